@@ -1,0 +1,135 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+// A named object in a scene: a transform plus an ordered list of components.
+// Owned by its scene; create with GameObject::Create and remove with engine::Destroy.
+class GameObject final : public Object {
+ public:
+  // Creates an object in the scene being built (or the active scene), under `parent` if given.
+  static GameObject& Create(std::string name = "GameObject", Transform* parent = nullptr);
+  // Same, with a transform of another type (RectTransform for UI objects).
+  template <class TTransform>
+  static GameObject& CreateWith(std::string name, Transform* parent = nullptr) {
+    return CreateWithTransform(std::make_unique<TTransform>(), std::move(name), parent);
+  }
+  static GameObject& CreateWithTransform(std::unique_ptr<Transform> transform, std::string name,
+                                         Transform* parent);
+
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+
+  int& layer() { return layer_; }  // 0..31
+  int layer() const { return layer_; }
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  Transform& transform() const { return *transform_; }
+  Scene& scene() const { return *scene_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+
+  // Adds a component. Outside a scene build its creation step runs at once; inside a build
+  // (scene load, Instantiate) it runs when the build is complete.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *component;
+    Attach(std::move(component));
+    return ref;
+  }
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_) {
+      if (c->destroying_) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+      if (c->destroying_) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+  }
+  // Depth first from this object; inactive objects only when asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* own = GetComponent<T>()) return own;
+    for (Transform* child : transform_->children()) {
+      if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
+      if (T* found = t->gameObject().GetComponent<T>()) return found;
+    }
+    return nullptr;
+  }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Marked for destruction at the end of this frame.
+  bool IsDestroying() const { return destroying_; }
+
+ private:
+  friend class Engine;
+  friend class Scene;
+  friend class Transform;
+  GameObject() = default;
+
+  void Attach(std::unique_ptr<Component> component);
+  void RefreshActiveInHierarchy(bool parentActive);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (T* c : GetComponents<T>()) out.push_back(c);
+    for (Transform* child : transform_->children()) {
+      child->gameObject().CollectInChildren(out, includeInactive);
+    }
+  }
+
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroying_ = false;
+  Scene* scene_ = nullptr;         // owner
+  Transform* transform_ = nullptr; // components_[0]
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject().GetComponent<T>();
+}
+
+}  // namespace engine
