@@ -1,0 +1,10 @@
+#include "content/BuildList.h"
+
+#include "content/scenes/MenuScene.h"
+#include "engine/core/SceneManager.h"
+
+namespace content {
+
+void RegisterBuildList() { engine::SceneManager::AddToBuild("Menu", BuildMenuScene); }
+
+}  // namespace content
