@@ -1,1 +1,79 @@
-int main() { return 0; }
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "content/BuildList.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+int RunHeadless(const app::CommandLine& cl) {
+  engine::Engine engine;
+  content::RegisterBuildList();
+  const std::string scene =
+      cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
+  if (engine::SceneManager::BuildIndexOf(scene) < 0) {
+    std::string known;
+    for (int i = 0; i < engine::SceneManager::sceneCountInBuildSettings(); ++i) {
+      known += (i > 0 ? ", " : "") + engine::SceneManager::NameOf(i);
+    }
+    std::fprintf(stderr, "corvantel: unknown scene '%s' (scenes: %s)\n", scene.c_str(),
+                 known.c_str());
+    return 2;
+  }
+  engine.LoadFirstScene(scene);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto last = start;
+  for (int frame = 0; frame < cl.frames; ++frame) {
+    if (!cl.realtime) {
+      engine.Step(kFrameSeconds);
+      continue;
+    }
+    // Frame k is due at k/60 s of wall time; a slow frame is followed at once.
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(frame * kFrameSeconds)));
+    const auto now = Clock::now();
+    engine.Step(std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+  std::printf("corvantel: %d frames of scene '%s', %.2f s of game time\n", cl.frames,
+              engine::SceneManager::GetActiveScene().name().c_str(),
+              engine::Time::timeAsDouble());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto cl = app::ParseCommandLine(args, error);
+  if (!cl) {
+    std::fprintf(stderr, "corvantel: %s\n%s", error.c_str(), app::Usage());
+    return 2;
+  }
+  if (cl->help) {
+    std::fputs(app::Usage(), stdout);
+    return 0;
+  }
+  try {
+    if (!cl->headless) {
+      std::fputs("corvantel: this build has no desktop window yet; running headless\n", stderr);
+    }
+    return RunHeadless(*cl);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvantel: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,55 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace app {
+
+const char* Usage() {
+  return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime] [--help]\n"
+         "  --headless    run without a window on the simulated clock\n"
+         "  --frames N    frames to run in a headless run (default 600)\n"
+         "  --scene NAME  scene of the build list to start in (default: the menu)\n"
+         "  --realtime    follow the wall clock at 60 frames per second\n"
+         "  --help        print this text\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error) {
+  CommandLine cl;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--realtime") {
+      cl.realtime = true;
+    } else if (a == "--help" || a == "-h") {
+      cl.help = true;
+    } else if (a == "--frames") {
+      if (!hasValue) {
+        error = "--frames needs a number";
+        return std::nullopt;
+      }
+      const std::string& v = args[++i];
+      int frames = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
+      if (ec != std::errc() || end != v.data() + v.size() || frames < 0) {
+        error = "--frames needs a whole number of at least 0, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.frames = frames;
+    } else if (a == "--scene") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--scene needs a scene name";
+        return std::nullopt;
+      }
+      cl.scene = args[++i];
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  return cl;
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the corvantel command line asked for.
+struct CommandLine {
+  bool headless = false;
+  bool realtime = false;
+  bool help = false;
+  int frames = 600;   // frames to step in a headless run
+  std::string scene;  // empty: the first scene of the build list
+};
+
+// Parses argv (without the program name). Returns nothing and fills `error` for bad flags.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error);
+
+const char* Usage();
+
+}  // namespace app
