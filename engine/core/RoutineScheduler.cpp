@@ -86,6 +86,16 @@ void RoutineScheduler::Resume(Entry& entry) {
       }
     }
     entry.stopped = true;
+    // A parent awaiting this routine goes on at once, in the same phase.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& parent = *entries_[i];
+      const RoutineWaitState& w = parent.handle.promise().wait;
+      if (!parent.stopped && !parent.running && parent.handle && !parent.handle.done() &&
+          w.kind == RoutineWait::kRoutine && w.child == entry.id) {
+        Resume(parent);
+        break;
+      }
+    }
   }
   Sweep();
 }
