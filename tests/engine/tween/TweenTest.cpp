@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Time.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
+
+namespace {
+
+using engine::Ease;
+using engine::LoopType;
+using engine::Tweens;
+using engine::Vector3;
+
+// 60 frames per simulated second, so 15 frames are a quarter of a one-second tween.
+class TweenTest : public testing::Test {
+ protected:
+  TweenTest() { engine::Log::SetStderr(false); }
+  ~TweenTest() override { engine::Log::SetStderr(true); }
+
+  // A tween of `value` from its current value to `end` over one second.
+  engine::Tween Of(float end, float seconds = 1.0F) {
+    return Tweens::To([this] { return value; }, [this](float v) { value = v; }, end, seconds);
+  }
+
+  engine::LogCapture log;
+  engine::Engine engine;
+  float value = 0.0F;
+};
+
+struct EaseCase {
+  Ease ease;
+  float t;
+  float expected;
+};
+
+TEST(EaseCurves, MatchKnownValues) {
+  const EaseCase cases[] = {
+      {Ease::kLinear, 0.25F, 0.25F},         {Ease::kInQuad, 0.5F, 0.25F},
+      {Ease::kOutQuad, 0.5F, 0.75F},         {Ease::kInOutQuad, 0.25F, 0.125F},
+      {Ease::kInOutQuad, 0.75F, 0.875F},     {Ease::kInCubic, 0.5F, 0.125F},
+      {Ease::kOutCubic, 0.5F, 0.875F},       {Ease::kInOutCubic, 0.25F, 0.0625F},
+      {Ease::kInSine, 0.5F, 0.2928932F},     {Ease::kOutSine, 0.5F, 0.7071068F},
+      {Ease::kInOutSine, 0.25F, 0.1464466F}, {Ease::kInBack, 0.5F, -0.0876975F},
+      {Ease::kOutBack, 0.5F, 1.0876975F},    {Ease::kInOutBack, 0.25F, -0.0996818F},
+      {Ease::kInOutBack, 0.5F, 0.5F},        {Ease::kInOutBack, 0.75F, 1.0996818F},
+      {Ease::kOutElastic, 0.1F, 1.25F},      {Ease::kOutBounce, 0.5F, 0.765625F},
+      {Ease::kInBounce, 0.5F, 0.234375F},    {Ease::kInOutBounce, 0.25F, 0.1171875F},
+  };
+  for (const EaseCase& c : cases) {
+    EXPECT_NEAR(engine::EaseValue(c.ease, c.t), c.expected, 1e-5F)
+        << "ease " << static_cast<int>(c.ease) << " at " << c.t;
+  }
+}
+
+TEST(EaseCurves, EveryCurveStartsAtZeroAndEndsAtOne) {
+  for (int i = 0; i <= static_cast<int>(Ease::kInOutBounce); ++i) {
+    const auto ease = static_cast<Ease>(i);
+    EXPECT_NEAR(engine::EaseValue(ease, 0.0F), 0.0F, 1e-6F) << "ease " << i;
+    EXPECT_NEAR(engine::EaseValue(ease, 1.0F), 1.0F, 1e-6F) << "ease " << i;
+    EXPECT_NEAR(engine::EaseValue(ease, 2.0F), 1.0F, 1e-6F) << "clamped, ease " << i;
+  }
+}
+
+TEST_F(TweenTest, FollowsItsEaseOverTheDuration) {
+  Of(100.0F).Ease(Ease::kInOutBack);
+  engine.StepFrames(15);
+  EXPECT_NEAR(value, -9.96818F, 1e-2F);
+  engine.StepFrames(15);
+  EXPECT_NEAR(value, 50.0F, 1e-2F);
+  engine.StepFrames(15);
+  EXPECT_NEAR(value, 109.96818F, 1e-2F);
+  engine.StepFrames(15);
+  EXPECT_FLOAT_EQ(value, 100.0F);
+}
+
+TEST_F(TweenTest, DefaultsToOutQuadFromTheValueFoundAtStart) {
+  value = 20.0F;
+  Of(120.0F);
+  engine.StepFrames(30);
+  EXPECT_NEAR(value, 95.0F, 1e-2F);  // 20 + 100 * 0.75
+}
+
+TEST_F(TweenTest, DelayHoldsTheTweenAndItStartsFromTheValueThen) {
+  value = 10.0F;
+  engine::Tween tween = Of(30.0F).Ease(Ease::kLinear).Delay(0.5F);
+  engine.StepFrames(20);
+  EXPECT_FLOAT_EQ(value, 10.0F);
+  value = 20.0F;  // changed during the delay: the tween starts from here
+  engine.StepFrames(10 + 30);
+  EXPECT_NEAR(value, 25.0F, 1e-2F);
+  EXPECT_TRUE(tween.IsActive());
+  engine.StepFrames(30);
+  EXPECT_FLOAT_EQ(value, 30.0F);
+  EXPECT_FALSE(tween.IsActive());
+}
+
+TEST_F(TweenTest, YoyoLoopsRunBackAndEndAtTheStart) {
+  int completions = 0;
+  Of(10.0F).Ease(Ease::kLinear).Loops(2, LoopType::kYoyo).OnComplete([&] { ++completions; });
+  engine.StepFrames(30);
+  EXPECT_NEAR(value, 5.0F, 1e-3F);
+  engine.StepFrames(45);  // 1.25 s: a quarter of the way back
+  EXPECT_NEAR(value, 7.5F, 1e-3F);
+  engine.StepFrames(60);
+  EXPECT_FLOAT_EQ(value, 0.0F);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenTest, RestartLoopsJumpBackToTheStart) {
+  Of(10.0F).Ease(Ease::kLinear).Loops(3, LoopType::kRestart);
+  engine.StepFrames(75);  // 1.25 s
+  EXPECT_NEAR(value, 2.5F, 1e-3F);
+  engine.StepFrames(200);
+  EXPECT_FLOAT_EQ(value, 10.0F);
+}
+
+TEST_F(TweenTest, EndlessLoopsNeverComplete) {
+  bool completed = false;
+  engine::Tween tween = Of(10.0F).Ease(Ease::kLinear).Loops(-1, LoopType::kYoyo).OnComplete([&] {
+    completed = true;
+  });
+  engine.StepSeconds(100.25);
+  EXPECT_TRUE(tween.IsActive());
+  EXPECT_FALSE(completed);
+  EXPECT_NEAR(value, 2.5F, 1e-2F);
+}
+
+TEST_F(TweenTest, CompletesExactlyOnceAndThenLeavesTheValueAlone) {
+  int completions = 0;
+  int updates = 0;
+  engine::Tween tween = Of(1.0F, 0.5F).OnUpdate([&] { ++updates; }).OnComplete([&] {
+    ++completions;
+    EXPECT_FLOAT_EQ(value, 1.0F);
+  });
+  engine.StepFrames(120);
+  EXPECT_EQ(completions, 1);
+  EXPECT_GE(updates, 29);
+  EXPECT_LE(updates, 31);
+  value = 7.0F;
+  tween.Ease(Ease::kLinear).Loops(3);  // a finished tween's handle is inert
+  engine.StepFrames(60);
+  EXPECT_FLOAT_EQ(value, 7.0F);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenTest, ZeroDurationLandsOnTheEndAtOnce) {
+  int completions = 0;
+  Of(5.0F, 0.0F).OnComplete([&] { ++completions; });
+  engine.Step();
+  EXPECT_FLOAT_EQ(value, 5.0F);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenTest, RealTimeTweensRunWhilePausedAndScaledOnesStop) {
+  float scaled = 0.0F;
+  float unscaled = 0.0F;
+  Tweens::Value(0.0F, 1.0F, 1.0F, [&](float v) { scaled = v; }).Ease(Ease::kLinear);
+  Tweens::Value(0.0F, 1.0F, 1.0F, [&](float v) { unscaled = v; }).Ease(Ease::kLinear).Unscaled();
+  engine::Time::timeScale() = 0.0F;
+  engine.StepFrames(30);
+  EXPECT_NEAR(unscaled, 0.5F, 1e-3F);
+  EXPECT_FLOAT_EQ(scaled, 0.0F);
+  engine::Time::timeScale() = 2.0F;
+  engine.StepFrames(15);
+  EXPECT_NEAR(scaled, 0.5F, 1e-3F);
+  EXPECT_NEAR(unscaled, 0.75F, 1e-3F);
+}
+
+TEST_F(TweenTest, KillingATargetStopsItsTweensWithoutCompletingThem) {
+  engine::GameObject& go = engine::GameObject::Create("panel");
+  bool completed = false;
+  engine::Tween scale =
+      Tweens::Scale(go.transform(), Vector3{2, 2, 2}, 1.0F).Ease(Ease::kLinear).OnComplete([&] {
+        completed = true;
+      });
+  engine::Tween other = Of(10.0F);
+  engine.StepFrames(30);
+  EXPECT_TRUE(Tweens::IsTweening(go));
+  EXPECT_EQ(Tweens::Kill(go), 1);  // the game object's transform tween, not the free one
+  EXPECT_FALSE(scale.IsActive());
+  EXPECT_TRUE(other.IsActive());
+  engine.StepFrames(60);
+  EXPECT_FALSE(completed);
+  EXPECT_TRUE(engine::Approximately(go.transform().localScale(), Vector3{1.5F, 1.5F, 1.5F}));
+}
+
+TEST_F(TweenTest, KillWithCompleteJumpsToTheEnd) {
+  engine::GameObject& go = engine::GameObject::Create("icon");
+  int completions = 0;
+  Tweens::Scale(go.transform(), Vector3{3, 3, 3}, 1.0F).OnComplete([&] { ++completions; });
+  engine.StepFrames(10);
+  EXPECT_EQ(Tweens::Kill(go.transform(), true), 1);
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(engine::Approximately(go.transform().localScale(), Vector3{3, 3, 3}));
+  engine.StepFrames(10);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenTest, TweenOnADestroyedTargetDoesNothing) {
+  engine::GameObject& go = engine::GameObject::Create("banner");
+  bool written = false;
+  bool completed = false;
+  engine::Tween tween = Of(10.0F).SetTarget(go).OnUpdate([&] { written = true; }).OnComplete([&] {
+    completed = true;
+  });
+  engine::Tween rotate = Tweens::RotateLocal(go.transform(), Vector3{0, 90, 0}, 1.0F);
+  engine::Destroy(go);
+  engine.Step();  // the object lives to the end of this frame
+  written = false;
+  value = 0.0F;
+  engine.StepFrames(120);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(completed);
+  EXPECT_FALSE(tween.IsActive());
+  EXPECT_FALSE(rotate.IsActive());
+  EXPECT_FLOAT_EQ(value, 0.0F);
+  EXPECT_EQ(engine.Module<engine::TweenManager>().activeCount(), 0);
+}
+
+TEST_F(TweenTest, RotationTakesTheShortWayUnlessAskedForFullTurns) {
+  engine::GameObject& wheel = engine::GameObject::Create("wheel");
+  engine::GameObject& spinner = engine::GameObject::Create("spinner");
+  wheel.transform().SetLocalEulerAngles({0, 350, 0});
+  Tweens::RotateLocal(wheel.transform(), Vector3{0, 10, 0}, 1.0F).Ease(Ease::kLinear);
+  Tweens::RotateLocal(spinner.transform(), Vector3{0, 0, 360}, 1.0F, engine::RotateMode::kFull)
+      .Ease(Ease::kLinear);
+  engine.StepFrames(30);
+  EXPECT_TRUE(
+      engine::Approximately(wheel.transform().localRotation(), engine::Quaternion::Euler(0, 0, 0)));
+  EXPECT_TRUE(engine::Approximately(spinner.transform().localRotation(),
+                                    engine::Quaternion::Euler(0, 0, 180)));
+  engine.StepFrames(30);
+  EXPECT_TRUE(engine::Approximately(wheel.transform().localRotation(),
+                                    engine::Quaternion::Euler(0, 10, 0)));
+}
+
+TEST_F(TweenTest, ThrowingCallbackIsLoggedAndOtherTweensGoOn) {
+  Tweens::Value(0.0F, 1.0F, 1.0F, [](float) { throw std::runtime_error("bad gauge"); });
+  Of(10.0F).Ease(Ease::kLinear);
+  engine.StepFrames(30);
+  EXPECT_TRUE(log.Contains("bad gauge"));
+  EXPECT_NEAR(value, 5.0F, 1e-3F);
+}
+
+TEST_F(TweenTest, TweenStartedInACallbackWaitsForTheNextFrame) {
+  float second = 0.0F;
+  Of(1.0F, 0.0F).OnComplete([&] {
+    Tweens::Value(0.0F, 60.0F, 1.0F, [&](float v) { second = v; }).Ease(Ease::kLinear);
+  });
+  engine.Step();
+  EXPECT_FLOAT_EQ(second, 0.0F);
+  engine.StepFrames(2);
+  EXPECT_NEAR(second, 2.0F, 1e-3F);
+}
+
+}  // namespace
