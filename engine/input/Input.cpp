@@ -1,0 +1,67 @@
+#include "engine/input/Input.h"
+
+#include "engine/core/Engine.h"
+#include "engine/input/InputModule.h"
+
+namespace engine {
+namespace {
+
+InputModule& Module() {
+  return Engine::Current().Module<InputModule>();
+}
+
+}  // namespace
+
+bool Input::GetKey(KeyCode key) {
+  return Module().GetKey(key);
+}
+bool Input::GetKeyDown(KeyCode key) {
+  return Module().GetKeyDown(key);
+}
+bool Input::GetKeyUp(KeyCode key) {
+  return Module().GetKeyUp(key);
+}
+bool Input::anyKey() {
+  return Module().anyKey();
+}
+bool Input::anyKeyDown() {
+  return Module().anyKeyDown();
+}
+float Input::GetAxis(std::string_view name) {
+  return Module().GetAxis(name);
+}
+float Input::GetAxisRaw(std::string_view name) {
+  return Module().GetAxisRaw(name);
+}
+Vector2 Input::mousePosition() {
+  return Module().mousePosition();
+}
+Vector2 Input::mouseScrollDelta() {
+  return Module().mouseScrollDelta();
+}
+bool Input::mousePresent() {
+  return Module().mousePresent();
+}
+bool Input::GetMouseButton(int button) {
+  return Module().GetMouseButton(button);
+}
+bool Input::GetMouseButtonDown(int button) {
+  return Module().GetMouseButtonDown(button);
+}
+bool Input::GetMouseButtonUp(int button) {
+  return Module().GetMouseButtonUp(button);
+}
+int Input::touchCount() {
+  return Module().touchCount();
+}
+Touch Input::GetTouch(int index) {
+  return Module().GetTouch(index);
+}
+std::string_view Input::inputString() {
+  return Module().inputString();
+}
+ScriptedInputBackend& Input::Script() {
+  return Module().scripted();
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/input/ScriptedInputBackend.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace engine {
+namespace {
+
+std::size_t KeyIndex(KeyCode key) {
+  const auto index = static_cast<std::size_t>(key);
+  if (key == KeyCode::kNone || index >= kKeyCodeCount) {
+    throw std::invalid_argument("Not a key: " + std::to_string(index));
+  }
+  return index;
+}
+
+std::size_t ButtonIndex(int button) {
+  if (button < 0 || button >= kMouseButtonCount) {
+    throw std::out_of_range("Mouse button " + std::to_string(button) + " outside 0..2");
+  }
+  return static_cast<std::size_t>(button);
+}
+
+}  // namespace
+
+void ScriptedInputBackend::PressKey(KeyCode key) {
+  state_.keys.set(KeyIndex(key));
+}
+
+void ScriptedInputBackend::ReleaseKey(KeyCode key) {
+  state_.keys.reset(KeyIndex(key));
+}
+
+void ScriptedInputBackend::TapKey(KeyCode key) {
+  const std::size_t index = KeyIndex(key);
+  state_.keys.reset(index);
+  state_.keysTapped.set(index);
+}
+
+void ScriptedInputBackend::SetMousePosition(Vector2 position) {
+  state_.mousePosition = position;
+}
+
+void ScriptedInputBackend::PressMouseButton(int button) {
+  state_.mouseButtons.set(ButtonIndex(button));
+}
+
+void ScriptedInputBackend::ReleaseMouseButton(int button) {
+  state_.mouseButtons.reset(ButtonIndex(button));
+}
+
+void ScriptedInputBackend::ClickMouseButton(int button) {
+  const std::size_t index = ButtonIndex(button);
+  state_.mouseButtons.reset(index);
+  state_.mouseButtonsTapped.set(index);
+}
+
+void ScriptedInputBackend::Scroll(Vector2 delta) {
+  state_.scrollDelta += delta;
+}
+
+void ScriptedInputBackend::SetMousePresent(bool present) {
+  state_.mousePresent = present;
+}
+
+void ScriptedInputBackend::TouchDown(int fingerId, Vector2 position) {
+  for (RawTouch& t : state_.touches) {
+    if (t.fingerId == fingerId) {
+      t.position = position;
+      return;
+    }
+  }
+  state_.touches.push_back({fingerId, position});
+}
+
+void ScriptedInputBackend::TouchMove(int fingerId, Vector2 position) {
+  for (RawTouch& t : state_.touches) {
+    if (t.fingerId == fingerId) {
+      t.position = position;
+      return;
+    }
+  }
+  throw std::invalid_argument("Finger " + std::to_string(fingerId) + " is not down");
+}
+
+void ScriptedInputBackend::TouchUp(int fingerId) {
+  std::erase_if(state_.touches, [fingerId](const RawTouch& t) { return t.fingerId == fingerId; });
+}
+
+void ScriptedInputBackend::CancelTouch(int fingerId) {
+  TouchUp(fingerId);
+  state_.canceledFingers.push_back(fingerId);
+}
+
+void ScriptedInputBackend::TypeText(std::string_view utf8) {
+  state_.text += utf8;
+}
+
+void ScriptedInputBackend::ReleaseAll() {
+  state_.keys.reset();
+  state_.mouseButtons.reset();
+  state_.touches.clear();
+}
+
+void ScriptedInputBackend::At(std::int64_t frame, Action action) {
+  script_.push_back({frame, std::move(action)});
+}
+
+void ScriptedInputBackend::Sample(InputSample& sample, std::int64_t frame) {
+  // Actions may queue further actions; run everything due, in the order it was queued.
+  for (std::size_t i = 0; i < script_.size(); ++i) {
+    if (script_[i].done || script_[i].frame > frame) continue;
+    script_[i].done = true;
+    const Action action = std::move(script_[i].action);
+    if (action) action(*this);
+  }
+  std::erase_if(script_, [](const Scheduled& s) { return s.done; });
+  sample = state_;
+  state_.keysTapped.reset();
+  state_.mouseButtonsTapped.reset();
+  state_.scrollDelta = Vector2::Zero();
+  state_.canceledFingers.clear();
+  state_.text.clear();
+}
+
+}  // namespace engine

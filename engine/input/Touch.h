@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/core/math/Vector2.h"
+
+namespace engine {
+
+enum class TouchPhase {
+  kBegan,       // the finger went down this frame
+  kMoved,       // it moved since the last frame
+  kStationary,  // it is down and did not move
+  kEnded,       // it lifted this frame (reported for that one frame)
+  kCanceled,    // the system took it away (reported for that one frame)
+};
+
+// One finger on the screen this frame. Positions are screen pixels from the bottom left.
+struct Touch {
+  int fingerId = 0;
+  Vector2 position;       // pixels
+  Vector2 deltaPosition;  // pixels moved since the last frame
+  TouchPhase phase = TouchPhase::kBegan;
+};
+
+}  // namespace engine
