@@ -1,0 +1,582 @@
+#include "engine/net/WebSocketClient.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+using tcp = boost::asio::ip::tcp;
+
+struct WebSocketClient::Endpoint {
+  bool tls = false;
+  std::string host;        // without IPv6 brackets, for resolving and certificate checks
+  std::string port;        // decimal
+  std::string hostHeader;  // as sent in the Host header
+  std::string target;      // path and query
+};
+
+namespace {
+
+thread_local const void* tSessionOfThisThread = nullptr;
+
+std::string Lower(std::string_view text) {
+  std::string lowered(text);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lowered;
+}
+
+template <class Callback, class... Args>
+void Invoke(const Callback& callback, Args&&... args) {
+  if (!callback) return;
+  try {
+    callback(std::forward<Args>(args)...);
+  } catch (const std::exception& error) {
+    Log::Exception(error);
+  }
+}
+
+}  // namespace
+
+// One connection attempt and, when it opens, the connection's whole life. Runs its own
+// io_context on its own thread; outgoing frames wait in `queue_` and go out one at a time.
+class WebSocketClient::Session {
+ public:
+  virtual ~Session() = default;
+
+  // Starts the thread and waits until the connection is open or has failed.
+  virtual bool Open() = 0;
+  // Any thread: queues a frame; false once the session no longer takes frames.
+  virtual bool Enqueue(FrameKind kind, std::string_view payload) = 0;
+  // Any thread: a graceful close after the queued frames.
+  virtual void RequestClose() = 0;
+  // Any thread: drops the connection at once.
+  virtual void Abort() = 0;
+  // Waits for the thread's end; false when it did not end in time.
+  virtual bool WaitEnded(std::chrono::milliseconds timeout) = 0;
+  virtual void Join() = 0;
+  bool IsOpen() const { return open_.load(std::memory_order_acquire); }
+
+ protected:
+  std::atomic<bool> open_{false};
+};
+
+template <class Stream>
+class WebSocketClient::StreamSession final : public WebSocketClient::Session {
+ public:
+  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+  StreamSession(WebSocketClient& client, const Endpoint& endpoint, double timeoutSeconds)
+      : client_(client),
+        endpoint_(endpoint),
+        timeout_(std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000.0))),
+        resolver_(io_),
+        deadline_(io_),
+        ws_(MakeStream()) {}
+
+  ~StreamSession() override { Join(); }
+
+  bool Open() override {
+    std::future<bool> opened = openedPromise_.get_future();
+    asio::post(io_, [this] { Begin(); });
+    thread_ = std::thread([this] { Run(); });
+    return opened.get();
+  }
+
+  bool Enqueue(FrameKind kind, std::string_view payload) override {
+    bool post = false;
+    {
+      const std::lock_guard lock(queueMutex_);
+      if (refusing_) return false;
+      queue_.push_back(Frame{kind, std::string(payload)});
+      if (kind == FrameKind::kClose) refusing_ = true;
+      post = !pumping_;
+      pumping_ = true;
+    }
+    if (post) asio::post(io_, [this] { Pump(); });
+    return true;
+  }
+
+  void RequestClose() override {
+    if (!IsOpen()) {
+      Abort();
+      return;
+    }
+    Enqueue(FrameKind::kClose, {});
+  }
+
+  void Abort() override {
+    asio::post(io_, [this] { Ended(websocket::close_code::abnormal, "", ""); });
+  }
+
+  bool WaitEnded(std::chrono::milliseconds timeout) override {
+    std::unique_lock lock(endMutex_);
+    return endCv_.wait_for(lock, timeout, [this] { return threadEnded_; });
+  }
+
+  void Join() override {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  }
+
+ private:
+  struct Frame {
+    FrameKind kind = FrameKind::kBinary;
+    std::string payload;
+  };
+
+  Stream MakeStream() {
+    if constexpr (kTls) {
+      tls_.emplace(asio::ssl::context::tls_client);
+      tls_->set_default_verify_paths();
+      tls_->set_verify_mode(asio::ssl::verify_peer);
+      return Stream(io_, *tls_);
+    } else {
+      return Stream(io_);
+    }
+  }
+
+  void Run() {
+    tSessionOfThisThread = this;
+    try {
+      io_.run();
+    } catch (const std::exception& error) {
+      Log::Exception(error);
+    }
+    tSessionOfThisThread = nullptr;
+    {
+      const std::lock_guard lock(endMutex_);
+      threadEnded_ = true;
+    }
+    endCv_.notify_all();
+  }
+
+  // --- opening ---
+
+  void Begin() {
+    deadline_.expires_after(timeout_);
+    deadline_.async_wait([this](beast::error_code ec) {
+      if (ec || settled_) return;
+      timedOut_ = true;
+      resolver_.cancel();
+      beast::get_lowest_layer(ws_).close();
+    });
+    resolver_.async_resolve(endpoint_.host, endpoint_.port,
+                            [this](beast::error_code ec, const tcp::resolver::results_type& found) {
+                              if (ec) return Fail("resolve", ec);
+                              Connect(found);
+                            });
+  }
+
+  void Connect(const tcp::resolver::results_type& found) {
+    beast::get_lowest_layer(ws_).async_connect(
+        found, [this](beast::error_code ec, const tcp::endpoint&) {
+          if (ec) return Fail("connect", ec);
+          // Small game messages must not wait for Nagle's coalescing.
+          beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
+          if constexpr (kTls) {
+            TlsHandshake();
+          } else {
+            Handshake();
+          }
+        });
+  }
+
+  void TlsHandshake() {
+    if constexpr (kTls) {
+      auto& tlsStream = ws_.next_layer();
+      // SNI, so a shared host presents the right certificate.
+      SSL_set_tlsext_host_name(tlsStream.native_handle(), endpoint_.host.c_str());
+      tlsStream.set_verify_callback(asio::ssl::host_name_verification(endpoint_.host));
+      tlsStream.async_handshake(asio::ssl::stream_base::client, [this](beast::error_code ec) {
+        if (ec) return Fail("TLS handshake", ec);
+        Handshake();
+      });
+    }
+  }
+
+  void Handshake() {
+    ws_.set_option(Timeouts(timeout_));
+    ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
+      request.set(beast::http::field::user_agent, "Corvantel/0.1");
+    }));
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::pong) Invoke(client_.onPong);
+    });
+    ws_.async_handshake(endpoint_.hostHeader, endpoint_.target, [this](beast::error_code ec) {
+      if (ec) return Fail("handshake", ec);
+      Opened();
+    });
+  }
+
+  void Opened() {
+    if (settled_) return;
+    settled_ = true;
+    deadline_.cancel();
+    // From here the handshake timeout bounds the closing handshake.
+    ws_.set_option(Timeouts(std::chrono::milliseconds(static_cast<long>(kCloseTimeout * 1000))));
+    open_.store(true, std::memory_order_release);
+    Invoke(client_.onOpen);
+    openedPromise_.set_value(true);
+    Read();
+  }
+
+  void Fail(std::string_view step, beast::error_code ec) {
+    if (settled_) return;
+    settled_ = true;
+    deadline_.cancel();
+    {
+      const std::lock_guard lock(queueMutex_);
+      refusing_ = true;
+    }
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    const std::string text =
+        timedOut_ ? fmt::format("WebSocket connect to {} timed out after {} s", client_.url(),
+                                std::chrono::duration<double>(timeout_).count())
+                  : fmt::format("WebSocket connect to {} failed ({}): {}", client_.url(), step,
+                                ec.message());
+    Invoke(client_.onError, text);
+    ended_ = true;
+    openedPromise_.set_value(false);
+    // Beast may still hold a handshake timer; nothing is left worth waiting for.
+    io_.stop();
+  }
+
+  static websocket::stream_base::timeout Timeouts(std::chrono::milliseconds handshake) {
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = handshake;
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    return timeouts;
+  }
+
+  // --- open connection ---
+
+  void Read() {
+    ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
+      if (ended_) return;
+      if (ec == websocket::error::closed) return EndedByClose();
+      if (ec) {
+        return Ended(
+            websocket::close_code::abnormal, "",
+            fmt::format("WebSocket connection to {} lost: {}", client_.url(), ec.message()));
+      }
+      const auto data = buffer_.data();
+      const auto* const first = static_cast<const std::uint8_t*>(data.data());
+      std::vector<std::uint8_t> bytes(first, first + data.size());
+      buffer_.consume(buffer_.size());
+      Invoke(client_.onMessage, std::move(bytes));
+      if (!ended_) Read();
+    });
+  }
+
+  void EndedByClose() {
+    const websocket::close_reason& reason = ws_.reason();
+    const int code = reason.code == websocket::close_code::none ? 1005 : reason.code;
+    Ended(code, std::string(reason.reason.data(), reason.reason.size()), "");
+  }
+
+  void Pump() {
+    if (ended_ || writing_) return;
+    Frame frame;
+    {
+      const std::lock_guard lock(queueMutex_);
+      if (queue_.empty()) {
+        pumping_ = false;
+        return;
+      }
+      frame = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    current_ = std::move(frame);
+    writing_ = true;
+    const auto done = [this](beast::error_code ec, std::size_t = 0) { Written(ec); };
+    switch (current_.kind) {
+      case FrameKind::kBinary:
+      case FrameKind::kText:
+        ws_.binary(current_.kind == FrameKind::kBinary);
+        ws_.async_write(asio::buffer(current_.payload), done);
+        break;
+      case FrameKind::kPing:
+        ws_.async_ping({}, done);
+        break;
+      case FrameKind::kPong:
+        ws_.async_pong({}, done);
+        break;
+      case FrameKind::kClose:
+        ws_.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
+          writing_ = false;
+          if (ended_) return;
+          if (ec) {
+            return Ended(
+                websocket::close_code::abnormal, "",
+                fmt::format("WebSocket close of {} failed: {}", client_.url(), ec.message()));
+          }
+          EndedByClose();
+        });
+        break;
+    }
+  }
+
+  void Written(beast::error_code ec) {
+    writing_ = false;
+    if (ended_) return;
+    if (ec) {
+      return Ended(websocket::close_code::abnormal, "",
+                   fmt::format("WebSocket send to {} failed: {}", client_.url(), ec.message()));
+    }
+    Pump();
+  }
+
+  // The one exit of an open connection: no more frames are taken, the socket goes, and the
+  // client hears about it once.
+  void Ended(int code, const std::string& reason, const std::string& error) {
+    if (ended_) return;
+    ended_ = true;
+    open_.store(false, std::memory_order_release);
+    deadline_.cancel();
+    std::size_t dropped = 0;
+    {
+      const std::lock_guard lock(queueMutex_);
+      refusing_ = true;
+      dropped =
+          static_cast<std::size_t>(std::count_if(queue_.begin(), queue_.end(), [](const Frame& f) {
+            return f.kind != FrameKind::kClose;
+          }));
+      queue_.clear();
+    }
+    beast::get_lowest_layer(ws_).close();
+    if (!settled_) {
+      // Aborted while connecting.
+      settled_ = true;
+      resolver_.cancel();
+      openedPromise_.set_value(false);
+      io_.stop();
+      return;
+    }
+    if (!error.empty()) Invoke(client_.onError, error);
+    if (dropped > 0) {
+      Invoke(client_.onError, fmt::format("WebSocket to {} closed with {} unsent messages dropped",
+                                          client_.url(), dropped));
+    }
+    Invoke(client_.onClose, code, reason);
+    io_.stop();
+  }
+
+  WebSocketClient& client_;
+  const Endpoint& endpoint_;
+  const std::chrono::milliseconds timeout_;
+  asio::io_context io_;
+  std::optional<asio::ssl::context> tls_;
+  tcp::resolver resolver_;
+  asio::steady_timer deadline_;
+  websocket::stream<Stream> ws_;
+  beast::flat_buffer buffer_;
+  std::promise<bool> openedPromise_;
+  std::thread thread_;
+
+  // Network thread only.
+  bool settled_ = false;  // the opening has succeeded or failed
+  bool timedOut_ = false;
+  bool ended_ = false;
+  bool writing_ = false;
+  Frame current_;
+
+  std::mutex queueMutex_;  // guards queue_, pumping_ and refusing_
+  std::deque<Frame> queue_;
+  bool pumping_ = false;   // a Pump is posted or a frame is being written
+  bool refusing_ = false;  // closing or closed: frames are no longer taken
+
+  std::mutex endMutex_;  // guards threadEnded_
+  std::condition_variable endCv_;
+  bool threadEnded_ = false;
+};
+
+std::string WebSocketClient::ParseUrl(const std::string& url, Endpoint& out) {
+  const auto bad = [&url](std::string_view why) {
+    return fmt::format("Malformed WebSocket URL \"{}\": {}", url, why);
+  };
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return bad("spaces and control characters are not allowed");
+  }
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos) return bad("expected ws:// or wss://");
+  const std::string scheme = Lower(std::string_view(url).substr(0, schemeEnd));
+  if (scheme != "ws" && scheme != "wss") return bad("the scheme must be ws or wss");
+  out.tls = scheme == "wss";
+  const std::size_t authorityStart = schemeEnd + 3;
+  const std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+  const std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
+  if (authority.find('@') != std::string::npos) return bad("user names are not supported");
+  std::string portText;
+  if (!authority.empty() && authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    if (close == std::string::npos) return bad("unclosed IPv6 address");
+    out.host = authority.substr(1, close - 1);
+    const std::string rest = authority.substr(close + 1);
+    if (!rest.empty() && rest.front() != ':') return bad("junk after the IPv6 address");
+    if (!rest.empty()) portText = rest.substr(1);
+  } else {
+    const std::size_t colon = authority.rfind(':');
+    out.host = authority.substr(0, colon);
+    if (colon != std::string::npos) portText = authority.substr(colon + 1);
+    if (colon != std::string::npos && portText.empty()) return bad("empty port");
+  }
+  if (out.host.empty()) return bad("no host");
+  if (portText.empty()) {
+    portText = out.tls ? "443" : "80";
+    out.hostHeader = authority;
+  } else {
+    const bool digits =
+        portText.size() <= 5 && std::all_of(portText.begin(), portText.end(),
+                                            [](unsigned char c) { return std::isdigit(c) != 0; });
+    if (!digits || std::stoi(portText) < 1 || std::stoi(portText) > 65535) {
+      return bad("the port must be a number from 1 to 65535");
+    }
+    out.hostHeader = authority;
+  }
+  out.port = portText;
+  if (authorityEnd != std::string::npos && url[authorityEnd] == '#') {
+    return bad("fragments are not allowed");
+  }
+  if (url.find('#', authorityStart) != std::string::npos) return bad("fragments are not allowed");
+  out.target = authorityEnd == std::string::npos ? "/" : url.substr(authorityEnd);
+  if (out.target.front() == '?') out.target.insert(out.target.begin(), '/');
+  return {};
+}
+
+WebSocketClient::WebSocketClient(std::string url)
+    : url_(std::move(url)), endpoint_(std::make_unique<Endpoint>()) {
+  urlProblem_ = ParseUrl(url_, *endpoint_);
+}
+
+WebSocketClient::~WebSocketClient() {
+  const std::lock_guard lifecycle(lifecycleMutex_);
+  CloseLocked();
+}
+
+bool WebSocketClient::Connect() {
+  if (tSessionOfThisThread != nullptr) {
+    ReportError("WebSocket Connect cannot be called from the client's own callbacks");
+    return false;
+  }
+  const std::lock_guard lifecycle(lifecycleMutex_);
+  if (IsConnected()) return true;
+  if (!urlProblem_.empty()) {
+    ReportError(urlProblem_);
+    return false;
+  }
+  CloseLocked();
+  std::unique_ptr<Session> session;
+  if (endpoint_->tls) {
+    session = std::make_unique<StreamSession<beast::ssl_stream<beast::tcp_stream>>>(
+        *this, *endpoint_, connectTimeout_);
+  } else {
+    session =
+        std::make_unique<StreamSession<beast::tcp_stream>>(*this, *endpoint_, connectTimeout_);
+  }
+  Session& opening = *session;
+  {
+    const std::lock_guard lock(sessionMutex_);
+    session_ = std::move(session);
+  }
+  return opening.Open();
+}
+
+bool WebSocketClient::IsConnected() const {
+  const std::lock_guard lock(sessionMutex_);
+  return session_ && session_->IsOpen();
+}
+
+bool WebSocketClient::Send(std::span<const std::uint8_t> bytes) {
+  return Enqueue(FrameKind::kBinary,
+                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool WebSocketClient::Send(const std::vector<std::uint8_t>& bytes) {
+  return Send(std::span<const std::uint8_t>(bytes));
+}
+
+bool WebSocketClient::SendText(std::string_view text) {
+  return Enqueue(FrameKind::kText, text);
+}
+
+bool WebSocketClient::Ping() {
+  return Enqueue(FrameKind::kPing, {});
+}
+
+bool WebSocketClient::Pong() {
+  return Enqueue(FrameKind::kPong, {});
+}
+
+void WebSocketClient::Close() {
+  if (tSessionOfThisThread != nullptr) {
+    // On the network thread: start the close and let the thread run it; joining it here would
+    // wait on ourselves.
+    const std::lock_guard lock(sessionMutex_);
+    if (session_ && session_.get() == tSessionOfThisThread) session_->RequestClose();
+    return;
+  }
+  const std::lock_guard lifecycle(lifecycleMutex_);
+  CloseLocked();
+}
+
+bool WebSocketClient::Enqueue(FrameKind kind, std::string_view payload) {
+  bool queued = false;
+  {
+    const std::lock_guard lock(sessionMutex_);
+    queued = session_ && session_->IsOpen() && session_->Enqueue(kind, payload);
+  }
+  if (!queued) {
+    ReportError(fmt::format("WebSocket to {} is not open: message dropped", url_));
+  }
+  return queued;
+}
+
+void WebSocketClient::ReportError(const std::string& text) const {
+  Invoke(onError, text);
+}
+
+void WebSocketClient::CloseLocked() {
+  std::unique_ptr<Session> closing;
+  {
+    const std::lock_guard lock(sessionMutex_);
+    closing = std::move(session_);
+  }
+  if (!closing) return;
+  closing->RequestClose();
+  const auto wait = std::chrono::milliseconds(static_cast<long>(kCloseTimeout * 1000) + 1000);
+  if (!closing->WaitEnded(wait)) closing->Abort();
+  closing->Join();
+}
+
+}  // namespace engine

@@ -1,0 +1,363 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/net/WebSocketClient.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/RawTcpServer.h"
+#include "tests/support/WebSocketEchoServer.h"
+
+namespace {
+
+using engine::WebSocketClient;
+using testing::HasSubstr;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ToBytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+// Everything a client reports, gathered from its receiving thread.
+class Recorder {
+ public:
+  explicit Recorder(WebSocketClient& client) : client_(client) {
+    client.onOpen = [this] { Record([this] { ++opens; }); };
+    client.onMessage = [this](Bytes bytes) {
+      Record([this, &bytes] { messages.push_back(std::move(bytes)); });
+    };
+    client.onError = [this](std::string text) {
+      Record([this, &text] { errors.push_back(std::move(text)); });
+    };
+    client.onClose = [this, &client](int code, std::string reason) {
+      const bool stillConnected = client.IsConnected();
+      Record([&] {
+        closes.push_back({code, std::move(reason)});
+        connectedDuringClose = stillConnected;
+      });
+    };
+    client.onPong = [this] { Record([this] { ++pongs; }); };
+  }
+  // The callbacks point here: close (and so join) the client before they dangle.
+  ~Recorder() { client_.Close(); }
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Waits (bounded) until `ready` holds; `ready` runs under the recorder's lock.
+  bool WaitFor(const std::function<bool()>& ready) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), ready);
+  }
+
+  template <class Fn>
+  auto Locked(Fn fn) {
+    const std::lock_guard lock(mutex);
+    return fn();
+  }
+
+  struct Close {
+    int code = 0;
+    std::string reason;
+  };
+
+  std::mutex mutex;  // guards every field below
+  std::condition_variable changed;
+  int opens = 0;
+  int pongs = 0;
+  std::vector<Bytes> messages;
+  std::vector<std::string> errors;
+  std::vector<Close> closes;
+  bool connectedDuringClose = true;
+
+ private:
+  WebSocketClient& client_;
+
+  template <class Fn>
+  void Record(Fn fn) {
+    {
+      const std::lock_guard lock(mutex);
+      fn();
+    }
+    changed.notify_all();
+  }
+};
+
+class WebSocketClientTest : public testing::Test {
+ protected:
+  testing_support::WebSocketEchoServer server;
+};
+
+TEST_F(WebSocketClientTest, BinaryAndTextMessagesMakeTheRoundTrip) {
+  WebSocketClient client(server.Url());
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+  EXPECT_TRUE(client.IsConnected());
+  EXPECT_EQ(recorder.Locked([&] { return recorder.opens; }), 1);
+
+  const Bytes binary = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF, 0x00};
+  const std::array<std::uint8_t, 3> viaSpan = {9, 8, 7};
+  EXPECT_TRUE(client.Send(binary));
+  EXPECT_TRUE(client.SendText("olá, سيارة"));
+  EXPECT_TRUE(client.Send(std::span<const std::uint8_t>(viaSpan)));
+
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.messages.size() == 3; }));
+  recorder.Locked([&] {
+    EXPECT_EQ(recorder.messages[0], binary);
+    EXPECT_EQ(recorder.messages[1], ToBytes("olá, سيارة"));
+    EXPECT_EQ(recorder.messages[2], Bytes(viaSpan.begin(), viaSpan.end()));
+    EXPECT_THAT(recorder.errors, testing::IsEmpty());
+  });
+}
+
+TEST_F(WebSocketClientTest, MessagesFromFourThreadsArriveWholeAndInEachThreadsOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 1000;
+  WebSocketClient client(server.Url());
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+
+  // Each message: thread, sequence number, then a body whose length and bytes follow from
+  // both, so a message spliced with another cannot pass.
+  const auto body = [](int thread, int seq) {
+    const std::size_t length = 16 + static_cast<std::size_t>((seq * 37 + thread * 11) % 1500);
+    Bytes bytes(8 + length);
+    std::memcpy(bytes.data(), &thread, 4);
+    std::memcpy(bytes.data() + 4, &seq, 4);
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes[8 + i] = static_cast<std::uint8_t>(thread * 31 + seq + static_cast<int>(i));
+    }
+    return bytes;
+  };
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&client, &body, t] {
+      for (int seq = 0; seq < kPerThread; ++seq)
+        client.Send(body(t, seq));
+    });
+  }
+  for (std::thread& sender : senders)
+    sender.join();
+
+  ASSERT_TRUE(recorder.WaitFor(
+      [&] { return recorder.messages.size() == std::size_t{kThreads * kPerThread}; }));
+  std::array<int, kThreads> next{};
+  recorder.Locked([&] {
+    for (const Bytes& message : recorder.messages) {
+      ASSERT_GE(message.size(), 8U);
+      int thread = 0;
+      int seq = 0;
+      std::memcpy(&thread, message.data(), 4);
+      std::memcpy(&seq, message.data() + 4, 4);
+      ASSERT_GE(thread, 0);
+      ASSERT_LT(thread, kThreads);
+      ASSERT_EQ(seq, next[thread]) << "thread " << thread;
+      ASSERT_EQ(message, body(thread, seq));
+      ++next[thread];
+    }
+    EXPECT_THAT(recorder.errors, testing::IsEmpty());
+  });
+}
+
+TEST_F(WebSocketClientTest, PingIsAnsweredWithAPongAndAnEmptyPongKeepsTheConnection) {
+  WebSocketClient client(server.Url());
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+
+  EXPECT_TRUE(client.Ping());
+  EXPECT_TRUE(recorder.WaitFor([&] { return recorder.pongs == 1; }));
+
+  EXPECT_TRUE(client.Pong());
+  EXPECT_TRUE(client.SendText("still here"));
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.messages.size() == 1; }));
+  EXPECT_TRUE(client.IsConnected());
+}
+
+TEST_F(WebSocketClientTest, ServerCloseRaisesCloseAndTheClientCanConnectAgain) {
+  WebSocketClient client(server.Url());
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+
+  server.CloseAll(4001, "room closed");
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.closes.size() == 1; }));
+  recorder.Locked([&] {
+    EXPECT_EQ(recorder.closes[0].code, 4001);
+    EXPECT_EQ(recorder.closes[0].reason, "room closed");
+    EXPECT_FALSE(recorder.connectedDuringClose);
+  });
+  EXPECT_FALSE(client.IsConnected());
+
+  EXPECT_FALSE(client.SendText("into the void"));
+  recorder.Locked([&] {
+    ASSERT_EQ(recorder.errors.size(), 1U);
+    EXPECT_THAT(recorder.errors[0], HasSubstr("not open: message dropped"));
+  });
+
+  ASSERT_TRUE(client.Connect());
+  EXPECT_TRUE(client.SendText("back"));
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.messages.size() == 1; }));
+  EXPECT_EQ(server.accepted(), 2);
+}
+
+TEST_F(WebSocketClientTest, CloseEndsWithANormalCodeFromAnyThreadAndFromACallback) {
+  WebSocketClient client(server.Url());
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+  client.Close();
+  client.Close();
+  EXPECT_FALSE(client.IsConnected());
+  recorder.Locked([&] {
+    ASSERT_EQ(recorder.closes.size(), 1U);
+    EXPECT_EQ(recorder.closes[0].code, 1000);
+  });
+
+  // Closing from the receiving thread only starts the close; it must not wait on itself.
+  WebSocketClient fromCallback(server.Url());
+  Recorder second(fromCallback);
+  fromCallback.onMessage = [&fromCallback](const Bytes&) { fromCallback.Close(); };
+  ASSERT_TRUE(fromCallback.Connect());
+  fromCallback.SendText("close me");
+  ASSERT_TRUE(second.WaitFor([&] { return second.closes.size() == 1; }));
+  EXPECT_EQ(second.Locked([&] { return second.closes[0].code; }), 1000);
+  EXPECT_FALSE(fromCallback.IsConnected());
+}
+
+TEST_F(WebSocketClientTest, SendBeforeConnectIsDroppedAndReported) {
+  WebSocketClient client(server.Url());
+  Recorder recorder(client);
+  EXPECT_FALSE(client.Send(Bytes{1, 2, 3}));
+  EXPECT_FALSE(client.SendText("early"));
+  EXPECT_FALSE(client.Ping());
+  recorder.Locked([&] { EXPECT_EQ(recorder.errors.size(), 3U); });
+  EXPECT_EQ(server.accepted(), 0);
+}
+
+TEST_F(WebSocketClientTest, ACallbackThatThrowsIsLoggedAndTheConnectionGoesOn) {
+  const engine::LogCapture log;
+  WebSocketClient client(server.Url());
+  Recorder recorder(client);
+  int calls = 0;  // receiving thread only, read after the close joined it
+  client.onMessage = [&](const Bytes&) {
+    if (++calls == 1) throw std::runtime_error("handler blew up");
+  };
+  ASSERT_TRUE(client.Connect());
+  client.SendText("one");
+  client.SendText("two");
+  client.Ping();
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.pongs == 1; }));
+  client.Close();
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::kException, "handler blew up"));
+}
+
+TEST(WebSocketConnectTest, ConnectToAClosedPortFailsWithTheConnectError) {
+  std::string url;
+  {
+    const testing_support::WebSocketEchoServer gone;
+    url = gone.Url();
+  }
+  WebSocketClient client(url);
+  Recorder recorder(client);
+  EXPECT_FALSE(client.Connect());
+  EXPECT_FALSE(client.IsConnected());
+  recorder.Locked([&] {
+    ASSERT_EQ(recorder.errors.size(), 1U);
+    // Refused, not left to the connect timeout.
+    EXPECT_THAT(recorder.errors[0], HasSubstr("failed (connect)"));
+    EXPECT_THAT(recorder.closes, testing::IsEmpty());
+  });
+}
+
+TEST(WebSocketConnectTest, PeersThatAreNotWebSocketServersMakeConnectFail) {
+  const testing_support::RawTcpServer garbage(std::string("\x16\x03\x01\xFF garbage\r\n\r\n", 17));
+  const testing_support::RawTcpServer silent("");
+  testing_support::LocalHttpServer web;
+  web.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("a web page", "text/html");
+  });
+  web.Start();
+  const testing_support::WebSocketEchoServer plain;
+  const std::string local = "127.0.0.1:";
+  struct Case {
+    std::string url;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"ws://" + local + std::to_string(garbage.port()) + "/", "failed (handshake)"},
+      {"ws://" + local + std::to_string(web.port()) + "/", "failed (handshake)"},
+      {"wss://" + local + std::to_string(plain.port()) + "/", "failed (TLS handshake)"},
+      {"ws://" + local + std::to_string(silent.port()) + "/", "timed out after 0.3 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    WebSocketClient client(c.url);
+    client.connectTimeout() = 0.3;
+    Recorder recorder(client);
+    EXPECT_FALSE(client.Connect());
+    EXPECT_FALSE(client.IsConnected());
+    recorder.Locked([&] {
+      ASSERT_EQ(recorder.errors.size(), 1U);
+      EXPECT_THAT(recorder.errors[0], HasSubstr(c.error));
+    });
+  }
+}
+
+TEST(WebSocketConnectTest, OpeningHandshakeCarriesPathQueryAndHost) {
+  testing_support::LocalHttpServer web;
+  std::mutex mutex;  // guards target and host
+  std::string target;
+  std::string host;
+  web.server().Get("/socket.io/", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::lock_guard lock(mutex);
+    target = req.target;
+    host = req.get_header_value("Host");
+    res.status = 400;
+  });
+  web.Start();
+  const std::string authority = "127.0.0.1:" + std::to_string(web.port());
+
+  WebSocketClient client("ws://" + authority + "/socket.io/?EIO=4&transport=websocket");
+  EXPECT_FALSE(client.Connect());
+  const std::lock_guard lock(mutex);
+  EXPECT_EQ(target, "/socket.io/?EIO=4&transport=websocket");
+  EXPECT_EQ(host, authority);
+}
+
+TEST(WebSocketConnectTest, MalformedUrlsAreReportedByConnect) {
+  const std::string urls[] = {
+      "",
+      "127.0.0.1:4567",
+      "http://127.0.0.1:4567/",
+      "ws://",
+      "ws://:4567/",
+      "ws://127.0.0.1:/",
+      "ws://127.0.0.1:99999/",
+      "ws://127.0.0.1:45x/",
+      "ws://[::1/",
+      "ws://host name/",
+      "ws://127.0.0.1:4567/#fragment",
+      "ws://user@127.0.0.1/",
+  };
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    WebSocketClient client(url);
+    Recorder recorder(client);
+    EXPECT_FALSE(client.Connect());
+    recorder.Locked([&] {
+      ASSERT_EQ(recorder.errors.size(), 1U);
+      EXPECT_THAT(recorder.errors[0], HasSubstr("Malformed WebSocket URL"));
+    });
+  }
+}
+
+}  // namespace
