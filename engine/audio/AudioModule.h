@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/core/EngineModule.h"
+
+namespace engine {
+
+class AudioSource;
+
+// Owns the audio backend (the silent NullAudioBackend unless the desktop installs another) and
+// advances every voice by scaled game time after LateUpdate, so changes made during the frame
+// are heard in it.
+class AudioModule final : public EngineModule {
+ public:
+  AudioModule();
+  ~AudioModule() override;
+
+  AudioBackend& backend() { return *backend_; }
+  const AudioBackend& backend() const { return *backend_; }
+  // Swaps the backend; sounds playing on the old one stop.
+  void SetBackend(std::unique_ptr<AudioBackend> backend);
+
+  float& listenerVolume() { return listenerVolume_; }  // global volume 0..1
+
+  VoiceId NextVoiceId() { return nextVoice_++; }
+  void Register(AudioSource& source);
+  void Unregister(const AudioSource& source);
+
+  void OnLateUpdate() override;
+  void OnObjectDestroyed(Object& object) override;
+
+ private:
+  std::unique_ptr<AudioBackend> backend_;
+  std::vector<AudioSource*> sources_;  // non-owning; removed when a source is destroyed
+  float listenerVolume_ = 1.0F;
+  VoiceId nextVoice_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "engine/audio/AudioSource.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/core/Engine.h"
+#include "engine/core/math/MathUtil.h"
+
+namespace engine {
+namespace {
+
+AudioModule& Audio() {
+  return Engine::Current().Module<AudioModule>();
+}
+
+// Between a frame's time step and the audio module's step, game time already includes the
+// frame; before the step (or between frames) the frame's time is still ahead of the sound.
+bool AfterTimeStep() {
+  switch (Engine::Current().phase()) {
+    case FramePhase::kFixedSteps:
+    case FramePhase::kStart:
+    case FramePhase::kUpdate:
+    case FramePhase::kLateUpdate:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void AudioSource::Play() {
+  if (clip == nullptr || !isActiveAndEnabled()) return;
+  AudioModule& audio = Audio();
+  AudioBackend& backend = audio.backend();
+  if (voice_ != 0) backend.Stop(voice_);
+  voice_ = audio.NextVoiceId();
+  paused_ = false;
+  backend.Play(voice_, clip, Settings(1.0F, loop), AfterTimeStep());
+  audio.Register(*this);
+}
+
+void AudioSource::Stop() {
+  StopVoices();
+  paused_ = false;
+}
+
+void AudioSource::Pause() {
+  if (voice_ == 0 || paused_) return;
+  paused_ = true;
+  Audio().backend().SetPaused(voice_, true);
+}
+
+void AudioSource::UnPause() {
+  if (!paused_) return;
+  paused_ = false;
+  if (voice_ != 0) Audio().backend().SetPaused(voice_, false);
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+  if (oneShot == nullptr || !isActiveAndEnabled()) return;
+  AudioModule& audio = Audio();
+  const OneShot shot{audio.NextVoiceId(), volumeScale};
+  audio.backend().Play(shot.id, std::move(oneShot), Settings(volumeScale, false), AfterTimeStep());
+  oneShots_.push_back(shot);
+  audio.Register(*this);
+}
+
+bool AudioSource::isPlaying() const {
+  if (voice_ == 0 || paused_) return false;
+  const AudioModule* audio = Engine::Current().FindModule<AudioModule>();
+  return audio != nullptr && audio->backend().IsPlaying(voice_);
+}
+
+float AudioSource::time() const {
+  if (voice_ == 0) return 0.0F;
+  const AudioModule* audio = Engine::Current().FindModule<AudioModule>();
+  return audio != nullptr ? audio->backend().Time(voice_) : 0.0F;
+}
+
+void AudioSource::SyncVoices(AudioBackend& backend) {
+  if (voice_ != 0) {
+    if (backend.IsPlaying(voice_)) {
+      backend.SetSettings(voice_, Settings(1.0F, loop));
+    } else {
+      voice_ = 0;
+      paused_ = false;
+    }
+  }
+  std::erase_if(oneShots_, [&backend](const OneShot& s) { return !backend.IsPlaying(s.id); });
+  for (const OneShot& s : oneShots_) {
+    backend.SetSettings(s.id, Settings(s.volumeScale, false));
+  }
+}
+
+void AudioSource::ForgetVoices() {
+  voice_ = 0;
+  paused_ = false;
+  oneShots_.clear();
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake && clip != nullptr) Play();
+}
+
+void AudioSource::OnDisable() {
+  Stop();
+}
+
+void AudioSource::OnDestroy() {
+  StopVoices();
+  if (AudioModule* audio = Engine::Current().FindModule<AudioModule>()) audio->Unregister(*this);
+}
+
+VoiceSettings AudioSource::Settings(float volumeScale, bool looping) const {
+  return VoiceSettings{mute ? 0.0F : Clamp01(volume * volumeScale), pitch, looping};
+}
+
+void AudioSource::StopVoices() {
+  if (voice_ == 0 && oneShots_.empty()) return;
+  AudioBackend& backend = Audio().backend();
+  if (voice_ != 0) backend.Stop(voice_);
+  for (const OneShot& s : oneShots_)
+    backend.Stop(s.id);
+  ForgetVoices();
+}
+
+}  // namespace engine

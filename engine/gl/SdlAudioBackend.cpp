@@ -1,0 +1,188 @@
+#include "engine/gl/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/core/math/MathUtil.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMixChannels = 32;
+constexpr int kChunkBytes = 1024;
+
+}  // namespace
+
+void SdlAudioBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
+  Mix_FreeChunk(chunk);
+}
+
+SdlAudioBackend::SdlAudioBackend() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(fmt::format("Audio is off: {}", SDL_GetError()));
+    return;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kChunkBytes) != 0) {
+    Log::Warning(fmt::format("Audio is off: {}", Mix_GetError()));
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  Uint16 format = 0;
+  Mix_QuerySpec(&deviceFrequency_, &format, &deviceChannels_);
+  deviceFormat_ = format;
+  Mix_AllocateChannels(kMixChannels);
+  open_ = true;
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  chunks_.clear();  // chunks go before the device closes
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::Play(VoiceId id, std::shared_ptr<const AudioClip> clip,
+                           VoiceSettings settings, bool afterTimeStep) {
+  clock_.Play(id, clip, settings, afterTimeStep);
+  if (!open_ || clip == nullptr) return;
+  Mix_Chunk* chunk = ChunkFor(clip);
+  if (chunk == nullptr) return;
+  const int channel = Mix_PlayChannel(-1, chunk, settings.loop ? -1 : 0);
+  if (channel < 0) return;  // every channel busy: the voice still keeps its time
+  // SDL may hand out a channel whose earlier sound it finished before game time did.
+  std::erase_if(channels_,
+                [channel](const auto& entry) { return entry.second.channel == channel; });
+  const Channel c{channel, settings.volume};
+  channels_[id] = c;
+  ApplyVolume(c);
+}
+
+void SdlAudioBackend::Stop(VoiceId id) {
+  clock_.Stop(id);
+  Halt(id);
+}
+
+void SdlAudioBackend::SetPaused(VoiceId id, bool paused) {
+  clock_.SetPaused(id, paused);
+  const auto it = channels_.find(id);
+  if (it == channels_.end()) return;
+  if (paused) {
+    Mix_Pause(it->second.channel);
+  } else {
+    Mix_Resume(it->second.channel);
+  }
+}
+
+void SdlAudioBackend::SetSettings(VoiceId id, VoiceSettings settings) {
+  clock_.SetSettings(id, settings);
+  const auto it = channels_.find(id);
+  if (it == channels_.end() || it->second.volume == settings.volume) return;
+  it->second.volume = settings.volume;
+  ApplyVolume(it->second);
+}
+
+void SdlAudioBackend::SetMasterVolume(float volume) {
+  if (masterVolume_ == volume) return;
+  masterVolume_ = volume;
+  for (const auto& [id, c] : channels_)
+    ApplyVolume(c);
+}
+
+void SdlAudioBackend::Advance(float gameSeconds) {
+  clock_.Advance(gameSeconds);
+  for (auto it = channels_.begin(); it != channels_.end();) {
+    if (clock_.IsPlaying(it->first)) {
+      ++it;
+      continue;
+    }
+    Mix_HaltChannel(it->second.channel);
+    it = channels_.erase(it);
+  }
+}
+
+Mix_Chunk* SdlAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
+  if (auto it = chunks_.find(clip.get()); it != chunks_.end()) {
+    if (it->second.clip.lock() == clip) return it->second.chunk.get();
+    chunks_.erase(it);
+  }
+  ChunkPtr chunk;
+  switch (clip->source()) {
+    case AudioClipSource::kSilent:
+      break;
+    case AudioClipSource::kWav:
+    case AudioClipSource::kOggVorbis:
+      chunk.reset(Mix_LoadWAV(clip->path().string().c_str()));
+      if (chunk == nullptr) {
+        Log::Warning(fmt::format("Audio clip \"{}\" cannot be played: {}", clip->path().string(),
+                                 Mix_GetError()));
+      }
+      break;
+    case AudioClipSource::kGenerated:
+      chunk = ConvertGenerated(*clip);
+      break;
+  }
+  Mix_Chunk* raw = chunk.get();
+  chunks_[clip.get()] = CachedChunk{clip, std::move(chunk)};
+  return raw;
+}
+
+SdlAudioBackend::ChunkPtr SdlAudioBackend::ConvertGenerated(const AudioClip& clip) const {
+  const std::vector<float>& data = clip.data();
+  if (data.empty()) return nullptr;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip.channels()), clip.frequency(),
+                        deviceFormat_, static_cast<Uint8>(deviceChannels_), deviceFrequency_) < 0) {
+    Log::Warning(
+        fmt::format("Audio clip \"{}\" cannot be converted: {}", clip.name, SDL_GetError()));
+    return nullptr;
+  }
+  const auto bytes = static_cast<int>(data.size() * sizeof(float));
+  // SDL converts in place and needs len × len_mult bytes of room; the chunk then owns the buffer.
+  auto* buffer = static_cast<Uint8*>(
+      SDL_malloc(static_cast<std::size_t>(bytes) * static_cast<std::size_t>(cvt.len_mult)));
+  auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+  if (buffer == nullptr || chunk == nullptr) {
+    SDL_free(buffer);
+    SDL_free(chunk);
+    return nullptr;
+  }
+  ChunkPtr owned(chunk);
+  chunk->allocated = 1;
+  chunk->abuf = buffer;
+  chunk->alen = 0;
+  chunk->volume = MIX_MAX_VOLUME;
+  std::memcpy(buffer, data.data(), static_cast<std::size_t>(bytes));
+  cvt.buf = buffer;
+  cvt.len = bytes;
+  if (SDL_ConvertAudio(&cvt) != 0) {
+    Log::Warning(
+        fmt::format("Audio clip \"{}\" cannot be converted: {}", clip.name, SDL_GetError()));
+    return nullptr;
+  }
+  chunk->alen = static_cast<Uint32>(cvt.len_cvt);
+  return owned;
+}
+
+void SdlAudioBackend::ApplyVolume(const Channel& c) const {
+  const float v = Clamp01(c.volume) * Clamp01(masterVolume_);
+  Mix_Volume(c.channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+void SdlAudioBackend::Halt(VoiceId id) {
+  const auto it = channels_.find(id);
+  if (it == channels_.end()) return;
+  Mix_HaltChannel(it->second.channel);
+  channels_.erase(it);
+}
+
+}  // namespace engine
