@@ -9,6 +9,7 @@
 #include "engine/core/InvokeScheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -62,6 +63,7 @@ Engine::~Engine() {
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
     SafeCall([&] { it->module->OnShutdown(); });
   }
+  SafeCall([] { Prefs::FlushIfDirty(); });
   routines_.reset();
   modules_.clear();
   MainThread::Clear();
@@ -137,6 +139,7 @@ void Engine::Step(double realSeconds) {
   for (std::size_t i = 0; i < modules_.size(); ++i) {
     SafeCall([&] { modules_[i].module->OnFrameEnd(); });
   }
+  SafeCall([] { Prefs::FlushIfDirty(); });
   phase_ = FramePhase::kIdle;
 }
 

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+// Records every hook it receives into a shared journal as "<name>.<hook>".
+class Recorder : public engine::Component {
+ public:
+  Recorder(std::vector<std::string>& journal, std::string tag)
+      : journal_(journal), tag_(std::move(tag)) {}
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void Start() override { Note("start"); }
+  void Update() override { Note("update"); }
+  void LateUpdate() override { Note("late"); }
+  void FixedUpdate() override { Note("fixed"); }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+
+ private:
+  void Note(const char* hook) { journal_.push_back(tag_ + "." + hook); }
+  std::vector<std::string>& journal_;
+  std::string tag_;
+};
+
+// Outlives the engine, which still calls hooks while it shuts down.
+std::vector<std::string>& Journal() {
+  static std::vector<std::string> journal;
+  return journal;
+}
+
+int IndexOf(const std::vector<std::string>& v, const std::string& s) {
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == s) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+class Lifecycle : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    Journal().clear();
+    // No fixed steps unless a test asks: they would interleave with the per-frame hooks.
+    engine::Time::fixedDeltaTime() = 1000.0F;
+  }
+};
+
+TEST_F(Lifecycle, FrameRunsPhasesInOrder) {
+  auto& journal = Journal();
+  engine::Time::fixedDeltaTime() = 1.0F / 60.0F;  // exactly one fixed step per frame
+  GameObject::Create("a").AddComponent<Recorder>(journal, "a");
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.create", "a.enable"}));
+  journal.clear();
+  Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.start", "a.update", "a.late"}))
+      << "the fixed step comes before the start phase, and only started components get it";
+  journal.clear();
+  Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.fixed", "a.update", "a.late"}));
+}
+
+TEST_F(Lifecycle, SceneCreatesEverythingBeforeAnyStart) {
+  auto& journal = Journal();
+  engine::SceneManager::AddToBuild("Two", [&journal](engine::Scene&) {
+    GameObject::Create("a").AddComponent<Recorder>(journal, "a");
+    GameObject::Create("b").AddComponent<Recorder>(journal, "b");
+  });
+  engine().LoadFirstScene("Two");
+  Step();
+  const int lastCreate = std::max(IndexOf(journal, "a.enable"), IndexOf(journal, "b.enable"));
+  const int firstStart = std::min(IndexOf(journal, "a.start"), IndexOf(journal, "b.start"));
+  ASSERT_GE(lastCreate, 0);
+  ASSERT_GE(firstStart, 0);
+  EXPECT_LT(lastCreate, firstStart);
+  EXPECT_LT(IndexOf(journal, "a.create"), IndexOf(journal, "b.create"));
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsBeforeItsFirstUpdate) {
+  auto& journal = Journal();
+  struct Spawner : engine::Component {
+    std::vector<std::string>* journal = nullptr;
+    bool spawned = false;
+    void Update() override {
+      if (spawned) return;
+      spawned = true;
+      GameObject::Create("late").AddComponent<Recorder>(*journal, "late");
+    }
+  };
+  GameObject::Create("s").AddComponent<Spawner>().journal = &journal;
+  Step(3);
+  const int start = IndexOf(journal, "late.start");
+  const int update = IndexOf(journal, "late.update");
+  ASSERT_GE(start, 0);
+  EXPECT_LT(start, update);
+  EXPECT_EQ(IndexOf(journal, "late.create"), 0);
+}
+
+TEST_F(Lifecycle, ComponentsFollowTheirObjectsActiveState) {
+  auto& journal = Journal();
+  GameObject& parent = GameObject::Create("parent");
+  GameObject& child = GameObject::Create("child", &parent.transform());
+  child.AddComponent<Recorder>(journal, "c");
+  Step();
+  journal.clear();
+
+  parent.SetActive(false);
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"c.disable"})) << "no updates while inactive";
+
+  journal.clear();
+  parent.SetActive(true);
+  Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"c.enable", "c.update", "c.late"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
+  auto& journal = Journal();
+  GameObject& go = GameObject::Create("off");
+  go.SetActive(false);
+  go.AddComponent<Recorder>(journal, "x");
+  Step();
+  EXPECT_TRUE(journal.empty());
+  go.SetActive(true);
+  Step();
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"x.create", "x.enable", "x.start", "x.update", "x.late"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentGetsNoUpdates) {
+  auto& journal = Journal();
+  auto& r = GameObject::Create("o").AddComponent<Recorder>(journal, "r");
+  r.SetEnabled(false);
+  Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.create", "r.enable", "r.disable"}));
+  journal.clear();
+  r.SetEnabled(true);
+  Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"r.enable", "r.start", "r.update", "r.late"}));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
+  auto& journal = Journal();
+  GameObject& go = GameObject::Create("victim");
+  GameObject& child = GameObject::Create("child", &go.transform());
+  auto& rec = child.AddComponent<Recorder>(journal, "v");
+  const engine::Ref<GameObject> ref(go);
+  const engine::Ref<Recorder> recRef(rec);
+  Step();
+  journal.clear();
+
+  struct Killer : engine::Component {
+    engine::Ref<GameObject> target;
+    bool sawAliveAfterDestroy = false;
+    void Update() override {
+      if (!target) return;
+      engine::Destroy(*target);
+      sawAliveAfterDestroy = static_cast<bool>(target);
+    }
+  };
+  auto& killer = GameObject::Create("killer").AddComponent<Killer>();
+  killer.target = ref;
+  Step();
+  EXPECT_TRUE(killer.sawAliveAfterDestroy) << "the object lives until the end of the frame";
+  EXPECT_EQ(journal, (std::vector<std::string>{"v.update", "v.late", "v.disable", "v.destroy"}));
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(recRef) << "children go with their parent";
+  EXPECT_THROW((void)recRef->IsEnabled(), engine::MissingReferenceError);
+}
+
+TEST_F(Lifecycle, ExceptionsInHooksAreLoggedAndTheFrameGoesOn) {
+  struct Thrower : engine::Component {
+    int updates = 0;
+    void Start() override { throw std::runtime_error("start broke"); }
+    void Update() override {
+      ++updates;
+      throw std::runtime_error("update broke");
+    }
+  };
+  struct DeadRefUser : engine::Component {
+    engine::Ref<GameObject> gone;
+    void Update() override { gone->SetActive(false); }
+  };
+  auto& t = GameObject::Create("t").AddComponent<Thrower>();
+  GameObject& doomed = GameObject::Create("doomed");
+  GameObject::Create("u").AddComponent<DeadRefUser>().gone = doomed;
+  engine::Destroy(doomed);
+  engine::Event<> event;
+  event.AddListener([] { throw std::runtime_error("listener broke"); });
+  int second = 0;
+  event.AddListener([&second] { ++second; });
+  event.Invoke();
+  Step(2);
+  EXPECT_EQ(t.updates, 2);
+  EXPECT_EQ(second, 1) << "a throwing listener does not stop the others";
+  EXPECT_TRUE(log().Contains(engine::LogLevel::kException, "start broke"));
+  EXPECT_EQ(log().Count("update broke"), 2);
+  EXPECT_TRUE(log().Contains("listener broke"));
+  EXPECT_TRUE(log().Contains("MissingReferenceError"));
+}
+
+}  // namespace
