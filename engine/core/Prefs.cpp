@@ -114,7 +114,8 @@ void LoadFrom(PrefsState& s, const std::string& path) {
   errno = 0;
   const std::optional<std::string> text = AtomicFile::ReadAll(path);
   if (!text) {
-    if (errno != ENOENT) {
+    // No file (or no directory, already reported by Platform) is a first start.
+    if (errno != ENOENT && errno != ENOTDIR) {
       Log::Error("Prefs: cannot read " + path + " (" + std::strerror(errno) +
                  "); starting with empty preferences");
     }
