@@ -1,0 +1,32 @@
+#include "kit/AIDriver.h"
+
+#include "engine/core/GameObject.h"
+#include "kit/CarController.h"
+#include "kit/VehicleController.h"
+
+namespace kit {
+
+CarController* AIDriver::car() const {
+  return dynamic_cast<CarController*>(vehicle_.Get());
+}
+
+VehicleInput AIDriver::Outputs() const {
+  return VehicleInput{steering, throttle, handbrake, false};
+}
+
+void AIDriver::Start() {
+  vehicle_.Reset(gameObject().GetComponentInParent<VehicleController>());
+  if (VehicleController* driven = vehicle_.Get()) driven->SetAIDriver(this);
+}
+
+void AIDriver::OnDestroy() {
+  VehicleController* driven = vehicle_.Get();
+  if (driven != nullptr && driven->aiDriver() == this) driven->SetAIDriver(nullptr);
+}
+
+const AISettings& AIDriver::Settings() const {
+  static const AISettings kDefaults;
+  return settings ? *settings : kDefaults;
+}
+
+}  // namespace kit

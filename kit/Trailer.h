@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/math/Vector3.h"
+
+namespace engine {
+class Rigidbody;
+}
+
+namespace kit {
+
+class CarController;
+
+// A towable body. A car holds it at its hitch with a stiff spring and damper between the two
+// connector points, applied every physics step while connected.
+class Trailer : public engine::Component {
+ public:
+  engine::Vector3 connectorPosition;  // local, m: the coupling at the drawbar's tip
+  float hitchStiffness = 80000.0F;    // N/m
+  float hitchDamping = 8000.0F;       // N·s/m
+
+  engine::Rigidbody* rigidbody() const;
+  engine::Vector3 connectorWorld() const;
+  // The car towing it, empty when loose.
+  CarController* car() const { return car_.Get(); }
+
+ private:
+  friend class CarController;
+  engine::Ref<CarController> car_;
+};
+
+}  // namespace kit

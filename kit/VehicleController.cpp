@@ -1,0 +1,86 @@
+#include "kit/VehicleController.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/math/MathUtil.h"
+#include "engine/core/math/Quaternion.h"
+#include "engine/physics/Rigidbody.h"
+#include "kit/AIDriver.h"
+#include "kit/InputModel.h"
+
+namespace kit {
+
+namespace {
+constexpr float kKmhPerUnit = 3.6F;
+constexpr float kMphPerUnit = 2.2369363F;
+// Below this speed (m/s) the velocity has no meaningful direction.
+constexpr float kStandingSpeed = 0.05F;
+
+VehicleInput Clamped(VehicleInput in) {
+  in.steering = engine::Clamp(in.steering, -1.0F, 1.0F);
+  in.throttle = engine::Clamp(in.throttle, -1.0F, 1.0F);
+  return in;
+}
+}  // namespace
+
+engine::Rigidbody* VehicleController::rigidbody() const {
+  if (rigidbody_.Get() == nullptr) rigidbody_.Reset(GetComponent<engine::Rigidbody>());
+  return rigidbody_.Get();
+}
+
+float VehicleController::currentSpeed() const {
+  const engine::Rigidbody* body = rigidbody();
+  return body != nullptr ? body->velocity().magnitude() : 0.0F;
+}
+
+float VehicleController::speedPerHour() const {
+  const float factor = speedUnit == SpeedUnit::kMilesPerHour ? kMphPerUnit : kKmhPerUnit;
+  return currentSpeed() * factor;
+}
+
+float VehicleController::velocityAngle() const {
+  const engine::Rigidbody* body = rigidbody();
+  if (body == nullptr) return 0.0F;
+  const engine::Vector3 up = transform().up();
+  const engine::Vector3 flat = engine::Vector3::ProjectOnPlane(body->velocity(), up);
+  if (flat.magnitude() < kStandingSpeed) return 0.0F;
+  return engine::Vector3::SignedAngle(transform().forward(), flat, up);
+}
+
+engine::Bounds VehicleController::bounds() const {
+  if (const engine::Rigidbody* body = rigidbody()) return body->bounds();
+  return engine::Bounds{transform().position(), engine::Vector3::Zero()};
+}
+
+void VehicleController::Reset() {
+  engine::Vector3 forward = transform().forward();
+  // Standing on its nose or tail the forward axis is vertical; the roof then points along
+  // the heading (backwards when nose up).
+  if (forward.x * forward.x + forward.z * forward.z < 1e-4F) {
+    forward = transform().up() * (forward.y > 0.0F ? -1.0F : 1.0F);
+  }
+  const float heading = std::atan2(forward.x, forward.z) * engine::kRad2Deg;
+  const engine::Vector3 position = transform().position() + engine::Vector3::Up() * resetHeight;
+  const engine::Quaternion upright = engine::Quaternion::Euler(0.0F, heading, 0.0F);
+  if (engine::Rigidbody* body = rigidbody()) {
+    body->SetVelocity(engine::Vector3::Zero());
+    body->SetAngularVelocity(engine::Vector3::Zero());
+  }
+  transform().SetPositionAndRotation(position, upright);
+  input_ = VehicleInput{};
+}
+
+void VehicleController::SetAIDriver(AIDriver* driver) {
+  driver_.Reset(driver);
+}
+
+void VehicleController::PullInput() {
+  if (const AIDriver* driver = driver_.Get(); driver != nullptr && driver->isActiveAndEnabled()) {
+    input_ = Clamped(driver->Outputs());
+    return;
+  }
+  if (playerControlled) input_ = Clamped(InputModel::player());
+}
+
+}  // namespace kit
