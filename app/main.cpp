@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,19 +10,33 @@
 #include "content/BuildList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/net/Http.h"
 
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
+// Keeps a copy of the log in the data directory for players' bug reports.
+std::shared_ptr<engine::FileLogSink> OpenLogFile() {
+  auto sink = std::make_shared<engine::FileLogSink>(engine::Platform::persistentDataPath() +
+                                                    "/corvantel.log");
+  if (!sink->IsOpen()) {
+    engine::Log::Warning("Cannot write the log file in the data directory; logging to stderr only");
+    return nullptr;
+  }
+  engine::Log::AddSink(sink);
+  return sink;
+}
+
 int RunHeadless(const app::CommandLine& cl) {
+  const auto logFile = OpenLogFile();
   engine::Engine engine;
   content::RegisterBuildList();
-  const std::string scene =
-      cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
+  const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
   if (engine::SceneManager::BuildIndexOf(scene) < 0) {
     std::string known;
     for (int i = 0; i < engine::SceneManager::sceneCountInBuildSettings(); ++i) {
@@ -41,15 +56,17 @@ int RunHeadless(const app::CommandLine& cl) {
       continue;
     }
     // Frame k is due at k/60 s of wall time; a slow frame is followed at once.
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(frame * kFrameSeconds)));
+    std::this_thread::sleep_until(start +
+                                  std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(frame * kFrameSeconds)));
     const auto now = Clock::now();
     engine.Step(std::chrono::duration<double>(now - last).count());
     last = now;
   }
   std::printf("corvantel: %d frames of scene '%s', %.2f s of game time\n", cl.frames,
-              engine::SceneManager::GetActiveScene().name().c_str(),
-              engine::Time::timeAsDouble());
+              engine::SceneManager::GetActiveScene().name().c_str(), engine::Time::timeAsDouble());
+  engine::Http::Shutdown();
+  if (logFile) engine::Log::RemoveSink(logFile);
   return 0;
 }
 
