@@ -12,9 +12,9 @@ namespace engine {
 class Collider;
 
 // Scene queries and settings of the current engine's physics world. Layer masks have bit n
-// set for layer n. Queries see the world as of the last step, with objects created or moved
-// since then brought in first. NaN or otherwise invalid arguments are logged as errors and
-// the query finds nothing.
+// set for layer n. Queries see the world as of the last step, with objects created since then
+// brought in first (see PhysicsWorld::Sync). NaN or otherwise invalid arguments are logged as
+// errors and the query finds nothing.
 class Physics {
  public:
   static constexpr int kAllLayers = ~0;

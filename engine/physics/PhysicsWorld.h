@@ -55,8 +55,10 @@ class PhysicsWorld final : public EngineModule {
                                     int layerMask);
   std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask);
 
-  // Brings new, changed and moved bodies and colliders into the simulation now (queries and
-  // body accessors call it; game code rarely needs to).
+  // Brings bodies and colliders created, enabled or disabled since the last step into the
+  // simulation; moves, layer and shape changes made by game code are picked up once per frame
+  // (by the first query or accessor that needs them, else by the next step). Queries and
+  // accessors call it; game code rarely needs to.
   void Sync();
 
   // Registration, called by the physics components as they are enabled and disabled.
@@ -68,6 +70,13 @@ class PhysicsWorld final : public EngineModule {
   void Remove(WheelCollider& wheel);
 
  private:
+  friend class WheelSolver;
+  // Sync() without the once-per-frame shortcut; every step starts with it.
+  void FullSync();
+  // A ray through the synced world.
+  bool CastRay(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit,
+               const Rigidbody* ignore, bool hitTriggers);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Vector3 gravity_{0.0F, -9.81F, 0.0F};

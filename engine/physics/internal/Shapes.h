@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/physics/internal/BulletState.h"
+
+namespace engine::physics_detail {
+
+// Puts invalid shape fields back to their last valid values (with an error line) and records
+// valid ones; returns the key of the shape the fields now describe.
+ShapeKey ValidatedKey(ColliderState& state);
+
+// Builds the collider's Bullet shape from its fields: exact triangles for a static mesh, the
+// convex hull for a mesh on a body. Leaves `shape` empty when there is nothing to collide with.
+void BuildShape(ColliderState& state, bool onBody);
+
+// Where the shape sits in the world: the collider's pose with its centre offset applied.
+void ShapePose(const Collider& collider, Vector3& position, Quaternion& rotation);
+
+// Volume of the built shape, m³ (for sharing a body's mass between its colliders).
+float ShapeVolume(const ColliderState& state);
+
+}  // namespace engine::physics_detail
