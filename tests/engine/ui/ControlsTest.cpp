@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Objects.h"
+#include "engine/input/KeyCode.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "tests/engine/ui/UiFixture.h"
+
+namespace {
+
+using engine::Vector2;
+
+class ControlsTest : public ui_testing::UiTest {
+ protected:
+  void ClickAt(Vector2 screen) {
+    MoveMouse(screen);
+    input.ClickMouseButton(0);
+    engine.Step();
+  }
+};
+
+TEST_F(ControlsTest, ToggleFlipsOnClickAndShowsItsCheckOnlyWhenOn) {
+  engine::RectTransform& box = Rect("sound", {0, 0}, {60, 60});
+  box.gameObject().AddComponent<engine::Image>();
+  engine::RectTransform& check = Rect("check", {0, 0}, {40, 40}, &box);
+  auto& mark = check.gameObject().AddComponent<engine::Image>();
+  auto& toggle = box.gameObject().AddComponent<engine::Toggle>();
+  toggle.graphic() = engine::Ref<engine::Graphic>(mark);
+  std::vector<bool> changes;
+  toggle.onValueChanged().AddListener([&changes](bool on) { changes.push_back(on); });
+
+  ClickAt(At(0, 0));
+  EXPECT_FALSE(toggle.isOn());
+  EXPECT_FALSE(mark.IsEnabled());
+  ClickAt(At(5, 5));
+  EXPECT_TRUE(toggle.isOn());
+  EXPECT_TRUE(mark.IsEnabled());
+  toggle.SetIsOn(false, false);
+  EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+  toggle.interactable() = false;
+  ClickAt(At(0, 0));
+  EXPECT_FALSE(toggle.isOn());
+}
+
+TEST_F(ControlsTest, InputFieldTakesTypedTextWhileFocusedAndReportsTheEndOfAnEdit) {
+  engine::RectTransform& box = Rect("name", {0, 0}, {300, 60});
+  box.gameObject().AddComponent<engine::Image>();
+  auto& field = box.gameObject().AddComponent<engine::InputField>();
+  engine::RectTransform& label = Rect("label", {0, 0}, {300, 60}, &box);
+  auto& text = label.gameObject().AddComponent<engine::Text>();
+  text.raycastTarget() = false;
+  engine::RectTransform& hint = Rect("hint", {0, 0}, {300, 60}, &box);
+  auto& placeholder = hint.gameObject().AddComponent<engine::Text>();
+  placeholder.raycastTarget() = false;
+  field.textComponent() = engine::Ref<engine::Text>(text);
+  field.placeholder() = engine::Ref<engine::Graphic>(placeholder);
+  field.characterLimit() = 5;
+  std::vector<std::string> ended;
+  field.onEndEdit().AddListener([&ended](const std::string& s) { ended.push_back(s); });
+
+  input.TypeText("ignored");
+  engine.Step();
+  EXPECT_EQ(field.text(), "");
+  EXPECT_TRUE(placeholder.IsEnabled());
+
+  ClickAt(At(0, 0));
+  EXPECT_TRUE(field.isFocused());
+  input.TypeText("Olá");
+  engine.Step();
+  EXPECT_EQ(field.text(), "Olá");
+  EXPECT_EQ(text.text(), "Olá");
+  EXPECT_FALSE(placeholder.IsEnabled());
+  input.TapKey(engine::KeyCode::kBackspace);  // one character, two bytes
+  engine.Step();
+  EXPECT_EQ(field.text(), "Ol");
+  input.TypeText("ção!!");
+  engine.Step();
+  EXPECT_EQ(field.text(), "Olção");  // cut to five characters
+  input.TapKey(engine::KeyCode::kReturn);
+  engine.Step();
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(ended, (std::vector<std::string>{"Olção"}));
+
+  ClickAt(At(0, 0));
+  ClickAt(At(600, 0));  // selecting nothing ends the edit too
+  EXPECT_FALSE(field.isFocused());
+  EXPECT_EQ(ended.size(), 2U);
+}
+
+TEST_F(ControlsTest, DropdownKeepsItsValueInRangeAndPicksFromItsList) {
+  engine::RectTransform& box = Rect("language", {0, 0}, {300, 50});
+  box.gameObject().AddComponent<engine::Image>();
+  engine::RectTransform& label = Rect("caption", {0, 0}, {300, 50}, &box);
+  auto& caption = label.gameObject().AddComponent<engine::Text>();
+  caption.raycastTarget() = false;
+  auto& dropdown = box.gameObject().AddComponent<engine::Dropdown>();
+  dropdown.captionText() = engine::Ref<engine::Text>(caption);
+  std::vector<int> values;
+  dropdown.onValueChanged().AddListener([&values](int v) { values.push_back(v); });
+  dropdown.AddOptions({"English", "Português", "Español"});
+  EXPECT_EQ(caption.text(), "English");
+  dropdown.SetValue(7);
+  EXPECT_EQ(dropdown.value(), 2);
+  dropdown.SetValue(-3);
+  EXPECT_EQ(dropdown.value(), 0);
+
+  ClickAt(At(0, 0));
+  ASSERT_TRUE(dropdown.isExpanded());
+  EXPECT_EQ(dropdown.list()->transform().childCount(), 3);
+  ClickAt(At(0, -25 - 50 - 25));  // the second item, right under the first
+  EXPECT_EQ(dropdown.value(), 1);
+  EXPECT_EQ(caption.text(), "Português");
+  EXPECT_FALSE(dropdown.isExpanded());
+  EXPECT_EQ(engine::FindGameObject("Dropdown List"), nullptr);
+
+  ClickAt(At(0, 0));
+  ASSERT_TRUE(dropdown.isExpanded());
+  ClickAt(At(700, 300));  // anywhere else closes it
+  EXPECT_FALSE(dropdown.isExpanded());
+  EXPECT_EQ(values, (std::vector<int>{2, 0, 1}));
+}
+
+TEST_F(ControlsTest, GridLaysOutActiveChildrenInRows) {
+  engine::RectTransform& area = Rect("cars", {0, 0}, {340, 400});
+  auto& grid = area.gameObject().AddComponent<engine::GridLayoutGroup>();
+  grid.cellSize() = {100, 50};
+  grid.spacing() = {10, 10};
+  grid.padding() = {5, 0, 5, 0};
+  std::vector<engine::RectTransform*> cells;
+  for (int i = 0; i < 6; ++i)
+    cells.push_back(&Rect("car" + std::to_string(i), {0, 0}, {1, 1}, &area));
+  cells[2]->gameObject().SetActive(false);
+  grid.LayoutNow();
+  EXPECT_EQ(grid.columns(), 3);
+  EXPECT_EQ(grid.rows(), 2);
+  EXPECT_EQ(grid.preferredSize(), (Vector2{325, 115}));
+  // The fourth active child (car4) starts the second row.
+  const auto corners = cells[4]->worldCorners();
+  EXPECT_EQ((Vector2{corners[1].x, corners[1].y}), At(-170 + 5, 200 - 5 - 60));
+  EXPECT_EQ(cells[4]->rect().size(), (Vector2{100, 50}));
+
+  grid.constraint() = engine::GridConstraint::kFixedColumnCount;
+  grid.constraintCount() = 2;
+  grid.childAlignment() = engine::TextAnchor::kUpperCenter;
+  engine.Step();  // laid out again after LateUpdate
+  EXPECT_EQ(grid.rows(), 3);
+  const float left = -170.0F + 5.0F + (340.0F - 215.0F) * 0.5F;
+  EXPECT_EQ(cells[1]->worldCorners()[1].x, At(left + 110, 0).x);
+}
+
+}  // namespace
