@@ -84,7 +84,7 @@ Bytes MakeWav(const WavSpec& s) {
   return file;
 }
 
-TEST(WavFileTest, ReadsFormatAndLengthFromTheHeader) {
+TEST(AudioWavFileTest, ReadsFormatAndLengthFromTheHeader) {
   struct Case {
     const char* what;
     WavSpec spec;
@@ -121,7 +121,7 @@ TEST(WavFileTest, ReadsFormatAndLengthFromTheHeader) {
   EXPECT_FLOAT_EQ(engine::WavFile::Parse(MakeWav({})).length(), 1.0F);
 }
 
-TEST(WavFileTest, RejectsFilesItCannotPlay) {
+TEST(AudioWavFileTest, RejectsFilesItCannotPlay) {
   Bytes notRiff = MakeWav({});
   notRiff[0] = 'X';
   Bytes fmtPastEnd = MakeWav({.withData = false});
@@ -205,13 +205,13 @@ Bytes MakeOgg(std::uint8_t channels, std::uint32_t rate, std::int64_t lastGranul
   return file;
 }
 
-TEST(OggVorbisFileTest, ChecksumIsTheOggCrc) {
+TEST(AudioOggVorbisFileTest, ChecksumIsTheOggCrc) {
   const Bytes check{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
   EXPECT_EQ(engine::OggVorbisFile::Crc(check), 0x89A1897FU);
   EXPECT_EQ(BitwiseOggCrc(check), 0x89A1897FU);
 }
 
-TEST(OggVorbisFileTest, LengthIsTheLastGranuleOverTheRate) {
+TEST(AudioOggVorbisFileTest, LengthIsTheLastGranuleOverTheRate) {
   const engine::OggVorbisFile ogg = engine::OggVorbisFile::Parse(MakeOgg(2, 44100, 88200));
   EXPECT_EQ(ogg.channels, 2);
   EXPECT_EQ(ogg.frequency, 44100);
@@ -220,7 +220,7 @@ TEST(OggVorbisFileTest, LengthIsTheLastGranuleOverTheRate) {
   EXPECT_FALSE(ogg.truncated);
 }
 
-TEST(OggVorbisFileTest, AFileCutInsideItsLastPageCountsTheWholePages) {
+TEST(AudioOggVorbisFileTest, AFileCutInsideItsLastPageCountsTheWholePages) {
   Bytes file = MakeOgg(1, 22050, 44100);
   file.resize(file.size() - 50);
   const engine::OggVorbisFile ogg = engine::OggVorbisFile::Parse(file);
@@ -228,7 +228,7 @@ TEST(OggVorbisFileTest, AFileCutInsideItsLastPageCountsTheWholePages) {
   EXPECT_EQ(ogg.frames, 22050);
 }
 
-TEST(OggVorbisFileTest, RejectsDamagedOrForeignFiles) {
+TEST(AudioOggVorbisFileTest, RejectsDamagedOrForeignFiles) {
   Bytes damaged = MakeOgg(2, 44100, 88200);
   damaged[damaged.size() - 10] ^= 0x40;
   Bytes lostSync = MakeOgg(2, 44100, 88200);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/Color.h"
+
+namespace engine {
+
+enum class TextureDimension { kTexture2D, kCube };
+
+// An image asset, shared by std::shared_ptr: a name and size, and RGBA8 pixels when code made
+// or read them (file textures are loaded by the desktop renderer from their name).
+class Texture {
+ public:
+  // Throws std::invalid_argument for a negative size.
+  Texture(std::string name, int width, int height,
+          TextureDimension dimension = TextureDimension::kTexture2D);
+
+  std::string name;
+
+  int width() const { return width_; }    // pixels
+  int height() const { return height_; }  // pixels
+  TextureDimension dimension() const { return dimension_; }
+
+  // Rows from the top, 4 bytes a pixel; a cube map holds its six faces one after another.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  bool hasPixels() const { return !pixels_.empty(); }
+  // Throws std::invalid_argument unless `rgba` holds exactly the texture's bytes.
+  void SetPixels(std::vector<std::uint8_t> rgba);
+  // Pixel (x, y) of the first face, y from the top. Throws std::out_of_range outside the image;
+  // SetPixel makes a transparent image first if there are no pixels yet.
+  Color GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, Color color);
+
+ private:
+  std::size_t ByteCount() const;
+  std::size_t Offset(int x, int y) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  TextureDimension dimension_ = TextureDimension::kTexture2D;
+  std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace engine
