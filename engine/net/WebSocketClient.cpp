@@ -1,3 +1,10 @@
+// Under -fsanitize=thread GCC warns at each memory fence in Asio's handler calls, which
+// ThreadSanitizer does not model; the hand-over itself goes through Asio's scheduler mutex,
+// which it does see, so the warning is noise here.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 #include "engine/net/WebSocketClient.h"
 
 #include <boost/asio/connect.hpp>

@@ -3,13 +3,28 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "tests/support/SelfSignedCertificate.h"
+
 namespace testing_support {
 
-LocalHttpServer::LocalHttpServer() : port_(server_.bind_to_any_port("127.0.0.1")) {
+LocalHttpServer::LocalHttpServer() : server_(std::make_unique<httplib::Server>()) {
+  Bind();
+}
+
+LocalHttpServer::LocalHttpServer(const SelfSignedCertificate& certificate)
+    : server_(std::make_unique<httplib::SSLServer>(certificate.certificatePath().c_str(),
+                                                   certificate.keyPath().c_str())),
+      tls_(true) {
+  if (!server_->is_valid()) throw std::runtime_error("LocalHttpServer: bad TLS certificate");
+  Bind();
+}
+
+void LocalHttpServer::Bind() {
+  port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("LocalHttpServer could not bind 127.0.0.1");
   // One request per connection: a kept-alive connection would hold Stop() for the server's
   // whole keep-alive wait.
-  server_.set_keep_alive_max_count(1);
+  server_->set_keep_alive_max_count(1);
 }
 
 LocalHttpServer::~LocalHttpServer() {
@@ -19,10 +34,10 @@ LocalHttpServer::~LocalHttpServer() {
 void LocalHttpServer::Start() {
   if (thread_.joinable()) return;
   if (stopped_) throw std::logic_error("LocalHttpServer cannot start again after Stop()");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
   // This cpp-httplib has no wait_until_ready(); the flag flips as the accept loop begins.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!server_.is_running()) {
+  while (!server_->is_running()) {
     if (std::chrono::steady_clock::now() > deadline) {
       throw std::runtime_error("LocalHttpServer did not start");
     }
@@ -35,12 +50,13 @@ void LocalHttpServer::Stop() {
   // The bound socket is only released by stopping a running server.
   Start();
   stopped_ = true;
-  server_.stop();
+  server_->stop();
   thread_.join();
 }
 
 std::string LocalHttpServer::Url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) +
+         std::string(path);
 }
 
 }  // namespace testing_support

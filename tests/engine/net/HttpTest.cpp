@@ -11,6 +11,7 @@
 #include "engine/net/Http.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RawTcpServer.h"
+#include "tests/support/SelfSignedCertificate.h"
 
 namespace {
 
@@ -108,6 +109,29 @@ TEST_F(HttpTest, RefusedConnectionFailsWithTheTransportError) {
   EXPECT_EQ(request->statusCode(), 0);
   EXPECT_EQ(request->body(), "");
   EXPECT_THAT(request->error(), HasSubstr("connect"));
+}
+
+TEST(HttpsTest, AnUntrustedCertificateIsRefused) {
+  MainThread::Clear();
+  const testing_support::SelfSignedCertificate certificate;
+  testing_support::LocalHttpServer tlsServer(certificate);
+  tlsServer.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("over tls", "text/plain");
+  });
+  tlsServer.Start();
+  // A client that trusts the certificate gets through, so the refusal below is about trust.
+  httplib::SSLClient trusting("127.0.0.1", tlsServer.port());
+  trusting.set_ca_cert_path(certificate.certificatePath().c_str());
+  const httplib::Result direct = trusting.Get("/");
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(direct->body, "over tls");
+
+  const auto request = Http::Get(tlsServer.Url("/"));
+  PumpUntilDone(*request);
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_FALSE(request->success());
+  EXPECT_EQ(request->body(), "");
+  EXPECT_THAT(request->error(), HasSubstr("certificate"));
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedUpToFive) {

@@ -17,6 +17,7 @@
 #include "engine/net/WebSocketClient.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RawTcpServer.h"
+#include "tests/support/SelfSignedCertificate.h"
 #include "tests/support/WebSocketEchoServer.h"
 
 namespace {
@@ -287,6 +288,9 @@ TEST(WebSocketConnectTest, PeersThatAreNotWebSocketServersMakeConnectFail) {
   });
   web.Start();
   const testing_support::WebSocketEchoServer plain;
+  const testing_support::SelfSignedCertificate certificate;
+  testing_support::LocalHttpServer untrusted(certificate);
+  untrusted.Start();
   const std::string local = "127.0.0.1:";
   struct Case {
     std::string url;
@@ -296,6 +300,7 @@ TEST(WebSocketConnectTest, PeersThatAreNotWebSocketServersMakeConnectFail) {
       {"ws://" + local + std::to_string(garbage.port()) + "/", "failed (handshake)"},
       {"ws://" + local + std::to_string(web.port()) + "/", "failed (handshake)"},
       {"wss://" + local + std::to_string(plain.port()) + "/", "failed (TLS handshake)"},
+      {"wss://" + local + std::to_string(untrusted.port()) + "/", "certificate verify failed"},
       {"ws://" + local + std::to_string(silent.port()) + "/", "timed out after 0.3 s"},
   };
   for (const Case& c : cases) {
