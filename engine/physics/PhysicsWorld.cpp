@@ -103,7 +103,10 @@ struct RayHitRecord {
 class RayCallback final : public btCollisionWorld::RayResultCallback {
  public:
   RayCallback(std::uint32_t mask, const BodyState* ignore, bool hitTriggers, bool all)
-      : mask_(mask), ignore_(ignore), hitTriggers_(hitTriggers), all_(all) {}
+      : mask_(mask), ignore_(ignore), hitTriggers_(hitTriggers), all_(all) {
+    // The default (sub-simplex) ray test misses large flat boxes such as ground slabs.
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const WorldObject* owner =

@@ -2,6 +2,7 @@
 
 // Bullet-side state of the physics components. Only the physics sources include this.
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
