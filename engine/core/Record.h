@@ -160,18 +160,14 @@ void ReadRecord(const Json& json, T& out) {
 
 template <class V>
 Json Write(const V& value) {
-  if constexpr (std::same_as<V, bool>) {
-    return Json(value);
-  } else if constexpr (std::same_as<V, float>) {
+  if constexpr (std::same_as<V, float>) {
     return WriteFloat(value);
   } else if constexpr (std::same_as<V, double>) {
     return WriteDouble(value);
-  } else if constexpr (std::integral<V>) {
+  } else if constexpr (std::integral<V> || std::same_as<V, std::string>) {
     return Json(value);
   } else if constexpr (std::is_enum_v<V>) {
     return Json(static_cast<std::underlying_type_t<V>>(value));
-  } else if constexpr (std::same_as<V, std::string>) {
-    return Json(value);
   } else if constexpr (IsVector<V>::value) {
     Json out = Json::array();
     for (const auto& item : value) {

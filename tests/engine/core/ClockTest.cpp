@@ -50,7 +50,7 @@ TEST(ClockCalendar, AgreesWithTheCLibraryOnEveryDay) {
   for (std::int64_t ticks = first; ticks < last && mismatches < 5; ticks += Clock::kTicksPerDay) {
     const std::time_t seconds =
         static_cast<std::time_t>((ticks - Clock::kUnixEpochTicks) / Clock::kTicksPerSecond) +
-        13 * 3600 + 7 * 60 + 9;
+        std::time_t{13 * 3600 + 7 * 60 + 9};
     std::tm utc{};
     ASSERT_NE(gmtime_r(&seconds, &utc), nullptr);
     const CivilTime expected{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, 13, 7, 9, 0};

@@ -185,7 +185,8 @@ TEST_F(PlatformTest, SystemInfoReadsTheMachine) {
     }
   }
   ASSERT_GT(memTotalKb, 0);
-  EXPECT_NEAR(Platform::systemInfo().systemMemorySize, memTotalKb / 1024, 1);
+  EXPECT_NEAR(Platform::systemInfo().systemMemorySize, static_cast<double>(memTotalKb) / 1024.0,
+              1.0);
   EXPECT_EQ(Platform::systemInfo().processorCount,
             static_cast<int>(std::thread::hardware_concurrency()));
 }

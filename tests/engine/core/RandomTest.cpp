@@ -42,7 +42,8 @@ TEST_F(RandomTest, IntRangeExcludesItsMaximum) {
     const int v = Random::Range(-3, 7);
     ASSERT_GE(v, -3);
     ASSERT_LT(v, 7);
-    ++counts[static_cast<std::size_t>(v + 3)];
+    const int slot = v + 3;
+    ++counts[static_cast<std::size_t>(slot)];
   }
   for (const int count : counts)
     EXPECT_NEAR(count, 2000, 250);
