@@ -50,6 +50,7 @@ class Platform {
   // id kept in the data directory ("device-id").
   static std::string deviceUniqueIdentifier();
 
+  // Screen, system info and quality are plain values for the main thread.
   static Screen& screen();
   static SystemInfo& systemInfo();
 
