@@ -8,7 +8,6 @@
 
 namespace {
 
-using engine::Vector2;
 using ui_testing::Events;
 
 class EventSystemTest : public ui_testing::UiTest {};

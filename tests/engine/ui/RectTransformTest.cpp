@@ -9,7 +9,6 @@
 namespace {
 
 using engine::Vector2;
-using engine::Vector3;
 
 class RectTransformTest : public ui_testing::UiTest {};
 
