@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 // Far beyond any sound the game ships; a larger file is a wrong path, not a clip.
-constexpr std::uintmax_t kMaxFileBytes = 512U * 1024U * 1024U;
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{512} * 1024 * 1024;
 // Same bound for generated clips: 128 M values is over ten minutes of 8-channel 192 kHz sound.
 constexpr std::int64_t kMaxGeneratedValues = std::int64_t{128} * 1024 * 1024;
 

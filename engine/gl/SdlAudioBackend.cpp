@@ -115,62 +115,54 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& cli
     if (it->second.clip.lock() == clip) return it->second.chunk.get();
     chunks_.erase(it);
   }
-  ChunkPtr chunk;
+  CachedChunk entry;
+  entry.clip = clip;
   switch (clip->source()) {
     case AudioClipSource::kSilent:
       break;
     case AudioClipSource::kWav:
     case AudioClipSource::kOggVorbis:
-      chunk.reset(Mix_LoadWAV(clip->path().string().c_str()));
-      if (chunk == nullptr) {
+      entry.chunk.reset(Mix_LoadWAV(clip->path().string().c_str()));
+      if (entry.chunk == nullptr) {
         Log::Warning(fmt::format("Audio clip \"{}\" cannot be played: {}", clip->path().string(),
                                  Mix_GetError()));
       }
       break;
     case AudioClipSource::kGenerated:
-      chunk = ConvertGenerated(*clip);
+      ConvertGenerated(*clip, entry);
       break;
   }
-  Mix_Chunk* raw = chunk.get();
-  chunks_[clip.get()] = CachedChunk{clip, std::move(chunk)};
-  return raw;
+  Mix_Chunk* chunk = entry.chunk.get();
+  chunks_[clip.get()] = std::move(entry);
+  return chunk;
 }
 
-SdlAudioBackend::ChunkPtr SdlAudioBackend::ConvertGenerated(const AudioClip& clip) const {
+void SdlAudioBackend::ConvertGenerated(const AudioClip& clip, CachedChunk& entry) const {
   const std::vector<float>& data = clip.data();
-  if (data.empty()) return nullptr;
+  if (data.empty()) return;
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip.channels()), clip.frequency(),
                         deviceFormat_, static_cast<Uint8>(deviceChannels_), deviceFrequency_) < 0) {
     Log::Warning(
         fmt::format("Audio clip \"{}\" cannot be converted: {}", clip.name, SDL_GetError()));
-    return nullptr;
+    return;
   }
-  const auto bytes = static_cast<int>(data.size() * sizeof(float));
-  // SDL converts in place and needs len × len_mult bytes of room; the chunk then owns the buffer.
-  auto* buffer = static_cast<Uint8*>(
-      SDL_malloc(static_cast<std::size_t>(bytes) * static_cast<std::size_t>(cvt.len_mult)));
-  auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
-  if (buffer == nullptr || chunk == nullptr) {
-    SDL_free(buffer);
-    SDL_free(chunk);
-    return nullptr;
-  }
-  ChunkPtr owned(chunk);
-  chunk->allocated = 1;
-  chunk->abuf = buffer;
-  chunk->alen = 0;
-  chunk->volume = MIX_MAX_VOLUME;
-  std::memcpy(buffer, data.data(), static_cast<std::size_t>(bytes));
-  cvt.buf = buffer;
-  cvt.len = bytes;
+  const std::size_t bytes = data.size() * sizeof(float);
+  // SDL converts in place and needs len × len_mult bytes of room.
+  entry.samples.resize(bytes * static_cast<std::size_t>(cvt.len_mult));
+  std::memcpy(entry.samples.data(), data.data(), bytes);
+  cvt.buf = entry.samples.data();
+  cvt.len = static_cast<int>(bytes);
   if (SDL_ConvertAudio(&cvt) != 0) {
     Log::Warning(
         fmt::format("Audio clip \"{}\" cannot be converted: {}", clip.name, SDL_GetError()));
-    return nullptr;
+    entry.samples.clear();
+    return;
   }
-  chunk->alen = static_cast<Uint32>(cvt.len_cvt);
-  return owned;
+  entry.samples.resize(static_cast<std::size_t>(cvt.len_cvt));
+  // The chunk plays the vector's bytes without owning them.
+  entry.chunk.reset(
+      Mix_QuickLoad_RAW(entry.samples.data(), static_cast<Uint32>(entry.samples.size())));
 }
 
 void SdlAudioBackend::ApplyVolume(const Channel& c) const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
@@ -41,7 +43,8 @@ class SdlAudioBackend final : public AudioBackend {
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
   struct CachedChunk {
     std::weak_ptr<const AudioClip> clip;  // guards against a new clip at a freed clip's address
-    ChunkPtr chunk;                       // null when SDL could not decode the clip
+    std::vector<std::uint8_t> samples;    // device-format samples of a generated clip
+    ChunkPtr chunk;  // null when SDL could not decode the clip; freed before `samples`
   };
   struct Channel {
     int channel = -1;
@@ -49,7 +52,8 @@ class SdlAudioBackend final : public AudioBackend {
   };
 
   Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
-  ChunkPtr ConvertGenerated(const AudioClip& clip) const;
+  // Fills `entry` with the clip's samples in the device format and a chunk playing them.
+  void ConvertGenerated(const AudioClip& clip, CachedChunk& entry) const;
   void ApplyVolume(const Channel& c) const;
   void Halt(VoiceId id);
 
