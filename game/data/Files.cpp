@@ -1,13 +1,15 @@
 #include "game/data/Files.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Platform.h"
-#include "game/data/AtomicFile.h"
 #include "game/data/SaveWriter.h"
 #include "game/data/SaveWriterModule.h"
 #include "game/data/Utf16.h"
@@ -72,7 +74,12 @@ void Files::WriteText(std::string path, std::string json) {
 
 std::string Files::ReadText(const std::string& path) {
   SaveWriter::Shared().WaitFor(path);
-  return Scramble(AtomicFile::ReadAll(path), keyword_);
+  const std::optional<std::string> bytes = engine::AtomicFile::ReadAll(path);
+  if (!bytes) {
+    throw std::runtime_error("Cannot open " + path + " (" + std::generic_category().message(errno) +
+                             ")");
+  }
+  return Scramble(*bytes, keyword_);
 }
 
 std::string Files::Scramble(std::string_view data, std::u16string_view key) {

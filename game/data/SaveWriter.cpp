@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
-#include "game/data/AtomicFile.h"
 
 namespace game {
 
@@ -71,7 +71,7 @@ void SaveWriter::Run() {
 
 void SaveWriter::Write(const Job& job) {
   try {
-    AtomicFile::Replace(job.path, job.content());
+    engine::AtomicFile::Replace(job.path, job.content());
   } catch (const std::exception& error) {
     engine::Log::Error("Failed to write " + job.path + "\n" + error.what());
   }
