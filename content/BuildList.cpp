@@ -5,6 +5,8 @@
 
 namespace content {
 
-void RegisterBuildList() { engine::SceneManager::AddToBuild("Menu", BuildMenuScene); }
+void RegisterBuildList() {
+  engine::SceneManager::AddToBuild("Menu", BuildMenuScene);
+}
 
 }  // namespace content

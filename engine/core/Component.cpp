@@ -9,9 +9,15 @@
 
 namespace engine {
 
-GameObject& Component::gameObject() const { return *owner_; }
-Transform& Component::transform() const { return owner_->transform(); }
-const std::string& Component::name() const { return owner_->name; }
+GameObject& Component::gameObject() const {
+  return *owner_;
+}
+Transform& Component::transform() const {
+  return owner_->transform();
+}
+const std::string& Component::name() const {
+  return owner_->name;
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -43,13 +49,17 @@ void Component::InvokeRepeating(std::string name, std::function<void()> fn, floa
                                   Time::timeAsDouble() + delaySeconds, repeatSeconds);
 }
 
-void Component::CancelInvoke() { Engine::Current().invokes().Cancel(*this); }
+void Component::CancelInvoke() {
+  Engine::Current().invokes().Cancel(*this);
+}
 
 void Component::CancelInvoke(std::string_view name) {
   Engine::Current().invokes().Cancel(*this, name);
 }
 
-bool Component::IsInvoking() const { return Engine::Current().invokes().IsInvoking(*this); }
+bool Component::IsInvoking() const {
+  return Engine::Current().invokes().IsInvoking(*this);
+}
 
 bool Component::IsInvoking(std::string_view name) const {
   return Engine::Current().invokes().IsInvoking(*this, name);
@@ -64,8 +74,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
   return Engine::Current().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { Engine::Current().routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+  Engine::Current().routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { Engine::Current().routines().StopAll(*this); }
+void Component::StopAllRoutines() {
+  Engine::Current().routines().StopAll(*this);
+}
 
 }  // namespace engine

@@ -68,12 +68,12 @@ class Component : public Object {
 
   GameObject* owner_ = nullptr;  // set before any hook runs; the object outlives its components
   bool enabled_ = true;
-  bool created_ = false;       // OnCreate has run
-  bool enabledCalled_ = false; // OnEnable ran and OnDisable has not since
+  bool created_ = false;        // OnCreate has run
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool started_ = false;
   bool startQueued_ = false;
-  bool awaitingBuild_ = false; // creation step waits for the build to end
-  bool destroying_ = false;    // marked for destruction at the end of the frame
+  bool awaitingBuild_ = false;  // creation step waits for the build to end
+  bool destroying_ = false;     // marked for destruction at the end of the frame
 };
 
 }  // namespace engine

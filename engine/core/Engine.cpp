@@ -36,7 +36,8 @@ void SafeCall(F&& fn) {
 // Pre-order list of an object and its descendants.
 void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
   out.push_back(&root);
-  for (Transform* child : root.transform().children()) CollectTree(child->gameObject(), out);
+  for (Transform* child : root.transform().children())
+    CollectTree(child->gameObject(), out);
 }
 
 }  // namespace
@@ -75,9 +76,13 @@ Engine& Engine::Current() {
   return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+  return g_current != nullptr;
+}
 
-void Engine::ReportException(const std::exception& error) { Log::Exception(error); }
+void Engine::ReportException(const std::exception& error) {
+  Log::Exception(error);
+}
 
 bool Engine::IsFindable(const Component& c, bool includeInactive) {
   if (c.destroying_ || c.owner_ == nullptr) return false;
@@ -97,8 +102,8 @@ void Engine::Step(double realSeconds) {
 
   phase_ = FramePhase::kTime;
   Time::State& t = Time::state();
-  t.unscaledDeltaTime = static_cast<float>(std::clamp(realSeconds, 0.0,
-                                                      static_cast<double>(t.maximumDeltaTime)));
+  t.unscaledDeltaTime =
+      static_cast<float>(std::clamp(realSeconds, 0.0, static_cast<double>(t.maximumDeltaTime)));
   t.deltaTime = t.unscaledDeltaTime * std::max(0.0F, t.timeScale);
   t.time += t.deltaTime;
   t.unscaledTime += t.unscaledDeltaTime;
@@ -144,7 +149,8 @@ void Engine::Step(double realSeconds) {
 }
 
 void Engine::StepFrames(int frames) {
-  for (int i = 0; i < frames; ++i) Step();
+  for (int i = 0; i < frames; ++i)
+    Step();
 }
 
 void Engine::StepSeconds(double seconds) {
@@ -227,7 +233,9 @@ void Engine::MergeAdded() {
 
 // ---- lifecycle ------------------------------------------------------------------------------
 
-Scene& Engine::CreationScene() const { return buildTarget_ != nullptr ? *buildTarget_ : *active_; }
+Scene& Engine::CreationScene() const {
+  return buildTarget_ != nullptr ? *buildTarget_ : *active_;
+}
 
 void Engine::RegisterComponent(Component& c) {
   (walking_ > 0 ? addedThisPhase_ : components_).push_back(&c);
@@ -265,7 +273,9 @@ void Engine::QueueStart(Component& c) {
   startQueue_.push_back(&c);
 }
 
-void Engine::BeginBuild() { ++buildDepth_; }
+void Engine::BeginBuild() {
+  ++buildDepth_;
+}
 
 void Engine::EndBuild() {
   if (buildDepth_ == 0) return;
@@ -388,9 +398,8 @@ void Engine::DestroyComponentNow(Component& component) {
   NotifyDestroyed(component);
   RemoveFromLists(component);
   auto& list = component.gameObject().components_;
-  std::erase_if(list, [&component](const std::unique_ptr<Component>& p) {
-    return p.get() == &component;
-  });
+  std::erase_if(
+      list, [&component](const std::unique_ptr<Component>& p) { return p.get() == &component; });
 }
 
 void Engine::MoveObjectTree(GameObject& root, Scene& to) {
@@ -444,10 +453,11 @@ void Engine::RequestLoad(int buildIndex, std::shared_ptr<SceneLoadOperation> ope
   pendingLoads_.push_back({buildIndex, std::move(operation), nullptr, {}});
 }
 
-void Engine::LoadFirstScene(std::string_view name) { LoadNow(CheckedIndex(name), nullptr); }
+void Engine::LoadFirstScene(std::string_view name) {
+  LoadNow(CheckedIndex(name), nullptr);
+}
 
-std::unique_ptr<Scene> Engine::BuildScene(int buildIndex,
-                                          std::vector<Component*>& pendingCreates) {
+std::unique_ptr<Scene> Engine::BuildScene(int buildIndex, std::vector<Component*>& pendingCreates) {
   const SceneEntry& entry = buildList_.at(static_cast<std::size_t>(buildIndex));
   auto scene = std::make_unique<Scene>(entry.name, buildIndex);
   Scene* const previousTarget = buildTarget_;

@@ -93,7 +93,7 @@ class Engine {
   // Called when a hook throws: logs the text and carries on.
   static void ReportException(const std::exception& error);
 
- // Internals of the object model (GameObject, Component, Objects.h call these).
+  // Internals of the object model (GameObject, Component, Objects.h call these).
   Scene& CreationScene() const;
   void RegisterComponent(Component& c);
   // OnCreate (once) and OnEnable, as far as the component's state allows.
@@ -116,8 +116,8 @@ class Engine {
   struct PendingLoad {
     int buildIndex = -1;
     std::shared_ptr<SceneLoadOperation> operation;  // null for a plain load
-    std::unique_ptr<Scene> built;                    // async: built, waiting to activate
-    std::vector<Component*> pendingCreates;          // creation steps of `built`
+    std::unique_ptr<Scene> built;                   // async: built, waiting to activate
+    std::vector<Component*> pendingCreates;         // creation steps of `built`
   };
 
   void QueueStart(Component& c);
@@ -162,10 +162,10 @@ class Engine {
   std::vector<Component*> components_;      // live components, creation order
   std::vector<Component*> addedThisPhase_;  // merged into components_ after each phase
   std::vector<Component*> startQueue_;
-  std::vector<Component*> buildQueue_;      // creation steps waiting for the build to end
-  std::vector<Ref<Object>> destroyQueue_;   // objects and components marked this frame
+  std::vector<Component*> buildQueue_;     // creation steps waiting for the build to end
+  std::vector<Ref<Object>> destroyQueue_;  // objects and components marked this frame
   int buildDepth_ = 0;
-  int walking_ = 0;                         // >0 while a component list is being walked
+  int walking_ = 0;  // >0 while a component list is being walked
   double fixedAccumulator_ = 0.0;
 
   std::unique_ptr<InvokeScheduler> invokes_;

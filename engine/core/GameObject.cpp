@@ -65,7 +65,8 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     }
   }
   const std::vector<Transform*> children = transform_->children();
-  for (Transform* child : children) child->gameObject().RefreshActiveInHierarchy(now);
+  for (Transform* child : children)
+    child->gameObject().RefreshActiveInHierarchy(now);
 }
 
 }  // namespace engine

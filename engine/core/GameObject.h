@@ -112,7 +112,8 @@ class GameObject final : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (T* c : GetComponents<T>()) out.push_back(c);
+    for (T* c : GetComponents<T>())
+      out.push_back(c);
     for (Transform* child : transform_->children()) {
       child->gameObject().CollectInChildren(out, includeInactive);
     }
@@ -122,8 +123,8 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
-  Scene* scene_ = nullptr;         // owner
-  Transform* transform_ = nullptr; // components_[0]
+  Scene* scene_ = nullptr;          // owner
+  Transform* transform_ = nullptr;  // components_[0]
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -7,8 +7,8 @@
 
 namespace engine {
 
-void InvokeScheduler::Add(Component& owner, std::string name, std::function<void()> fn,
-                          double due, double repeatSeconds) {
+void InvokeScheduler::Add(Component& owner, std::string name, std::function<void()> fn, double due,
+                          double repeatSeconds) {
   Entry e{&owner, std::move(name), std::move(fn), due, repeatSeconds, false};
   (running_ ? added_ : entries_).push_back(std::move(e));
 }

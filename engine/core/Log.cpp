@@ -42,17 +42,26 @@ const char* LogLevelName(LogLevel level) {
   return "info";
 }
 
-void Log::Info(std::string_view text) { Write(LogLevel::kInfo, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::kWarning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::kError, text); }
-void Log::Exception(const std::exception& error) { Write(LogLevel::kException, error.what()); }
+void Log::Info(std::string_view text) {
+  Write(LogLevel::kInfo, text);
+}
+void Log::Warning(std::string_view text) {
+  Write(LogLevel::kWarning, text);
+}
+void Log::Error(std::string_view text) {
+  Write(LogLevel::kError, text);
+}
+void Log::Exception(const std::exception& error) {
+  Write(LogLevel::kException, error.what());
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& state = State();
   const LogEntry entry{level, std::string(text)};
   const std::lock_guard lock(state.mutex);
   if (state.stderrEnabled) state.stderrSink->Write(entry);
-  for (const auto& sink : state.sinks) sink->Write(entry);
+  for (const auto& sink : state.sinks)
+    sink->Write(entry);
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
@@ -90,8 +99,12 @@ class LogCapture::Sink final : public LogSink {
   std::vector<LogEntry> entries;
 };
 
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { Log::AddSink(sink_); }
-LogCapture::~LogCapture() { Log::RemoveSink(sink_); }
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
+  Log::AddSink(sink_);
+}
+LogCapture::~LogCapture() {
+  Log::RemoveSink(sink_);
+}
 
 std::vector<LogEntry> LogCapture::Entries() const {
   const std::lock_guard lock(sink_->mutex);
@@ -100,11 +113,14 @@ std::vector<LogEntry> LogCapture::Entries() const {
 
 std::vector<std::string> LogCapture::Lines() const {
   std::vector<std::string> lines;
-  for (const auto& e : Entries()) lines.push_back(e.text);
+  for (const auto& e : Entries())
+    lines.push_back(e.text);
   return lines;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
   const auto entries = Entries();

@@ -53,9 +53,13 @@ void MainThread::Clear() {
   dropped.swap(q.items);
 }
 
-void MainThread::BindToCurrentThread() { TheQueue().owner = std::this_thread::get_id(); }
+void MainThread::BindToCurrentThread() {
+  TheQueue().owner = std::this_thread::get_id();
+}
 
-bool MainThread::IsMainThread() { return TheQueue().owner.load() == std::this_thread::get_id(); }
+bool MainThread::IsMainThread() {
+  return TheQueue().owner.load() == std::this_thread::get_id();
+}
 
 int MainThread::Pending() {
   Queue& q = TheQueue();

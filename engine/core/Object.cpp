@@ -44,6 +44,8 @@ bool Object::IsAlive(std::uint32_t slot, std::uint32_t generation) {
   return generation != 0 && slot < t.generations.size() && t.generations[slot] == generation;
 }
 
-int Object::LiveCount() { return Table().live; }
+int Object::LiveCount() {
+  return Table().live;
+}
 
 }  // namespace engine

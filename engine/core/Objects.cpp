@@ -24,10 +24,13 @@ void Destroy(Component& component, float delaySeconds) {
   }
 }
 
-void DontDestroyOnLoad(GameObject& object) { Engine::Current().MoveToPersistent(object); }
+void DontDestroyOnLoad(GameObject& object) {
+  Engine::Current().MoveToPersistent(object);
+}
 
 GameObject& Instantiate(const Prefab& prefab, Transform* parent) {
-  if (!prefab) throw std::invalid_argument("Instantiate: the prefab '" + prefab.name + "' is empty");
+  if (!prefab)
+    throw std::invalid_argument("Instantiate: the prefab '" + prefab.name + "' is empty");
   Engine& e = Engine::Current();
   e.BeginBuild();
   try {
@@ -42,7 +45,8 @@ GameObject& Instantiate(const Prefab& prefab, Transform* parent) {
 
 GameObject& Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation,
                         Transform* parent) {
-  if (!prefab) throw std::invalid_argument("Instantiate: the prefab '" + prefab.name + "' is empty");
+  if (!prefab)
+    throw std::invalid_argument("Instantiate: the prefab '" + prefab.name + "' is empty");
   Engine& e = Engine::Current();
   e.BeginBuild();
   try {
@@ -63,7 +67,8 @@ GameObject* FindIn(const std::vector<GameObject*>& roots, std::string_view name)
     if (!root->activeInHierarchy() || root->IsDestroying()) continue;
     if (root->name == name) return root;
     std::vector<GameObject*> children;
-    for (Transform* t : root->transform().children()) children.push_back(&t->gameObject());
+    for (Transform* t : root->transform().children())
+      children.push_back(&t->gameObject());
     if (GameObject* found = FindIn(children, name)) return found;
   }
   return nullptr;

@@ -17,8 +17,8 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): a null reference
-  Ref(T* target) { Reset(target); }  // NOLINT(google-explicit-constructor)
+  Ref(std::nullptr_t) {}              // NOLINT(google-explicit-constructor): a null reference
+  Ref(T* target) { Reset(target); }   // NOLINT(google-explicit-constructor)
   Ref(T& target) { Reset(&target); }  // NOLINT(google-explicit-constructor)
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) {  // NOLINT(google-explicit-constructor)

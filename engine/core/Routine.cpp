@@ -43,8 +43,12 @@ bool Routine::promise_type::ChildAwaiter::await_suspend(std::coroutine_handle<pr
   return true;
 }
 
-detail::WaitAwaiter NextFrame() { return {Wait(RoutineWait::kNextFrame)}; }
-detail::WaitAwaiter EndOfFrame() { return {Wait(RoutineWait::kEndOfFrame)}; }
+detail::WaitAwaiter NextFrame() {
+  return {Wait(RoutineWait::kNextFrame)};
+}
+detail::WaitAwaiter EndOfFrame() {
+  return {Wait(RoutineWait::kEndOfFrame)};
+}
 
 detail::WaitAwaiter Seconds(float seconds) {
   RoutineWaitState s = Wait(RoutineWait::kSeconds);

@@ -28,25 +28,25 @@ concept IsAsyncOperation = std::is_base_of_v<AsyncOperation, T> || detail::IsSha
 
 // What a suspended routine is waiting for.
 enum class RoutineWait {
-  kNone,        // ready to run now
-  kNextFrame,   // update phase of the next frame
-  kEndOfFrame,  // end of this frame (after rendering)
-  kSeconds,     // scaled time reached
-  kRealSeconds, // unscaled time reached
-  kUntil,       // predicate true (checked each update phase)
-  kAsync,       // async operation done
-  kRoutine,     // a child routine finished
+  kNone,         // ready to run now
+  kNextFrame,    // update phase of the next frame
+  kEndOfFrame,   // end of this frame (after rendering)
+  kSeconds,      // scaled time reached
+  kRealSeconds,  // unscaled time reached
+  kUntil,        // predicate true (checked each update phase)
+  kAsync,        // async operation done
+  kRoutine,      // a child routine finished
 };
 
 struct RoutineWaitState {
   RoutineWait kind = RoutineWait::kNone;
-  double until = 0.0;                 // seconds, for the timed waits
-  std::function<bool()> predicate;    // for kUntil
+  double until = 0.0;                           // seconds, for the timed waits
+  std::function<bool()> predicate;              // for kUntil
   std::shared_ptr<const AsyncOperation> async;  // kept alive while awaited
   const AsyncOperation* asyncRaw = nullptr;     // for operations owned elsewhere
-  std::uint64_t child = 0;            // routine id, for kRoutine
-  std::uint64_t frame = 0;            // frame in which the wait began
-  int phase = 0;                      // phase in which the wait began
+  std::uint64_t child = 0;                      // routine id, for kRoutine
+  std::uint64_t frame = 0;                      // frame in which the wait began
+  int phase = 0;                                // phase in which the wait began
 };
 
 // A coroutine that advances across frames. Write it as a function returning Routine that uses
@@ -67,13 +67,13 @@ class Routine {
     void unhandled_exception() { error = std::current_exception(); }
 
     template <class Awaitable>
-      requires(!IsAsyncOperation<std::remove_cvref_t<Awaitable>>)
-    decltype(auto) await_transform(Awaitable&& a) {
+    requires(!IsAsyncOperation<std::remove_cvref_t<Awaitable>>) decltype(auto)
+        await_transform(Awaitable&& a) {
       return std::forward<Awaitable>(a);
     }
     // `co_await operation` (a reference or a shared pointer) waits until it is done.
     template <class Op>
-      requires IsAsyncOperation<std::remove_cvref_t<Op>>
+    requires IsAsyncOperation<std::remove_cvref_t<Op>>
     auto await_transform(Op&& op);
     // Awaiting another routine starts it on the same owner and waits for it to finish.
     struct ChildAwaiter {
@@ -148,7 +148,7 @@ inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transfor
 }
 
 template <class Op>
-  requires IsAsyncOperation<std::remove_cvref_t<Op>>
+requires IsAsyncOperation<std::remove_cvref_t<Op>>
 auto Routine::promise_type::await_transform(Op&& op) {
   if constexpr (std::is_base_of_v<AsyncOperation, std::remove_cvref_t<Op>>) {
     return Await(static_cast<const AsyncOperation&>(op));

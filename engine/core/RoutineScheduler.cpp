@@ -18,7 +18,9 @@ bool WaitedSinceEarlierFrame(const RoutineWaitState& w, std::int64_t frame) {
 
 }  // namespace
 
-RoutineScheduler* RoutineScheduler::current() { return g_current; }
+RoutineScheduler* RoutineScheduler::current() {
+  return g_current;
+}
 
 RoutineScheduler::~RoutineScheduler() {
   for (auto& e : entries_) {
@@ -57,8 +59,8 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 int RoutineScheduler::RunningCount() const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
-                                        [](const auto& e) { return !e->stopped; }));
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->stopped; }));
 }
 
 void RoutineScheduler::Resume(Entry& entry) {

@@ -14,7 +14,9 @@ int SceneManager::sceneCountInBuildSettings() {
   return static_cast<int>(Engine::Current().buildList_.size());
 }
 
-int SceneManager::BuildIndexOf(std::string_view name) { return Engine::Current().IndexOf(name); }
+int SceneManager::BuildIndexOf(std::string_view name) {
+  return Engine::Current().IndexOf(name);
+}
 
 std::string SceneManager::NameOf(int buildIndex) {
   Engine& e = Engine::Current();
@@ -38,13 +40,18 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_vie
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex) {
   Engine& e = Engine::Current();
   const int index = e.CheckedIndex(buildIndex);
-  auto op = std::make_shared<SceneLoadOperation>(e.buildList_[static_cast<std::size_t>(index)].name);
+  auto op =
+      std::make_shared<SceneLoadOperation>(e.buildList_[static_cast<std::size_t>(index)].name);
   e.RequestLoad(index, op);
   return op;
 }
 
-Scene& SceneManager::GetActiveScene() { return Engine::Current().activeScene(); }
+Scene& SceneManager::GetActiveScene() {
+  return Engine::Current().activeScene();
+}
 
-Event<Scene&>& SceneManager::sceneLoaded() { return Engine::Current().sceneLoaded_; }
+Event<Scene&>& SceneManager::sceneLoaded() {
+  return Engine::Current().sceneLoaded_;
+}
 
 }  // namespace engine

@@ -25,7 +25,8 @@ void Transform::MarkDirty() {
   worldDirty_ = true;
   hasChanged_ = true;
   OnTransformChanged();
-  for (Transform* child : children_) child->MarkDirty();
+  for (Transform* child : children_)
+    child->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
@@ -143,7 +144,8 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 
 Transform& Transform::root() {
   Transform* t = this;
-  while (t->parent_ != nullptr) t = t->parent_;
+  while (t->parent_ != nullptr)
+    t = t->parent_;
   return *t;
 }
 

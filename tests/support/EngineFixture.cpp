@@ -48,7 +48,9 @@ void HeadlessEngine::Restart() {
   engine_ = std::make_unique<engine::Engine>(options_);
 }
 
-void HeadlessEngine::Shutdown() { engine_.reset(); }
+void HeadlessEngine::Shutdown() {
+  engine_.reset();
+}
 
 void EngineTest::TearDown() {
   host_.Shutdown();

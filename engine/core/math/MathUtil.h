@@ -13,13 +13,23 @@ inline constexpr float kRad2Deg = 180.0F / kPi;
 inline constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-inline float Clamp(float value, float min, float max) { return std::min(std::max(value, min), max); }
-inline int Clamp(int value, int min, int max) { return std::min(std::max(value, min), max); }
-inline float Clamp01(float value) { return Clamp(value, 0.0F, 1.0F); }
+inline float Clamp(float value, float min, float max) {
+  return std::min(std::max(value, min), max);
+}
+inline int Clamp(int value, int min, int max) {
+  return std::min(std::max(value, min), max);
+}
+inline float Clamp01(float value) {
+  return Clamp(value, 0.0F, 1.0F);
+}
 
 // Lerp clamps t to 0..1; LerpUnclamped extrapolates.
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 
 // Where `value` lies between a and b, clamped to 0..1; 0 when a equals b.
 inline float InverseLerp(float a, float b, float value) {
@@ -46,7 +56,9 @@ inline float DeltaAngle(float current, float target) {
 }
 
 // Interpolates angles the short way round 0/360.
-inline float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+inline float LerpAngle(float a, float b, float t) {
+  return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 inline float MoveTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
@@ -72,7 +84,9 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                  float maxSpeed = kInfinity);
 
 // 1 for zero and positive values, -1 for negative ones.
-inline float Sign(float value) { return value >= 0.0F ? 1.0F : -1.0F; }
+inline float Sign(float value) {
+  return value >= 0.0F ? 1.0F : -1.0F;
+}
 
 // Equal within a tolerance relative to the magnitudes involved.
 inline bool Approximately(float a, float b) {

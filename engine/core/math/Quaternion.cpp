@@ -151,8 +151,8 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
 Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
   t = Clamp01(t);
   if (Dot(a, b) < 0.0F) b = {-b.x, -b.y, -b.z, -b.w};
-  return Normalize({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                    a.w + (b.w - a.w) * t});
+  return Normalize(
+      {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t});
 }
 
 Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
@@ -173,6 +173,8 @@ Vector3 Quaternion::operator*(Vector3 v) const {
   return v + t * w + Vector3::Cross(q, t);
 }
 
-bool Approximately(Quaternion a, Quaternion b) { return Quaternion::Angle(a, b) < 1e-2F; }
+bool Approximately(Quaternion a, Quaternion b) {
+  return Quaternion::Angle(a, b) < 1e-2F;
+}
 
 }  // namespace engine

@@ -4,9 +4,13 @@
 
 namespace engine {
 
-Vector2 Vector2::Lerp(Vector2 a, Vector2 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+Vector2 Vector2::Lerp(Vector2 a, Vector2 b, float t) {
+  return LerpUnclamped(a, b, Clamp01(t));
+}
 
-Vector2 Vector2::LerpUnclamped(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
+Vector2 Vector2::LerpUnclamped(Vector2 a, Vector2 b, float t) {
+  return a + (b - a) * t;
+}
 
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistance) {
   const Vector2 delta = target - current;
@@ -32,6 +36,8 @@ float Vector2::SignedAngle(Vector2 from, Vector2 to) {
   return Angle(from, to) * sign;
 }
 
-bool Approximately(Vector2 a, Vector2 b) { return (a - b).sqrMagnitude() < 1e-10F; }
+bool Approximately(Vector2 a, Vector2 b) {
+  return (a - b).sqrMagnitude() < 1e-10F;
+}
 
 }  // namespace engine

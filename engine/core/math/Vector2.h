@@ -44,7 +44,9 @@ struct Vector2 {
   constexpr bool operator==(const Vector2&) const = default;
 };
 
-constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+constexpr Vector2 operator*(float s, Vector2 v) {
+  return v * s;
+}
 
 // Equal within the usual vector tolerance (distance below 1e-5).
 bool Approximately(Vector2 a, Vector2 b);

@@ -11,11 +11,17 @@ Vector3 Vector3::normalized() const {
   return m > 1e-5F ? *this / m : Zero();
 }
 
-float Vector3::Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
+float Vector3::Distance(Vector3 a, Vector3 b) {
+  return (a - b).magnitude();
+}
 
-Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
+Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) {
+  return LerpUnclamped(a, b, Clamp01(t));
+}
 
-Vector3 Vector3::LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+Vector3 Vector3::LerpUnclamped(Vector3 a, Vector3 b, float t) {
+  return a + (b - a) * t;
+}
 
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistance) {
   const Vector3 delta = target - current;
@@ -69,8 +75,12 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, 
           engine::SmoothDamp(current.z, target.z, velocity.z, smoothTime, deltaTime)};
 }
 
-bool Approximately(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < 1e-10F; }
+bool Approximately(Vector3 a, Vector3 b) {
+  return (a - b).sqrMagnitude() < 1e-10F;
+}
 
-bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(Vector3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace engine

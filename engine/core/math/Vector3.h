@@ -61,7 +61,9 @@ struct Vector3 {
   constexpr bool operator==(const Vector3&) const = default;
 };
 
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v) {
+  return v * s;
+}
 
 // Equal within the usual vector tolerance (distance below 1e-5).
 bool Approximately(Vector3 a, Vector3 b);

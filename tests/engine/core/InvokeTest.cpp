@@ -19,8 +19,10 @@ TEST_F(DelayedCalls, RunOnceAfterTheirDelayUnlessCancelled) {
   auto& host = GameObject::Create("h").AddComponent<Host>();
   int kept = 0;
   int cancelled = 0;
-  host.Invoke("kept", [&kept] { ++kept; }, 0.5F);
-  host.Invoke("dropped", [&cancelled] { ++cancelled; }, 0.5F);
+  host.Invoke(
+      "kept", [&kept] { ++kept; }, 0.5F);
+  host.Invoke(
+      "dropped", [&cancelled] { ++cancelled; }, 0.5F);
   EXPECT_TRUE(host.IsInvoking("dropped"));
   host.CancelInvoke("dropped");
   EXPECT_FALSE(host.IsInvoking("dropped"));
@@ -35,8 +37,8 @@ TEST_F(DelayedCalls, RunOnceAfterTheirDelayUnlessCancelled) {
 TEST_F(DelayedCalls, RepeatingCallKeepsItsPeriodWithoutDrift) {
   auto& host = GameObject::Create("h").AddComponent<Host>();
   std::vector<double> times;
-  host.InvokeRepeating("tick", [&times] { times.push_back(engine::Time::timeAsDouble()); }, 0.0F,
-                       0.1F);
+  host.InvokeRepeating(
+      "tick", [&times] { times.push_back(engine::Time::timeAsDouble()); }, 0.0F, 0.1F);
   StepSeconds(10.0);
   // 0, 0.1, ..., 10.0: the next due time counts from the previous due time, not from the frame.
   ASSERT_GE(times.size(), 100U);
@@ -52,8 +54,10 @@ TEST_F(DelayedCalls, DieWithTheirComponent) {
   GameObject& go = GameObject::Create("h");
   auto& host = go.AddComponent<Host>();
   int calls = 0;
-  host.InvokeRepeating("tick", [&calls] { ++calls; }, 0.0F, 0.05F);
-  host.Invoke("once", [&calls] { calls += 100; }, 1.0F);
+  host.InvokeRepeating(
+      "tick", [&calls] { ++calls; }, 0.0F, 0.05F);
+  host.Invoke(
+      "once", [&calls] { calls += 100; }, 1.0F);
   StepSeconds(0.2);
   const int before = calls;
   EXPECT_GT(before, 0);
@@ -65,7 +69,8 @@ TEST_F(DelayedCalls, DieWithTheirComponent) {
 TEST_F(DelayedCalls, FollowScaledTime) {
   auto& host = GameObject::Create("h").AddComponent<Host>();
   int calls = 0;
-  host.Invoke("later", [&calls] { ++calls; }, 0.5F);
+  host.Invoke(
+      "later", [&calls] { ++calls; }, 0.5F);
   engine::Time::timeScale() = 0.0F;
   StepSeconds(3.0);
   EXPECT_EQ(calls, 0);
@@ -76,7 +81,8 @@ TEST_F(DelayedCalls, FollowScaledTime) {
 
 TEST_F(DelayedCalls, RepeatRateOfZeroIsRefused) {
   auto& host = GameObject::Create("h").AddComponent<Host>();
-  host.InvokeRepeating("spin", [] {}, 0.0F, 0.0F);
+  host.InvokeRepeating(
+      "spin", [] {}, 0.0F, 0.0F);
   EXPECT_FALSE(host.IsInvoking("spin"));
   EXPECT_TRUE(log().Contains(engine::LogLevel::kError, "repeat time"));
 }

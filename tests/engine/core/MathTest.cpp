@@ -11,8 +11,8 @@ using engine::Quaternion;
 using engine::Vector3;
 
 TEST(Math, EulerAnglesRoundTripThroughQuaternions) {
-  const Vector3 cases[] = {{0, 0, 0},     {10, 20, 30},  {45, 270, 5},   {300, 10, 350},
-                           {89, 45, 0},   {0, 180, 0},   {15, 359, 1},   {80, 200, 170}};
+  const Vector3 cases[] = {{0, 0, 0},   {10, 20, 30}, {45, 270, 5}, {300, 10, 350},
+                           {89, 45, 0}, {0, 180, 0},  {15, 359, 1}, {80, 200, 170}};
   for (const Vector3& e : cases) {
     const Quaternion q = Quaternion::Euler(e);
     const Vector3 back = q.eulerAngles();
@@ -25,12 +25,12 @@ TEST(Math, EulerAnglesRoundTripThroughQuaternions) {
 
 TEST(Math, EulerOrderIsRollThenPitchThenHeading) {
   // Heading 90 turns forward to right; pitch 90 turns forward to down (left-handed, Y up).
-  EXPECT_TRUE(engine::Approximately(Quaternion::Euler(0, 90, 0) * Vector3::Forward(),
-                                    Vector3::Right()));
-  EXPECT_TRUE(engine::Approximately(Quaternion::Euler(90, 0, 0) * Vector3::Forward(),
-                                    Vector3::Down()));
-  const Quaternion composed = Quaternion::Euler(0, 30, 0) * Quaternion::Euler(20, 0, 0) *
-                              Quaternion::Euler(0, 0, 10);
+  EXPECT_TRUE(
+      engine::Approximately(Quaternion::Euler(0, 90, 0) * Vector3::Forward(), Vector3::Right()));
+  EXPECT_TRUE(
+      engine::Approximately(Quaternion::Euler(90, 0, 0) * Vector3::Forward(), Vector3::Down()));
+  const Quaternion composed =
+      Quaternion::Euler(0, 30, 0) * Quaternion::Euler(20, 0, 0) * Quaternion::Euler(0, 0, 10);
   EXPECT_TRUE(engine::Approximately(Quaternion::Euler(20, 30, 10), composed));
   EXPECT_NEAR(Quaternion::Euler(5, 123, 7).Heading(), 123.0F, 1e-3F);
 }
@@ -45,8 +45,8 @@ TEST(Math, AnglesTakeTheShortWayAcrossZero) {
   struct Case {
     float from, to, t, lerp;
   };
-  const Case cases[] = {{350, 10, 0.5F, 360}, {10, 350, 0.5F, 0}, {0, 270, 0.5F, -45},
-                        {170, -170, 0.5F, 180}};
+  const Case cases[] = {
+      {350, 10, 0.5F, 360}, {10, 350, 0.5F, 0}, {0, 270, 0.5F, -45}, {170, -170, 0.5F, 180}};
   for (const Case& c : cases) {
     EXPECT_NEAR(engine::LerpAngle(c.from, c.to, c.t), c.lerp, 1e-3F) << c.from << "->" << c.to;
   }
