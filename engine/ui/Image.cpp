@@ -43,6 +43,16 @@ void Image::OnPopulateMesh(UiMesh& mesh) {
     min = r.center() - size * 0.5F;
     max = r.center() + size * 0.5F;
   }
+  if (type_ == ImageType::kSliced && sprite_) {
+    AddSliced(mesh, min, max);
+    return;
+  }
+  if (type_ == ImageType::kTiled && sprite_ && sprite_->size.x > 0.0F && sprite_->size.y > 0.0F) {
+    const Vector2 size = max - min;
+    AddRectQuad(mesh, min, max, Vector2::Zero(),
+                {size.x / sprite_->size.x, size.y / sprite_->size.y});
+    return;
+  }
   if (type_ != ImageType::kFilled) {
     AddRectQuad(mesh, min, max);
     return;
@@ -71,6 +81,35 @@ void Image::OnPopulateMesh(UiMesh& mesh) {
     case FillMethod::kRadial360:
       AddRadialFill(mesh, min, max);
       break;
+  }
+}
+
+void Image::AddSliced(UiMesh& mesh, Vector2 min, Vector2 max) const {
+  const SpriteBorder& border = sprite_->border;
+  const Vector2 spriteSize = sprite_->size;
+  if (spriteSize.x <= 0.0F || spriteSize.y <= 0.0F) {
+    AddRectQuad(mesh, min, max);
+    return;
+  }
+  // Borders shrink together when the rectangle is smaller than they are.
+  const Vector2 size = max - min;
+  const float sx = border.left + border.right > size.x && border.left + border.right > 0.0F
+                       ? size.x / (border.left + border.right)
+                       : 1.0F;
+  const float sy = border.bottom + border.top > size.y && border.bottom + border.top > 0.0F
+                       ? size.y / (border.bottom + border.top)
+                       : 1.0F;
+  const float xs[] = {min.x, min.x + border.left * sx, max.x - border.right * sx, max.x};
+  const float ys[] = {min.y, min.y + border.bottom * sy, max.y - border.top * sy, max.y};
+  const float us[] = {0.0F, border.left / spriteSize.x, 1.0F - border.right / spriteSize.x, 1.0F};
+  const float vs[] = {0.0F, border.bottom / spriteSize.y, 1.0F - border.top / spriteSize.y, 1.0F};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      if (row == 1 && col == 1 && !fillCenter_) continue;
+      if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+      AddRectQuad(mesh, {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row]},
+                  {us[col + 1], vs[row + 1]});
+    }
   }
 }
 

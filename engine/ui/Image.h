@@ -7,7 +7,12 @@
 
 namespace engine {
 
-enum class ImageType { kSimple, kFilled };
+enum class ImageType {
+  kSimple,  // the sprite stretched over the rectangle
+  kSliced,  // nine pieces: corners kept at their size, edges and centre stretched
+  kTiled,   // the sprite repeated at its size (uvs run past 1; the renderer wraps them)
+  kFilled,  // part of the sprite, by fillMethod and fillAmount
+};
 
 enum class FillMethod { kHorizontal, kVertical, kRadial360 };
 
@@ -26,12 +31,15 @@ class Image : public Graphic {
   bool& fillClockwise() { return fillClockwise_; }
   // Shrinks the drawn quad to the sprite's aspect ratio, centred in the rectangle.
   bool& preserveAspect() { return preserveAspect_; }
+  // Whether a sliced image draws its centre piece.
+  bool& fillCenter() { return fillCenter_; }
 
  protected:
   void OnPopulateMesh(UiMesh& mesh) override;
 
  private:
   void AddRadialFill(UiMesh& mesh, Vector2 min, Vector2 max) const;
+  void AddSliced(UiMesh& mesh, Vector2 min, Vector2 max) const;
 
   std::optional<Sprite> sprite_;
   ImageType type_ = ImageType::kSimple;
@@ -40,6 +48,7 @@ class Image : public Graphic {
   float fillAmount_ = 1.0F;  // 0..1
   bool fillClockwise_ = true;
   bool preserveAspect_ = false;
+  bool fillCenter_ = true;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/Objects.h"
 #include "engine/input/KeyCode.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -25,6 +26,47 @@ class ControlsTest : public ui_testing::UiTest {
     engine.Step();
   }
 };
+
+// A game button that adds its own behaviour to the creation step, showing and hovering.
+class HoverButton : public engine::Button {
+ public:
+  explicit HoverButton(std::vector<std::string>& calls) : calls_(calls) {}
+  void OnPointerEnter(const engine::PointerEventData& e) override {
+    Button::OnPointerEnter(e);
+    calls_.push_back(isHighlighted() ? "enter lit" : "enter dark");
+  }
+  void OnPointerExit(const engine::PointerEventData& e) override {
+    Button::OnPointerExit(e);
+    calls_.push_back("exit");
+  }
+
+ protected:
+  void OnCreate() override { calls_.push_back("create"); }
+  void OnEnable() override {
+    Button::OnEnable();
+    calls_.push_back("shown");
+  }
+
+ private:
+  std::vector<std::string>& calls_;
+};
+
+TEST_F(ControlsTest, ButtonSubclassesExtendCreationShowingAndHovering) {
+  std::vector<std::string> calls;
+  engine::RectTransform& rt = Rect("garage", {0, 0}, {200, 80});
+  rt.gameObject().AddComponent<engine::Image>();
+  auto& button = rt.gameObject().AddComponent<HoverButton>(calls);
+  int clicks = 0;
+  button.onClick().AddListener([&clicks] { ++clicks; });
+  MoveMouse(At(0, 0));
+  MoveMouse(At(500, 0));
+  rt.gameObject().SetActive(false);
+  rt.gameObject().SetActive(true);
+  ClickAt(At(0, 0));
+  EXPECT_EQ(calls, (std::vector<std::string>{"create", "shown", "enter lit", "exit", "shown",
+                                             "enter lit"}));
+  EXPECT_EQ(clicks, 1);
+}
 
 TEST_F(ControlsTest, ToggleFlipsOnClickAndShowsItsCheckOnlyWhenOn) {
   engine::RectTransform& box = Rect("sound", {0, 0}, {60, 60});

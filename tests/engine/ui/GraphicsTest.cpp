@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,9 +65,44 @@ TEST_F(GraphicsTest, SimpleImageIsOneQuadOverItsRectangle) {
   EXPECT_EQ(BoundsOf(mesh).max, (Vector2{100, 50}));
   EXPECT_EQ(mesh.vertices()[0].color, Color::Green());
 
-  image.sprite() = engine::Sprite{"car_icon", {50, 50}, std::nullopt};
+  image.sprite() = engine::Sprite("car_icon", {50, 50});
   image.preserveAspect() = true;
   EXPECT_EQ(BoundsOf(image.BuildMesh()).min, (Vector2{-50, -50}));
+}
+
+TEST_F(GraphicsTest, SlicedImagesKeepTheirBordersAndTiledOnesRepeat) {
+  engine::Image& image = ImageOf({100, 50});
+  image.type() = engine::ImageType::kSliced;
+  image.sprite() = engine::Sprite{"panel", {30, 30}, std::nullopt, {10, 10, 10, 10}};
+  engine::UiMesh mesh = image.BuildMesh();
+  ASSERT_EQ(mesh.vertexCount(), 9 * 4);
+  std::vector<float> xs;
+  for (const engine::UiVertex& v : mesh.vertices()) {
+    if (v.position.y == -25.0F && v.uv.y == 0.0F) xs.push_back(v.position.x);
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  EXPECT_EQ(xs, (std::vector<float>{-50, -40, 40, 50}));
+  // The centre piece spans the middle third of the sprite.
+  const auto& centre = mesh.vertices()[4 * 4];
+  EXPECT_NEAR(centre.uv.x, 1.0F / 3.0F, 1e-6F);
+  EXPECT_NEAR(centre.uv.y, 1.0F / 3.0F, 1e-6F);
+  EXPECT_EQ(centre.position.x, -40.0F);
+  image.fillCenter() = false;
+  EXPECT_EQ(image.BuildMesh().vertexCount(), 8 * 4);
+
+  // Too narrow for both side borders: they shrink to 5 + 5 and the middle column goes.
+  static_cast<engine::RectTransform&>(image.transform()).SetSizeDelta({10, 50});
+  mesh = image.BuildMesh();
+  EXPECT_EQ(mesh.vertexCount(), 6 * 4);
+  EXPECT_TRUE(std::any_of(mesh.vertices().begin(), mesh.vertices().end(),
+                          [](const engine::UiVertex& v) { return v.position.x == 0.0F; }));
+
+  image.type() = engine::ImageType::kTiled;
+  static_cast<engine::RectTransform&>(image.transform()).SetSizeDelta({90, 45});
+  mesh = image.BuildMesh();
+  ASSERT_EQ(mesh.vertexCount(), 4);
+  EXPECT_EQ(mesh.vertices()[2].uv, (Vector2{3.0F, 1.5F}));
 }
 
 TEST_F(GraphicsTest, FilledImagesShowTheirFillAmount) {
