@@ -83,8 +83,8 @@ TEST_F(GraphicsTest, SlicedImagesKeepTheirBordersAndTiledOnesRepeat) {
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
   EXPECT_EQ(xs, (std::vector<float>{-50, -40, 40, 50}));
-  // The centre piece spans the middle third of the sprite.
-  const auto& centre = mesh.vertices()[4 * 4];
+  // The centre piece (the fifth quad) spans the middle third of the sprite.
+  const auto& centre = mesh.vertices()[16];
   EXPECT_NEAR(centre.uv.x, 1.0F / 3.0F, 1e-6F);
   EXPECT_NEAR(centre.uv.y, 1.0F / 3.0F, 1e-6F);
   EXPECT_EQ(centre.position.x, -40.0F);
