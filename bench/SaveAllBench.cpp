@@ -52,9 +52,8 @@ void BM_SaveAll(benchmark::State& state) {
   for (auto _ : state) {
     save.SaveAll();
   }
-  state.PauseTiming();
+  // The timer has stopped: the disk work finishes outside the measurement.
   game::Files::Flush();
-  state.ResumeTiming();
 }
 
 }  // namespace
