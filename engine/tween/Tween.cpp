@@ -58,6 +58,11 @@ Tween& Tween::SetTarget(Object& target) {
   return *this;
 }
 
+Tween& Tween::LinkTo(Object& owner) {
+  if (TweenState* s = State()) s->links.emplace_back(&owner);
+  return *this;
+}
+
 bool Tween::IsActive() const {
   return State() != nullptr;
 }

@@ -30,6 +30,9 @@ class Tween {
   Tween& Unscaled(bool unscaled = true);
   // Ties the tween to an object: it stops when the object is destroyed or killed with it.
   Tween& SetTarget(Object& target);
+  // Also stops the tween (without completing) when `owner` is destroyed: link the component
+  // whose members the callbacks use, when that is not the target.
+  Tween& LinkTo(Object& owner);
 
   bool IsActive() const;
   // Stops the tween; with `complete` it first jumps to the end and calls on-complete.

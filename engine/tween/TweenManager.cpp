@@ -1,5 +1,6 @@
 #include "engine/tween/TweenManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -39,6 +40,13 @@ bool IsOdd(long long n) {
 float FinalProgress(const TweenState& t) {
   const bool backwards = t.loopType == LoopType::kYoyo && IsOdd(t.loops - 1);
   return EaseValue(t.ease, backwards ? 0.0F : 1.0F);
+}
+
+// False once the target or any linked owner has been destroyed.
+bool OwnersAlive(const TweenState& t) {
+  if (t.hasTarget && !t.target) return false;
+  return std::all_of(t.links.begin(), t.links.end(),
+                     [](const Ref<Object>& link) { return static_cast<bool>(link); });
 }
 
 bool BelongsTo(const TweenState& t, const Object& target) {
@@ -121,6 +129,9 @@ void TweenManager::OnUpdate() {
 void TweenManager::OnObjectDestroyed(Object& object) {
   for (const auto& t : tweens_) {
     if (t->hasTarget && t->target.Get() == &object) t->dead = true;
+    for (const Ref<Object>& link : t->links) {
+      if (link.Get() == &object) t->dead = true;
+    }
   }
   Sweep();
 }
@@ -131,7 +142,7 @@ void TweenManager::OnShutdown() {
 
 void TweenManager::Advance(TweenState& t) {
   if (t.dead) return;
-  if (t.hasTarget && !t.target) {
+  if (!OwnersAlive(t)) {
     t.dead = true;
     return;
   }
@@ -185,7 +196,7 @@ void TweenManager::Finish(TweenState& t, bool complete) {
   if (t.dead) return;
   t.dead = true;
   if (!complete) return;
-  if (t.hasTarget && !t.target) return;
+  if (!OwnersAlive(t)) return;
   const bool written = SafeCall([&t] {
     if (!t.started) t.driver->Capture();
     t.started = true;

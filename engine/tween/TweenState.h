@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -37,6 +38,7 @@ struct TweenState {
   bool unscaled = false;  // real time instead of scaled time
   Ref<Object> target;     // the tween dies with it
   bool hasTarget = false;
+  std::vector<Ref<Object>> links;  // it also dies with each of these
   std::function<void()> onUpdate;
   std::function<void()> onComplete;
 

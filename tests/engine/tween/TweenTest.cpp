@@ -225,6 +225,28 @@ TEST_F(TweenTest, TweenOnADestroyedTargetDoesNothing) {
   EXPECT_EQ(engine.Module<engine::TweenManager>().activeCount(), 0);
 }
 
+// Counts its tween's completions; destroyed on its own while its object lives on.
+class Popup : public engine::Component {
+ public:
+  int completions = 0;
+};
+
+TEST_F(TweenTest, LinkedOwnerStopsTheTweenWhenDestroyedAlone) {
+  engine::GameObject& go = engine::GameObject::Create("popup");
+  auto& popup = go.AddComponent<Popup>();
+  engine::Tween tween =
+      Tweens::Scale(go.transform(), Vector3{2, 2, 2}, 1.0F).LinkTo(popup).OnComplete([&popup] {
+        ++popup.completions;
+      });
+  engine.StepFrames(10);
+  engine::Destroy(popup);
+  engine.Step();
+  const Vector3 reached = go.transform().localScale();
+  engine.StepFrames(60);  // the callback would reach a freed component
+  EXPECT_FALSE(tween.IsActive());
+  EXPECT_EQ(go.transform().localScale(), reached);
+}
+
 TEST_F(TweenTest, RotationTakesTheShortWayUnlessAskedForFullTurns) {
   engine::GameObject& wheel = engine::GameObject::Create("wheel");
   engine::GameObject& spinner = engine::GameObject::Create("spinner");
