@@ -8,11 +8,16 @@
 
 namespace engine {
 
+class Mesh;
+
 // Triangles for a MeshCollider: vertex positions in the object's local space and three
 // indices per triangle. Shared between colliders; replace the pointer to change a mesh.
 struct CollisionMesh {
   std::vector<Vector3> vertices;  // local, m
   std::vector<int> triangles;     // three vertex indices per triangle
+
+  // The vertices and the triangles of every sub-mesh of a render mesh.
+  static std::shared_ptr<const CollisionMesh> FromMesh(const Mesh& mesh);
 };
 
 // A triangle mesh. Without a body it is an exact static surface (roads, buildings). On a

@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/render/Mesh.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -313,13 +314,13 @@ TEST_F(PhysicsWorldTest, ShapesOfEveryKindCollide) {
   capsule.radius = 0.3F;
   capsule.height = 2.0F;
   Rigidbody& capsuleBody = c.AddComponent<Rigidbody>();
-  // A ramp-free mesh floor high up, made of two triangles.
-  auto mesh = std::make_shared<engine::CollisionMesh>();
-  mesh->vertices = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
-  mesh->triangles = {0, 2, 1, 0, 3, 2};
+  // A floor high up made from a render mesh of two triangles.
+  engine::Mesh quad;
+  quad.vertices() = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+  quad.SetTriangles({0, 2, 1, 0, 3, 2});
   GameObject& floor = GameObject::Create("MeshFloor");
   floor.transform().SetPosition({0.0F, 5.0F, 10.0F});
-  floor.AddComponent<engine::MeshCollider>().sharedMesh = mesh;
+  floor.AddComponent<engine::MeshCollider>().sharedMesh = engine::CollisionMesh::FromMesh(quad);
   Rigidbody& onMesh = Crate({0.0F, 7.0F, 10.0F});
   StepSeconds(3.0);
   EXPECT_NEAR(sphere.position().y, 0.25F, 0.03F);
@@ -369,6 +370,17 @@ TEST_F(PhysicsWorldTest, InvalidValuesAreLoggedAndRejected) {
   }
   // The world keeps working after all of it.
   EXPECT_NEAR(crate.position().y, 0.5F, 0.03F);
+
+  // A mesh with a triangle pointing past its vertices keeps its good triangles.
+  auto mesh = std::make_shared<engine::CollisionMesh>();
+  mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+  mesh->triangles = {0, 2, 1, 0, 1, 7};
+  GameObject& shelf = GameObject::Create("Shelf");
+  shelf.transform().SetPosition({20.0F, 3.0F, 0.0F});
+  shelf.AddComponent<engine::MeshCollider>().sharedMesh = mesh;
+  Step(2);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::kError, "skipped 1 invalid triangles"));
+  EXPECT_TRUE(Physics::Raycast({20.2F, 5.0F, 0.2F}, Vector3::Down(), 10.0F));
 
   RaycastHit hit;
   log().Clear();
