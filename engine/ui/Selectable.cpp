@@ -16,13 +16,13 @@ SelectionState Selectable::currentState() const {
   return SelectionState::kNormal;
 }
 
+// Where the pointer is stays known while the control is not interactable, so it lights up
+// correctly once it is again; until then its state shows nothing of the pointer.
 void Selectable::OnPointerEnter(const PointerEventData& /*eventData*/) {
-  if (!IsInteractable()) return;
   pointerInside_ = true;
 }
 
 void Selectable::OnPointerExit(const PointerEventData& /*eventData*/) {
-  if (!IsInteractable()) return;
   pointerInside_ = false;
 }
 

@@ -32,7 +32,7 @@ class Selectable : public Component,
   bool isSelected() const { return selected_; }
   SelectionState currentState() const;
 
-  // A control that is not interactable ignores the pointer.
+  // A control that is not interactable shows no highlight or press and cannot be pressed.
   void OnPointerEnter(const PointerEventData& eventData) override;
   void OnPointerExit(const PointerEventData& eventData) override;
   void OnPointerDown(const PointerEventData& eventData) override;

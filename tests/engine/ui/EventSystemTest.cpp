@@ -136,15 +136,18 @@ TEST_F(EventSystemTest, NonInteractableButtonIgnoresEnterExitAndClicks) {
   button.onClick().AddListener([&clicks] { ++clicks; });
   button.interactable() = false;
   MoveMouse(At(0, 0));
-  EXPECT_FALSE(button.isPointerInside());
   EXPECT_FALSE(button.isHighlighted());
+  EXPECT_EQ(button.currentState(), engine::SelectionState::kDisabled);
   Press();
+  EXPECT_FALSE(button.isPressed());
+  EXPECT_FALSE(button.isPointerDown());
   Release();
   EXPECT_EQ(clicks, 0);
+  MoveMouse(At(500, 0));
   EXPECT_EQ(button.currentState(), engine::SelectionState::kDisabled);
 
   button.interactable() = true;
-  MoveMouse(At(500, 0));
+  EXPECT_EQ(button.currentState(), engine::SelectionState::kNormal);  // the pointer is away
   MoveMouse(At(0, 0));
   EXPECT_TRUE(button.isHighlighted());
   Press();
@@ -155,11 +158,10 @@ TEST_F(EventSystemTest, NonInteractableButtonIgnoresEnterExitAndClicks) {
   // A canvas group that is not interactable disables the buttons under it the same way.
   auto& group = canvasObject->AddComponent<engine::CanvasGroup>();
   group.interactable() = false;
+  EXPECT_FALSE(button.isHighlighted());
   Press();
   Release();
   EXPECT_EQ(clicks, 1);
-  MoveMouse(At(500, 0));
-  EXPECT_TRUE(button.isPointerInside());  // the exit was ignored
 }
 
 TEST_F(EventSystemTest, ClickListenersCanBeRemoved) {
