@@ -12,17 +12,18 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/physics/WheelHit.h"
 #include "kit/Trailer.h"
 
 namespace kit {
 
 namespace {
 // Below this forward speed (m/s) the brake control turns into reverse and back.
-constexpr float kDirectionChangeSpeed = 1.0F;
+constexpr float kDirectionChangeSpeed = 0.3F;
 // Below this speed (m/s), with no control given, the brakes hold the car still.
 constexpr float kHoldSpeed = 1.0F;
 // Share of each wheel's brake torque used to hold a car at rest.
-constexpr float kHoldBrakeShare = 0.05F;
+constexpr float kHoldBrakeShare = 0.3F;
 constexpr float kKmhPerUnit = 3.6F;
 
 template <class T>
@@ -106,12 +107,24 @@ void CarController::FixedUpdate() {
   const float forwardSpeed = engine::Vector3::Dot(body->velocity(), transform().forward());
   const float speedKmh = std::fabs(forwardSpeed) * kKmhPerUnit;
   Steer(dt, speedKmh);
-  UpdateRpm();
+  UpdateRpm(forwardSpeed);
   float brake = 0.0F;
   const float drive = UpdateGearbox(dt, forwardSpeed, input().throttle, brake);
-  ApplyWheelTorques(drive, brake, input().handbrake, speedKmh);
+  ApplyWheelTorques(dt, drive, brake, input().handbrake, speedKmh);
   ApplyAntiRoll();
+  AssistStraightLine();
   PullTrailer();
+}
+
+void CarController::AssistStraightLine() {
+  constexpr float kCentred = 0.05F;
+  engine::Rigidbody* body = rigidbody();
+  if (straightLineAssist <= 0.0F || input().handbrake || std::fabs(input().steering) > kCentred) {
+    return;
+  }
+  const engine::Vector3 up = transform().up();
+  const float yawRate = engine::Vector3::Dot(body->angularVelocity(), up);
+  body->AddTorque(up * (-yawRate * straightLineAssist), engine::ForceMode::kAcceleration);
 }
 
 void CarController::Steer(float dt, float speedKmh) {
@@ -119,19 +132,27 @@ void CarController::Steer(float dt, float speedKmh) {
   steerAngle_ = engine::MoveTowards(steerAngle_, target, steerConfig->steerSpeed * dt);
 }
 
-void CarController::UpdateRpm() {
+void CarController::UpdateRpm(float forwardSpeed) {
   float sum = 0.0F;
+  float radius = 0.0F;
   int count = 0;
   for (const WheelState& state : states_) {
     const Wheel* wheel = state.wheel.Get();
     const engine::WheelCollider* collider = wheel != nullptr ? wheel->collider() : nullptr;
     if (collider == nullptr || !state.driven) continue;
     sum += std::fabs(collider->rpm());
+    radius += collider->radius;
     ++count;
   }
   const float wheelRpm = count > 0 ? sum / static_cast<float>(count) : 0.0F;
   const float ratio = gearboxConfig->Ratio(gear_) * gearboxConfig->finalDrive;
   rpm_ = std::max(wheelRpm * ratio, engineConfig->idleRpm);
+  // Spinning wheels must not make the box shift up, so it shifts on the road speed.
+  const float meanRadius = count > 0 ? radius / static_cast<float>(count) : 0.0F;
+  const float roadWheelRpm =
+      meanRadius > 0.0F ? std::fabs(forwardSpeed) / (2.0F * engine::kPi * meanRadius) * 60.0F
+                        : 0.0F;
+  roadRpm_ = std::max(roadWheelRpm * ratio, engineConfig->idleRpm);
 }
 
 float CarController::UpdateGearbox(float dt, float forwardSpeed, float throttle, float& brake) {
@@ -158,10 +179,13 @@ float CarController::UpdateGearbox(float dt, float forwardSpeed, float throttle,
   }
   const GearboxConfig& box = *gearboxConfig;
   if (box.automatic && gear_ > 0 && shiftTimer_ <= 0.0F) {
-    if (rpm_ > box.shiftUpRpm && gear_ < box.gearCount()) {
+    // Also shift up on the limiter when the next gear would not drop straight back.
+    const bool limiter = rpm_ >= engineConfig->maxRpm && gear_ < box.gearCount() &&
+                         roadRpm_ * box.Ratio(gear_ + 1) / box.Ratio(gear_) > box.shiftDownRpm;
+    if ((roadRpm_ > box.shiftUpRpm || limiter) && gear_ < box.gearCount()) {
       ++gear_;
       shiftTimer_ = box.shiftTime;
-    } else if (rpm_ < box.shiftDownRpm && gear_ > 1) {
+    } else if (roadRpm_ < box.shiftDownRpm && gear_ > 1) {
       --gear_;
       shiftTimer_ = box.shiftTime;
     }
@@ -169,7 +193,42 @@ float CarController::UpdateGearbox(float dt, float forwardSpeed, float throttle,
   return drive;
 }
 
-void CarController::ApplyWheelTorques(float drive, float brake, bool handbrake, float speedKmh) {
+void CarController::UpdateTraction(WheelState& state, const engine::WheelCollider& collider,
+                                   float torque, float strength, float dt) {
+  // Cut while the wheel slips past the tyre's grip peak (faster the further past), give back
+  // steadily once it grips again: a slip controller rather than an on/off switch, so the
+  // tyre works near its peak instead of pumping.
+  constexpr float kCutRate = 4.0F;       // per second per peak-slip of excess
+  constexpr float kRecoveryRate = 2.0F;  // per second
+  constexpr float kMinimum = 0.1F;
+  engine::WheelHit hit;
+  if (strength <= 0.0F || torque == 0.0F || !collider.GetGroundHit(hit)) {
+    state.traction = 1.0F;
+    return;
+  }
+  const float slip = hit.forwardSlip * (torque > 0.0F ? 1.0F : -1.0F);
+  const float limit = std::max(collider.forwardFriction.extremumSlip, 0.05F);
+  if (slip > limit) {
+    const float cut = kCutRate * strength * (slip - limit) / limit * dt;
+    state.traction = std::max(state.traction - cut, kMinimum);
+  } else {
+    state.traction = std::min(state.traction + kRecoveryRate * dt, 1.0F);
+  }
+}
+
+float CarController::LimitToGrip(const engine::WheelCollider& collider, float torque) const {
+  engine::WheelHit hit;
+  if (tractionControl <= 0.0F || torque == 0.0F || !collider.GetGroundHit(hit)) return torque;
+  // The most torque the tyre can pass to the road at its grip peak under its current load.
+  const engine::WheelFrictionCurve& curve = collider.forwardFriction;
+  const float grip = hit.force * curve.extremumValue * curve.stiffness * collider.radius;
+  const float magnitude = std::fabs(torque);
+  const float limited = engine::Lerp(magnitude, std::min(magnitude, grip), tractionControl);
+  return torque > 0.0F ? limited : -limited;
+}
+
+void CarController::ApplyWheelTorques(float dt, float drive, float brake, bool handbrake,
+                                      float speedKmh) {
   const int driven = drivenWheelCount();
   float torque = 0.0F;
   if (drive > 0.0F && shiftTimer_ <= 0.0F && driven > 0 && speedKmh < engineConfig->maxSpeed) {
@@ -179,12 +238,13 @@ void CarController::ApplyWheelTorques(float drive, float brake, bool handbrake, 
   }
   const bool coasting = drive <= 0.0F && brake <= 0.0F;
   const bool holding = coasting && currentSpeed() < kHoldSpeed;
-  for (const WheelState& state : states_) {
+  for (WheelState& state : states_) {
     const Wheel* wheel = state.wheel.Get();
     engine::WheelCollider* collider = wheel != nullptr ? wheel->collider() : nullptr;
     if (collider == nullptr) continue;
     collider->steerAngle = steerAngle_ * wheel->SteerPercent;
-    float motor = state.driven ? torque : 0.0F;
+    if (state.driven) UpdateTraction(state, *collider, torque, tractionControl, dt);
+    float motor = state.driven ? LimitToGrip(*collider, torque * state.traction) : 0.0F;
     float brakeTorque = brake * wheel->MaxBrakeTorque;
     if (coasting && state.driven) brakeTorque = engineConfig->engineBraking;
     if (holding) brakeTorque = std::max(brakeTorque, wheel->MaxBrakeTorque * kHoldBrakeShare);
@@ -277,8 +337,18 @@ void CarController::PullTrailer() {
   const engine::Vector3 hitch = trailerConnectorWorld();
   const engine::Vector3 coupling = trailer->connectorWorld();
   const engine::Vector3 slip = body->GetPointVelocity(hitch) - towed->GetPointVelocity(coupling);
-  const engine::Vector3 force =
-      (hitch - coupling) * trailer->hitchStiffness + slip * trailer->hitchDamping;
+  // Mass felt at each hitch point: the body's mass reduced by how easily it turns about it.
+  const auto inverseMass = [](const engine::Rigidbody& b, engine::Vector3 point) {
+    const engine::Vector3 inertia = b.inertiaTensor();
+    const float least = std::max(std::min({inertia.x, inertia.y, inertia.z}), 1e-3F);
+    const float arm = (point - b.worldCenterOfMass()).sqrMagnitude();
+    return 1.0F / b.mass + arm / least;
+  };
+  const float mass = 1.0F / (inverseMass(*body, hitch) + inverseMass(*towed, coupling));
+  const float omega = 2.0F * engine::kPi * trailer->hitchFrequency;
+  const float stiffness = mass * omega * omega;
+  const float damping = 2.0F * trailer->hitchDampingRatio * omega * mass;
+  const engine::Vector3 force = (hitch - coupling) * stiffness + slip * damping;
   towed->AddForceAtPosition(force, coupling);
   body->AddForceAtPosition(-force, hitch);
 }

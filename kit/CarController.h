@@ -15,6 +15,10 @@
 #include "kit/VehicleController.h"
 #include "kit/Wheel.h"
 
+namespace engine {
+class WheelCollider;
+}
+
 namespace kit {
 
 class Trailer;
@@ -38,6 +42,11 @@ class CarController : public VehicleController {
   engine::Ref<engine::Transform> steeringWheel;  // turned with the steering
   engine::Ref<engine::GameObject> engineDamage;  // shown once the engine is damaged
   float handbrakeTorque = 4000.0F;               // N·m on each handbrake wheel
+  // 0 off … 1 full: how hard drive torque is cut on a wheel spinning past its tyre grip peak.
+  float tractionControl = 1.0F;
+  // 1/s of yaw-rate damping while the steering is centred and the handbrake off, so a car
+  // at its grip limit keeps a straight line; steering and drifts are left alone.
+  float straightLineAssist = 3.0F;
 
   // Reads the wheels, their driven and handbrake flags, the centre-of-mass marker and the
   // configurations; missing configurations get the kit's defaults. Safe to run again.
@@ -80,19 +89,25 @@ class CarController : public VehicleController {
     engine::Ref<Wheel> wheel;
     bool driven = false;
     bool handbrake = false;
+    float traction = 1.0F;  // share of the drive torque the traction control lets through
   };
 
   void Steer(float dt, float speedKmh);
   float UpdateGearbox(float dt, float forwardSpeed, float throttle, float& brake);
-  void UpdateRpm();
-  void ApplyWheelTorques(float drive, float brake, bool handbrake, float speedKmh);
+  void UpdateRpm(float forwardSpeed);
+  void ApplyWheelTorques(float dt, float drive, float brake, bool handbrake, float speedKmh);
+  static void UpdateTraction(WheelState& state, const engine::WheelCollider& collider, float torque,
+                             float strength, float dt);
+  float LimitToGrip(const engine::WheelCollider& collider, float torque) const;
   void ApplyAntiRoll();
+  void AssistStraightLine();
   void PullTrailer();
   void ResetTrailer();
 
   std::vector<WheelState> states_;
   int gear_ = 1;
   float rpm_ = 0.0F;
+  float roadRpm_ = 0.0F;  // engine rpm the road speed gives; the box shifts on it
   float steerAngle_ = 0.0F;
   float shiftTimer_ = 0.0F;
   bool initialized_ = false;

@@ -13,7 +13,7 @@ struct GearboxConfig {
   std::vector<float> gearRatios = {3.4F, 2.1F, 1.45F, 1.1F, 0.9F, 0.76F};  // forward gears
   float reverseRatio = 3.2F;
   float finalDrive = 3.6F;
-  float shiftUpRpm = 6200.0F;    // rpm
+  float shiftUpRpm = 6000.0F;    // rpm
   float shiftDownRpm = 2600.0F;  // rpm
   float shiftTime = 0.2F;        // s without drive while a shift is under way
 

@@ -12,13 +12,14 @@ namespace kit {
 
 class CarController;
 
-// A towable body. A car holds it at its hitch with a stiff spring and damper between the two
-// connector points, applied every physics step while connected.
+// A towable body. A car holds it at its hitch with a spring and damper between the two
+// connector points, applied every physics step while connected. The gains follow the
+// effective mass at the hitch, so light trailers stay stable at the fixed step.
 class Trailer : public engine::Component {
  public:
   engine::Vector3 connectorPosition;  // local, m: the coupling at the drawbar's tip
-  float hitchStiffness = 80000.0F;    // N/m
-  float hitchDamping = 8000.0F;       // N·s/m
+  float hitchFrequency = 4.0F;        // Hz of the coupling's spring
+  float hitchDampingRatio = 1.0F;     // 1 = critically damped
 
   engine::Rigidbody* rigidbody() const;
   engine::Vector3 connectorWorld() const;
