@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/ScriptedInputBackend.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ using engine::KeyCode;
 using engine::TouchPhase;
 using engine::Vector2;
 
-class InputTest : public testing::Test {
+class InputTest : public testing_support::EngineTest {
  protected:
-  engine::Engine engine;
   engine::ScriptedInputBackend& script = Input::Script();
 };
 
@@ -41,24 +41,24 @@ void ExpectKey(KeyCode key, KeyView expected, const char* when) {
 
 TEST_F(InputTest, KeysGoDownAreHeldAndComeUpOnce) {
   script.PressKey(KeyCode::kSpace);
-  engine.Step();
+  Step();
   ExpectKey(KeyCode::kSpace, {true, true, false}, "pressed");
-  engine.Step();
+  Step();
   ExpectKey(KeyCode::kSpace, {false, true, false}, "held");
   script.ReleaseKey(KeyCode::kSpace);
-  engine.Step();
+  Step();
   ExpectKey(KeyCode::kSpace, {false, false, true}, "released");
-  engine.Step();
+  Step();
   ExpectKey(KeyCode::kSpace, {false, false, false}, "idle");
   EXPECT_FALSE(Input::anyKey());
 }
 
 TEST_F(InputTest, TapWithinOneFrameIsSeenAsDownAndUp) {
   script.TapKey(KeyCode::kEscape);
-  engine.Step();
+  Step();
   ExpectKey(KeyCode::kEscape, {true, false, true}, "tapped");
   EXPECT_TRUE(Input::anyKeyDown());
-  engine.Step();
+  Step();
   ExpectKey(KeyCode::kEscape, {false, false, false}, "next frame");
 }
 
@@ -66,14 +66,14 @@ TEST_F(InputTest, MouseButtonsPositionAndScroll) {
   script.SetMousePosition({100, 200});
   script.PressMouseButton(0);
   script.Scroll({0, 2});
-  engine.Step();
+  Step();
   EXPECT_EQ(Input::mousePosition(), (Vector2{100, 200}));
   EXPECT_TRUE(Input::GetMouseButtonDown(0));
   EXPECT_TRUE(Input::GetMouseButton(0));
   EXPECT_FALSE(Input::GetMouseButton(1));
   EXPECT_EQ(Input::mouseScrollDelta(), (Vector2{0, 2}));
   script.ReleaseMouseButton(0);
-  engine.Step();
+  Step();
   EXPECT_TRUE(Input::GetMouseButtonUp(0));
   EXPECT_FALSE(Input::GetMouseButton(0));
   EXPECT_EQ(Input::mouseScrollDelta(), Vector2::Zero());
@@ -83,21 +83,21 @@ TEST_F(InputTest, MouseButtonsPositionAndScroll) {
 
 TEST_F(InputTest, TouchesReportPhasesAndMovementPerFrame) {
   script.TouchDown(7, {10, 10});
-  engine.Step();
+  Step();
   ASSERT_EQ(Input::touchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).fingerId, 7);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::kBegan);
 
   script.TouchMove(7, {25, 4});
   script.TouchDown(8, {300, 300});
-  engine.Step();
+  Step();
   ASSERT_EQ(Input::touchCount(), 2);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::kMoved);
   EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vector2{15, -6}));
   EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::kBegan);
 
   script.TouchUp(7);
-  engine.Step();
+  Step();
   ASSERT_EQ(Input::touchCount(), 2);
   EXPECT_EQ(Input::GetTouch(0).fingerId, 8);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::kStationary);
@@ -107,10 +107,10 @@ TEST_F(InputTest, TouchesReportPhasesAndMovementPerFrame) {
   EXPECT_EQ(Input::GetTouch(1).position, (Vector2{25, 4}));
 
   script.CancelTouch(8);
-  engine.Step();
+  Step();
   ASSERT_EQ(Input::touchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::kCanceled);
-  engine.Step();
+  Step();
   EXPECT_EQ(Input::touchCount(), 0);
   EXPECT_THROW(Input::GetTouch(0), std::out_of_range);
   EXPECT_THROW(script.TouchMove(9, {1, 1}), std::invalid_argument);
@@ -118,20 +118,20 @@ TEST_F(InputTest, TouchesReportPhasesAndMovementPerFrame) {
 
 TEST_F(InputTest, KeyboardAxesEaseInSnapOnReversalAndRawJumps) {
   script.PressKey(KeyCode::kD);
-  engine.StepFrames(10);  // a sixth of a second at 3 units a second
+  Step(10);  // a sixth of a second at 3 units a second
   EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.5F, 1e-3F);
   EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 1.0F);
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.0F);
 
   script.ReleaseKey(KeyCode::kD);
   script.PressKey(KeyCode::kLeftArrow);
-  engine.StepFrames(5);
+  Step(5);
   EXPECT_NEAR(Input::GetAxis("Horizontal"), -0.25F, 1e-3F);  // from 0, not from 1
 
   script.PressKey(KeyCode::kW);
   script.PressKey(KeyCode::kS);
-  engine.Step();
+  Step();
   EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), 0.0F);
   EXPECT_THROW(Input::GetAxis("Jump"), std::invalid_argument);
 }
@@ -144,7 +144,7 @@ TEST_F(InputTest, ScriptedActionsRunOnTheirFrameAndTextLastsOneFrame) {
   });
   script.At(5, [](engine::ScriptedInputBackend& s) { s.ReleaseKey(KeyCode::kReturn); });
   for (int frame = 1; frame <= 6; ++frame) {
-    engine.Step();
+    Step();
     if (Input::GetKeyDown(KeyCode::kReturn)) downFrames.push_back(frame);
     if (frame == 3) {
       EXPECT_EQ(Input::inputString(), "olá");
@@ -169,8 +169,8 @@ class HeldSpaceBackend final : public engine::InputBackend {
 };
 
 TEST_F(InputTest, AnyBackendCanBePluggedIn) {
-  engine.Module<engine::InputModule>().SetBackend(std::make_unique<HeldSpaceBackend>());
-  engine.Step();
+  engine().Module<engine::InputModule>().SetBackend(std::make_unique<HeldSpaceBackend>());
+  Step();
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::kSpace));
   EXPECT_EQ(Input::mousePosition(), (Vector2{5, 6}));
   EXPECT_THROW(Input::Script(), std::logic_error);

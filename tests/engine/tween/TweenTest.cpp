@@ -5,12 +5,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
+#include "tests/support/EngineFixture.h"
 
 namespace {
 
@@ -20,18 +20,13 @@ using engine::Tweens;
 using engine::Vector3;
 
 // 60 frames per simulated second, so 15 frames are a quarter of a one-second tween.
-class TweenTest : public testing::Test {
+class TweenTest : public testing_support::EngineTest {
  protected:
-  TweenTest() { engine::Log::SetStderr(false); }
-  ~TweenTest() override { engine::Log::SetStderr(true); }
-
   // A tween of `value` from its current value to `end` over one second.
   engine::Tween Of(float end, float seconds = 1.0F) {
     return Tweens::To([this] { return value; }, [this](float v) { value = v; }, end, seconds);
   }
 
-  engine::LogCapture log;
-  engine::Engine engine;
   float value = 0.0F;
 };
 
@@ -71,33 +66,33 @@ TEST(EaseCurves, EveryCurveStartsAtZeroAndEndsAtOne) {
 
 TEST_F(TweenTest, FollowsItsEaseOverTheDuration) {
   Of(100.0F).Ease(Ease::kInOutBack);
-  engine.StepFrames(15);
+  Step(15);
   EXPECT_NEAR(value, -9.96818F, 1e-2F);
-  engine.StepFrames(15);
+  Step(15);
   EXPECT_NEAR(value, 50.0F, 1e-2F);
-  engine.StepFrames(15);
+  Step(15);
   EXPECT_NEAR(value, 109.96818F, 1e-2F);
-  engine.StepFrames(15);
+  Step(15);
   EXPECT_FLOAT_EQ(value, 100.0F);
 }
 
 TEST_F(TweenTest, DefaultsToOutQuadFromTheValueFoundAtStart) {
   value = 20.0F;
   Of(120.0F);
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_NEAR(value, 95.0F, 1e-2F);  // 20 + 100 * 0.75
 }
 
 TEST_F(TweenTest, DelayHoldsTheTweenAndItStartsFromTheValueThen) {
   value = 10.0F;
   engine::Tween tween = Of(30.0F).Ease(Ease::kLinear).Delay(0.5F);
-  engine.StepFrames(20);
+  Step(20);
   EXPECT_FLOAT_EQ(value, 10.0F);
   value = 20.0F;  // changed during the delay: the tween starts from here
-  engine.StepFrames(10 + 30);
+  Step(10 + 30);
   EXPECT_NEAR(value, 25.0F, 1e-2F);
   EXPECT_TRUE(tween.IsActive());
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_FLOAT_EQ(value, 30.0F);
   EXPECT_FALSE(tween.IsActive());
 }
@@ -105,20 +100,20 @@ TEST_F(TweenTest, DelayHoldsTheTweenAndItStartsFromTheValueThen) {
 TEST_F(TweenTest, YoyoLoopsRunBackAndEndAtTheStart) {
   int completions = 0;
   Of(10.0F).Ease(Ease::kLinear).Loops(2, LoopType::kYoyo).OnComplete([&] { ++completions; });
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_NEAR(value, 5.0F, 1e-3F);
-  engine.StepFrames(45);  // 1.25 s: a quarter of the way back
+  Step(45);  // 1.25 s: a quarter of the way back
   EXPECT_NEAR(value, 7.5F, 1e-3F);
-  engine.StepFrames(60);
+  Step(60);
   EXPECT_FLOAT_EQ(value, 0.0F);
   EXPECT_EQ(completions, 1);
 }
 
 TEST_F(TweenTest, RestartLoopsJumpBackToTheStart) {
   Of(10.0F).Ease(Ease::kLinear).Loops(3, LoopType::kRestart);
-  engine.StepFrames(75);  // 1.25 s
+  Step(75);  // 1.25 s
   EXPECT_NEAR(value, 2.5F, 1e-3F);
-  engine.StepFrames(200);
+  Step(200);
   EXPECT_FLOAT_EQ(value, 10.0F);
 }
 
@@ -127,7 +122,7 @@ TEST_F(TweenTest, EndlessLoopsNeverComplete) {
   engine::Tween tween = Of(10.0F).Ease(Ease::kLinear).Loops(-1, LoopType::kYoyo).OnComplete([&] {
     completed = true;
   });
-  engine.StepSeconds(100.25);
+  StepSeconds(100.25);
   EXPECT_TRUE(tween.IsActive());
   EXPECT_FALSE(completed);
   EXPECT_NEAR(value, 2.5F, 1e-2F);
@@ -140,13 +135,13 @@ TEST_F(TweenTest, CompletesExactlyOnceAndThenLeavesTheValueAlone) {
     ++completions;
     EXPECT_FLOAT_EQ(value, 1.0F);
   });
-  engine.StepFrames(120);
+  Step(120);
   EXPECT_EQ(completions, 1);
   EXPECT_GE(updates, 29);
   EXPECT_LE(updates, 31);
   value = 7.0F;
   tween.Ease(Ease::kLinear).Loops(3);  // a finished tween's handle is inert
-  engine.StepFrames(60);
+  Step(60);
   EXPECT_FLOAT_EQ(value, 7.0F);
   EXPECT_EQ(completions, 1);
 }
@@ -154,7 +149,7 @@ TEST_F(TweenTest, CompletesExactlyOnceAndThenLeavesTheValueAlone) {
 TEST_F(TweenTest, ZeroDurationLandsOnTheEndAtOnce) {
   int completions = 0;
   Of(5.0F, 0.0F).OnComplete([&] { ++completions; });
-  engine.Step();
+  Step();
   EXPECT_FLOAT_EQ(value, 5.0F);
   EXPECT_EQ(completions, 1);
 }
@@ -165,11 +160,11 @@ TEST_F(TweenTest, RealTimeTweensRunWhilePausedAndScaledOnesStop) {
   Tweens::Value(0.0F, 1.0F, 1.0F, [&](float v) { scaled = v; }).Ease(Ease::kLinear);
   Tweens::Value(0.0F, 1.0F, 1.0F, [&](float v) { unscaled = v; }).Ease(Ease::kLinear).Unscaled();
   engine::Time::timeScale() = 0.0F;
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_NEAR(unscaled, 0.5F, 1e-3F);
   EXPECT_FLOAT_EQ(scaled, 0.0F);
   engine::Time::timeScale() = 2.0F;
-  engine.StepFrames(15);
+  Step(15);
   EXPECT_NEAR(scaled, 0.5F, 1e-3F);
   EXPECT_NEAR(unscaled, 0.75F, 1e-3F);
 }
@@ -182,12 +177,12 @@ TEST_F(TweenTest, KillingATargetStopsItsTweensWithoutCompletingThem) {
         completed = true;
       });
   engine::Tween other = Of(10.0F);
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_TRUE(Tweens::IsTweening(go));
   EXPECT_EQ(Tweens::Kill(go), 1);  // the game object's transform tween, not the free one
   EXPECT_FALSE(scale.IsActive());
   EXPECT_TRUE(other.IsActive());
-  engine.StepFrames(60);
+  Step(60);
   EXPECT_FALSE(completed);
   EXPECT_TRUE(engine::Approximately(go.transform().localScale(), Vector3{1.5F, 1.5F, 1.5F}));
 }
@@ -196,11 +191,11 @@ TEST_F(TweenTest, KillWithCompleteJumpsToTheEnd) {
   engine::GameObject& go = engine::GameObject::Create("icon");
   int completions = 0;
   Tweens::Scale(go.transform(), Vector3{3, 3, 3}, 1.0F).OnComplete([&] { ++completions; });
-  engine.StepFrames(10);
+  Step(10);
   EXPECT_EQ(Tweens::Kill(go.transform(), true), 1);
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(engine::Approximately(go.transform().localScale(), Vector3{3, 3, 3}));
-  engine.StepFrames(10);
+  Step(10);
   EXPECT_EQ(completions, 1);
 }
 
@@ -213,16 +208,16 @@ TEST_F(TweenTest, TweenOnADestroyedTargetDoesNothing) {
   });
   engine::Tween rotate = Tweens::RotateLocal(go.transform(), Vector3{0, 90, 0}, 1.0F);
   engine::Destroy(go);
-  engine.Step();  // the object lives to the end of this frame
+  Step();  // the object lives to the end of this frame
   written = false;
   value = 0.0F;
-  engine.StepFrames(120);
+  Step(120);
   EXPECT_FALSE(written);
   EXPECT_FALSE(completed);
   EXPECT_FALSE(tween.IsActive());
   EXPECT_FALSE(rotate.IsActive());
   EXPECT_FLOAT_EQ(value, 0.0F);
-  EXPECT_EQ(engine.Module<engine::TweenManager>().activeCount(), 0);
+  EXPECT_EQ(engine().Module<engine::TweenManager>().activeCount(), 0);
 }
 
 // Counts its tween's completions; destroyed on its own while its object lives on.
@@ -238,11 +233,11 @@ TEST_F(TweenTest, LinkedOwnerStopsTheTweenWhenDestroyedAlone) {
       Tweens::Scale(go.transform(), Vector3{2, 2, 2}, 1.0F).LinkTo(popup).OnComplete([&popup] {
         ++popup.completions;
       });
-  engine.StepFrames(10);
+  Step(10);
   engine::Destroy(popup);
-  engine.Step();
+  Step();
   const Vector3 reached = go.transform().localScale();
-  engine.StepFrames(60);  // the callback would reach a freed component
+  Step(60);  // the callback would reach a freed component
   EXPECT_FALSE(tween.IsActive());
   EXPECT_EQ(go.transform().localScale(), reached);
 }
@@ -254,12 +249,12 @@ TEST_F(TweenTest, RotationTakesTheShortWayUnlessAskedForFullTurns) {
   Tweens::RotateLocal(wheel.transform(), Vector3{0, 10, 0}, 1.0F).Ease(Ease::kLinear);
   Tweens::RotateLocal(spinner.transform(), Vector3{0, 0, 360}, 1.0F, engine::RotateMode::kFull)
       .Ease(Ease::kLinear);
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_TRUE(
       engine::Approximately(wheel.transform().localRotation(), engine::Quaternion::Euler(0, 0, 0)));
   EXPECT_TRUE(engine::Approximately(spinner.transform().localRotation(),
                                     engine::Quaternion::Euler(0, 0, 180)));
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_TRUE(engine::Approximately(wheel.transform().localRotation(),
                                     engine::Quaternion::Euler(0, 10, 0)));
 }
@@ -267,8 +262,8 @@ TEST_F(TweenTest, RotationTakesTheShortWayUnlessAskedForFullTurns) {
 TEST_F(TweenTest, ThrowingCallbackIsLoggedAndOtherTweensGoOn) {
   Tweens::Value(0.0F, 1.0F, 1.0F, [](float) { throw std::runtime_error("bad gauge"); });
   Of(10.0F).Ease(Ease::kLinear);
-  engine.StepFrames(30);
-  EXPECT_TRUE(log.Contains("bad gauge"));
+  Step(30);
+  EXPECT_TRUE(log().Contains("bad gauge"));
   EXPECT_NEAR(value, 5.0F, 1e-3F);
 }
 
@@ -277,9 +272,9 @@ TEST_F(TweenTest, TweenStartedInACallbackWaitsForTheNextFrame) {
   Of(1.0F, 0.0F).OnComplete([&] {
     Tweens::Value(0.0F, 60.0F, 1.0F, [&](float v) { second = v; }).Ease(Ease::kLinear);
   });
-  engine.Step();
+  Step();
   EXPECT_FLOAT_EQ(second, 0.0F);
-  engine.StepFrames(2);
+  Step(2);
   EXPECT_NEAR(second, 2.0F, 1e-3F);
 }
 

@@ -23,7 +23,7 @@ class ControlsTest : public ui_testing::UiTest {
   void ClickAt(Vector2 screen) {
     MoveMouse(screen);
     input.ClickMouseButton(0);
-    engine.Step();
+    Step();
   }
 };
 
@@ -108,25 +108,25 @@ TEST_F(ControlsTest, InputFieldTakesTypedTextWhileFocusedAndReportsTheEndOfAnEdi
   field.onEndEdit().AddListener([&ended](const std::string& s) { ended.push_back(s); });
 
   input.TypeText("ignored");
-  engine.Step();
+  Step();
   EXPECT_EQ(field.text(), "");
   EXPECT_TRUE(placeholder.IsEnabled());
 
   ClickAt(At(0, 0));
   EXPECT_TRUE(field.isFocused());
   input.TypeText("Olá");
-  engine.Step();
+  Step();
   EXPECT_EQ(field.text(), "Olá");
   EXPECT_EQ(text.text(), "Olá");
   EXPECT_FALSE(placeholder.IsEnabled());
   input.TapKey(engine::KeyCode::kBackspace);  // one character, two bytes
-  engine.Step();
+  Step();
   EXPECT_EQ(field.text(), "Ol");
   input.TypeText("ção!!");
-  engine.Step();
+  Step();
   EXPECT_EQ(field.text(), "Olção");  // cut to five characters
   input.TapKey(engine::KeyCode::kReturn);
-  engine.Step();
+  Step();
   EXPECT_FALSE(field.isFocused());
   EXPECT_EQ(ended, (std::vector<std::string>{"Olção"}));
 
@@ -191,7 +191,7 @@ TEST_F(ControlsTest, GridLaysOutActiveChildrenInRows) {
   grid.constraint() = engine::GridConstraint::kFixedColumnCount;
   grid.constraintCount() = 2;
   grid.childAlignment() = engine::TextAnchor::kUpperCenter;
-  engine.Step();  // laid out again after LateUpdate
+  Step();  // laid out again after LateUpdate
   EXPECT_EQ(grid.rows(), 3);
   const float left = -170.0F + 5.0F + (340.0F - 215.0F) * 0.5F;
   EXPECT_EQ(cells[1]->worldCorners()[1].x, At(left + 110, 0).x);

@@ -34,7 +34,7 @@ TEST_F(EventSystemTest, LaterSiblingsAndHigherSortOrdersAreOnTop) {
   low.AddComponent<engine::Canvas>().sortOrder() = -1;
   Target("under", {0, 0}, {100, 100}, &low.transform());
 
-  engine::EventSystem& events = engine.Module<engine::EventSystem>();
+  engine::EventSystem& events = engine().Module<engine::EventSystem>();
   EXPECT_EQ(events.RaycastTop(At(0, 0))->name, "second");
   first.SetAsLastSibling();
   EXPECT_EQ(events.RaycastTop(At(0, 0))->name, "first");
@@ -94,7 +94,7 @@ TEST_F(EventSystemTest, DragBeginsPastTheThresholdAndEndsWithoutAClick) {
 TEST_F(EventSystemTest, ClickNeedsTheReleaseOverThePressedObject) {
   Target("a", {-100, 0}, {100, 100});
   Target("b", {100, 0}, {100, 100});
-  engine.Module<engine::EventSystem>().dragThreshold() = 1000.0F;
+  engine().Module<engine::EventSystem>().dragThreshold() = 1000.0F;
   MoveMouse(At(-100, 0));
   Press();
   MoveMouse(At(100, 0));
@@ -106,13 +106,13 @@ TEST_F(EventSystemTest, TouchesPressEnterAndLeaveOnRelease) {
   Target("pedal", {0, 0}, {200, 200});
   input.SetMousePresent(false);
   input.TouchDown(3, At(10, 10));
-  engine.Step();
-  EXPECT_TRUE(engine.Module<engine::EventSystem>().IsPointerOverUi(3));
+  Step();
+  EXPECT_TRUE(engine().Module<engine::EventSystem>().IsPointerOverUi(3));
   input.TouchUp(3);
-  engine.Step();
-  engine.Step();
+  Step();
+  Step();
   EXPECT_EQ(Seen(), (Events{"pedal enter", "pedal down", "pedal up", "pedal click", "pedal exit"}));
-  EXPECT_FALSE(engine.Module<engine::EventSystem>().IsPointerOverUi(3));
+  EXPECT_FALSE(engine().Module<engine::EventSystem>().IsPointerOverUi(3));
 }
 
 TEST_F(EventSystemTest, EventsForDestroyedElementsAreDropped) {
@@ -121,11 +121,11 @@ TEST_F(EventSystemTest, EventsForDestroyedElementsAreDropped) {
   Press();
   Seen();
   engine::Destroy(popup.gameObject());
-  engine.Step();  // destroyed at the end of this frame
+  Step();  // destroyed at the end of this frame
   Release();
   MoveMouse(At(500, 500));
   EXPECT_EQ(Seen(), Events{});
-  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_TRUE(log().Lines().empty());
 }
 
 TEST_F(EventSystemTest, NonInteractableButtonIgnoresEnterExitAndClicks) {

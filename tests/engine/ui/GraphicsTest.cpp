@@ -170,7 +170,7 @@ TEST_F(GraphicsTest, CustomGraphicsBuildTheirOwnTriangles) {
   EXPECT_EQ(mesh.vertices()[2].uv, (Vector2{1, 1}));
   EXPECT_EQ(mesh.indices(), (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0}));
   // Custom graphics are hit like any other.
-  EXPECT_EQ(engine.Module<engine::EventSystem>().RaycastTop(At(49, 9)), &rt.gameObject());
+  EXPECT_EQ(engine().Module<engine::EventSystem>().RaycastTop(At(49, 9)), &rt.gameObject());
 
   engine::UiMesh broken;
   broken.AddVertex({0, 0, 0}, Color::White(), {0, 0});
@@ -188,7 +188,7 @@ TEST_F(GraphicsTest, DrawOrderIsSortOrderThenHierarchy) {
   Rect("hidden", {0, 0}, {10, 10}).gameObject().AddComponent<engine::Image>().SetEnabled(false);
 
   std::vector<std::string> names;
-  for (engine::Graphic* g : engine.Module<engine::EventSystem>().GraphicsInDrawOrder()) {
+  for (engine::Graphic* g : engine().Module<engine::EventSystem>().GraphicsInDrawOrder()) {
     names.push_back(g->gameObject().name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"panel", "icon", "label", "speed"}));
@@ -197,10 +197,10 @@ TEST_F(GraphicsTest, DrawOrderIsSortOrderThenHierarchy) {
 TEST_F(GraphicsTest, CanvasGroupFadesWithATweenThatDiesWithTheGroup) {
   auto& group = Rect("popup", {0, 0}, {100, 100}).gameObject().AddComponent<engine::CanvasGroup>();
   engine::Tween fade = engine::Tweens::Fade(group, 0.0F, 1.0F).Ease(engine::Ease::kLinear);
-  engine.StepFrames(30);
+  Step(30);
   EXPECT_NEAR(group.alpha(), 0.5F, 1e-3F);
   engine::Destroy(group.gameObject());
-  engine.Step();
+  Step();
   EXPECT_FALSE(fade.IsActive());
 }
 

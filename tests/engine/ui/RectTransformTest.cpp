@@ -20,7 +20,7 @@ void ExpectNear(Vector2 actual, Vector2 expected, const char* what) {
 TEST_F(RectTransformTest, CanvasCoversTheScreenInReferencePixels) {
   engine::Platform::screen().width = 1280;
   engine::Platform::screen().height = 720;
-  engine.Step();
+  Step();
   EXPECT_NEAR(canvas->scaleFactor(), 2.0F / 3.0F, 1e-6F);
   const auto corners = canvas->rectTransform()->worldCorners();
   ExpectNear({corners[0].x, corners[0].y}, {0, 0}, "bottom left");
@@ -79,7 +79,7 @@ TEST_F(RectTransformTest, MovingTheTransformMovesTheAnchoredPosition) {
 TEST_F(RectTransformTest, ScreenPointToLocalHonoursPivotScaleAndRotation) {
   engine::Platform::screen().width = 1280;
   engine::Platform::screen().height = 720;
-  engine.Step();  // canvas scale 2/3, centre at (640, 360)
+  Step();  // canvas scale 2/3, centre at (640, 360)
   engine::RectTransform& card = Rect("card", {100, 50}, {300, 150});
   card.SetPivot({0, 0});
   const Vector2 pivotOnScreen{640.0F + 100.0F * 2 / 3, 360.0F + 50.0F * 2 / 3};

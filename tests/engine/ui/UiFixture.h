@@ -7,7 +7,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputBackend.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/support/EngineFixture.h"
 
 namespace ui_testing {
 
@@ -49,20 +49,14 @@ class Recorder : public engine::Component,
 
 // A 1920x1080 screen (canvas scale 1, so screen pixels are canvas pixels) with one canvas
 // whose centre is the screen's centre, (960, 540).
-class UiTest : public testing::Test {
+class UiTest : public testing_support::EngineTest {
  protected:
   UiTest() {
-    engine::Log::SetStderr(false);
     engine::Platform::screen().width = 1920;
     engine::Platform::screen().height = 1080;
     canvasObject = &engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
     canvas = &canvasObject->AddComponent<engine::Canvas>();
   }
-  ~UiTest() override {
-    engine::Platform::ResetForTests();
-    engine::Log::SetStderr(true);
-  }
-
   // A rectangle centred `offset` pixels from its parent's centre.
   engine::RectTransform& Rect(const std::string& name, engine::Vector2 offset, engine::Vector2 size,
                               engine::Transform* parent = nullptr) {
@@ -86,15 +80,15 @@ class UiTest : public testing::Test {
   static engine::Vector2 At(float x, float y) { return {960.0F + x, 540.0F + y}; }
   void MoveMouse(engine::Vector2 screen) {
     input.SetMousePosition(screen);
-    engine.Step();
+    Step();
   }
   void Press() {
     input.PressMouseButton(0);
-    engine.Step();
+    Step();
   }
   void Release() {
     input.ReleaseMouseButton(0);
-    engine.Step();
+    Step();
   }
   // Takes the events seen so far.
   std::vector<std::string> Seen() {
@@ -103,8 +97,6 @@ class UiTest : public testing::Test {
     return out;
   }
 
-  engine::LogCapture log;
-  engine::Engine engine;
   engine::ScriptedInputBackend& input = engine::Input::Script();
   engine::GameObject* canvasObject = nullptr;
   engine::Canvas* canvas = nullptr;
