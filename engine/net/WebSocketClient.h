@@ -16,7 +16,8 @@ namespace engine {
 //
 // Threading:
 // - Connect blocks the calling thread until the connection is open or has failed; it may be
-//   called again after a close or a failure, which makes a fresh connection.
+//   called again after a close or a failure, which makes a fresh connection, but never from a
+//   callback (it reports an error there instead).
 // - Send, SendText, Ping, Pong and Close are safe from any number of threads at once; each
 //   message goes out whole, in the order the calls were made.
 // - The callbacks run on the receiving thread, one at a time. A send while not open is the one

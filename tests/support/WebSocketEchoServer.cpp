@@ -38,14 +38,18 @@ class EchoSession : public std::enable_shared_from_this<EchoSession> {
       if (ec) return;
       ++self->accepted_;
       self->open_ = true;
+      if (self->closing_) self->SendClose();
       self->Read();
     });
   }
 
+  // The client may count as connected before this side's accept has completed; a close asked
+  // for in between goes out right after it.
   void Close(websocket::close_reason reason) {
-    if (!open_ || closing_) return;
+    if (closing_) return;
     closing_ = true;
-    ws_.async_close(reason, [self = shared_from_this()](beast::error_code) {});
+    closeReason_ = reason;
+    if (open_) SendClose();
   }
 
   void Drop() {
@@ -54,6 +58,10 @@ class EchoSession : public std::enable_shared_from_this<EchoSession> {
   }
 
  private:
+  void SendClose() {
+    ws_.async_close(closeReason_, [self = shared_from_this()](beast::error_code) {});
+  }
+
   void Read() {
     ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) {
@@ -79,6 +87,7 @@ class EchoSession : public std::enable_shared_from_this<EchoSession> {
   beast::flat_buffer buffer_;
   bool open_ = false;
   bool closing_ = false;
+  websocket::close_reason closeReason_;
 };
 
 }  // namespace
