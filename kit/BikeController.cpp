@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/core/math/MathUtil.h"
+#include "engine/core/math/Quaternion.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -68,12 +70,17 @@ void BikeController::FixedUpdate() {
 
 void BikeController::Balance() {
   engine::Rigidbody* body = rigidbody();
-  const engine::Vector3 forward = transform().forward();
-  const float lean = leanAngle() * engine::kDeg2Rad;
-  const float rollRate = engine::Vector3::Dot(body->angularVelocity(), forward);
-  // A positive torque about forward rolls to the left in this left-handed frame.
-  const float correction = lean * balanceStiffness - rollRate * balanceDamping;
-  body->AddTorque(forward * correction, engine::ForceMode::kAcceleration);
+  engine::Transform& frame = transform();
+  const engine::Vector3 forward = frame.forward();
+  // The roll is taken out of the pose directly rather than fought with torques: the tyres'
+  // side forces act far below the rider on a light frame and would out-muscle any torque of
+  // sane size at the fixed step. Heading and pitch are kept.
+  const float share = engine::Clamp01(balanceRate * engine::Time::fixedDeltaTime());
+  const engine::Quaternion upright =
+      engine::Quaternion::LookRotation(forward, engine::Vector3::Up());
+  frame.SetRotation(engine::Quaternion::Slerp(frame.rotation(), upright, share));
+  const engine::Vector3 spin = body->angularVelocity();
+  body->SetAngularVelocity(spin - forward * (engine::Vector3::Dot(spin, forward) * share));
 }
 
 }  // namespace kit

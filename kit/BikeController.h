@@ -11,7 +11,7 @@ class WheelCollider;
 
 namespace kit {
 
-// A two-wheeled vehicle: the rear wheel drives, the front wheel steers, and a balance torque
+// A two-wheeled vehicle: the rear wheel drives, the front wheel steers, and a balance control
 // keeps it upright until it crashes (by leaning too far, a hard hit, or Crash()).
 class BikeController : public VehicleController {
  public:
@@ -20,8 +20,7 @@ class BikeController : public VehicleController {
   float maxMotorTorque = 1000.0F;  // N·m on the rear wheel at full throttle
   float maxSteerAngle = 30.0F;     // degrees
   float steerSpeed = 120.0F;       // degrees per second
-  float balanceStiffness = 40.0F;  // 1/s² of roll correction per radian of lean
-  float balanceDamping = 8.0F;     // 1/s of roll-rate damping
+  float balanceRate = 25.0F;       // 1/s: share of the lean taken out per second (50: all of it)
   float crashAngle = 70.0F;        // degrees of lean at which it falls over
   float crashImpactSpeed = 8.0F;   // m/s of impact that throws the rider off
   engine::Event<> onCrash;         // raised once per crash
