@@ -29,7 +29,8 @@ void Put64(Bytes& b, std::uint64_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void PutTag(Bytes& b, const char* tag) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
+  for (int i = 0; i < 4; ++i)
+    b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 void Chunk(Bytes& b, const char* tag, const Bytes& body, std::uint32_t claimedSize) {
