@@ -253,7 +253,9 @@ void WheelSolver::Step(PhysicsWorld& world, physics_detail::BodyState& state, fl
     hit.sidewaysSlip = sy;
     hit.collider = c.hit.collider;
 
-    const Vector3 force = n * c.load + fwd * fx + side * fy;
+    // The spring pushes along its strut, not the ground normal: along the normal a leaning
+    // two-wheeler would get a tipping torque from its own suspension.
+    const Vector3 force = c.up * c.load + fwd * fx + side * fy;
     const Vector3 at = c.hit.point + c.up * w.forceAppPointDistance;
     body.applyForce(ToBt(force), ToBt(at) - body.getCenterOfMassPosition());
     if (c.hit.rigidbody != nullptr && !c.hit.rigidbody->isKinematic) {
