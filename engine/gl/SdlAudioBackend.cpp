@@ -30,7 +30,7 @@ int PitchStep(float pitch) {
 bool Convert(std::vector<std::uint8_t>& bytes, SDL_AudioFormat fromFormat, int fromChannels,
              int fromRate, SDL_AudioFormat toFormat, int toChannels, int toRate,
              const std::string& clipName) {
-  SDL_AudioCVT cvt;
+  SDL_AudioCVT cvt{};
   if (SDL_BuildAudioCVT(&cvt, fromFormat, static_cast<Uint8>(fromChannels), fromRate, toFormat,
                         static_cast<Uint8>(toChannels), toRate) < 0) {
     Log::Warning(
