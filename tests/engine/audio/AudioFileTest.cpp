@@ -40,7 +40,7 @@ void Chunk(Bytes& b, const char* tag, const Bytes& body, std::uint32_t claimedSi
   if (body.size() % 2 == 1) b.push_back(0);
 }
 
-struct WavSpec {
+struct WavLayout {
   std::uint16_t tag = 1;
   std::uint16_t channels = 2;
   std::uint32_t rate = 22050;
@@ -54,7 +54,7 @@ struct WavSpec {
   bool withData = true;
 };
 
-Bytes MakeWav(const WavSpec& s) {
+Bytes MakeWav(const WavLayout& s) {
   Bytes fmt;
   Put16(fmt, s.extensible ? 0xFFFE : s.tag);
   Put16(fmt, s.channels);
@@ -88,7 +88,7 @@ Bytes MakeWav(const WavSpec& s) {
 TEST(AudioWavFileTest, ReadsFormatAndLengthFromTheHeader) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavLayout layout;
     int channels;
     int frequency;
     std::int64_t frames;
@@ -113,7 +113,7 @@ TEST(AudioWavFileTest, ReadsFormatAndLengthFromTheHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const engine::WavFile wav = engine::WavFile::Parse(MakeWav(c.spec));
+    const engine::WavFile wav = engine::WavFile::Parse(MakeWav(c.layout));
     EXPECT_EQ(wav.channels, c.channels);
     EXPECT_EQ(wav.frequency, c.frequency);
     EXPECT_EQ(wav.frames, c.frames);
