@@ -21,7 +21,7 @@ constexpr float kMass = 1200.0F;             // kg
 constexpr float kHalfTrack = 0.8F;           // m
 constexpr float kHalfWheelbase = 1.3F;       // m
 constexpr float kWheelRadius = 0.35F;        // m
-constexpr float kWheelMountHeight = 0.45F;   // m, wheel centre at full compression
+constexpr float kWheelMountHeight = 0.48F;   // m, wheel centre at full compression
 constexpr float kSuspensionDistance = 0.3F;  // m
 
 struct WheelSpec {
@@ -62,7 +62,7 @@ Wheel& BuildWheel(const WheelSpec& spec, engine::Transform& parent) {
   collider.radius = kWheelRadius;
   collider.mass = 20.0F;
   collider.suspensionDistance = kSuspensionDistance;
-  collider.suspensionSpring = engine::JointSpring{55000.0F, 4500.0F, 0.5F};
+  collider.suspensionSpring = engine::JointSpring{30000.0F, 3500.0F, 0.25F};
   auto& wheel = object.AddComponent<Wheel>();
   wheel.SteerPercent = spec.front ? 1.0F : 0.0F;
   wheel.DriveWheel = !spec.front;

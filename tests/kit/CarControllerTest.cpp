@@ -23,7 +23,7 @@ TEST_F(CarDrivingTest, FullThrottlePasses100KmhWithin15Seconds) {
   EXPECT_LT(taken, 15.0F) << "speed after 15 s: " << car.speedPerHour() << " km/h";
   EXPECT_GE(car.currentGear(), 2) << "the automatic box never shifted";
   EXPECT_GT(car.transform().position().z, 50.0F) << "drove forward";
-  EXPECT_LT(std::fabs(TurnedFrom(car, engine::Vector3::Forward())), 10.0F) << "kept straight";
+  EXPECT_LT(std::fabs(TurnedFrom(car, engine::Vector3::Forward())), 3.0F) << "kept straight";
 }
 
 TEST_F(CarDrivingTest, BrakingStopsTheCarAndItStaysStopped) {

@@ -25,9 +25,10 @@ class KitTest : public testing_support::EngineTest {
  protected:
   KitTest() {
     kit::InputModel::Reset();
+    // 1 km square: room for 15 s at full throttle from the middle.
     engine::GameObject& ground = engine::GameObject::Create("Ground");
     ground.transform().SetPosition({0.0F, -0.5F, 0.0F});
-    ground.AddComponent<engine::BoxCollider>().size = engine::Vector3{4000.0F, 1.0F, 4000.0F};
+    ground.AddComponent<engine::BoxCollider>().size = engine::Vector3{1000.0F, 1.0F, 1000.0F};
   }
   ~KitTest() override { kit::InputModel::Reset(); }
 
