@@ -53,8 +53,9 @@ class CrashChildEnvironment : public ::testing::Environment {
   }
 };
 
-const ::testing::Environment* const kCrashChild =
-    ::testing::AddGlobalTestEnvironment(new CrashChildEnvironment);  // gtest takes ownership
+// GoogleTest owns registered environments and deletes them at exit.
+const ::testing::Environment* const kCrashChild = ::testing::AddGlobalTestEnvironment(
+    new CrashChildEnvironment);  // NOLINT(cppcoreguidelines-owning-memory)
 
 // Starts this test program as a saving child; returns its pid once it has saved once.
 pid_t StartChild() {

@@ -61,6 +61,18 @@ TEST_F(SaveManagerTest, FirstRunWritesTheStartingWalletAndOneCarWithoutALoadEven
   EXPECT_EQ(loadEvents, 0);
 }
 
+TEST_F(SaveManagerTest, FirstRunKeepsTheValuesTheSceneConfiguredBesidesTheWallet) {
+  CreateSave([](Save& save) {
+    save.savedClasses().user.name = "Piloto";
+    save.savedClasses().economy.coins = 5;
+    save.savedClasses().economy.redeemLevel = 2;
+  });
+  EXPECT_EQ(Files::ReadFile<User>(".MVN_USE").name, "Piloto");
+  const auto economy = Files::ReadFile<Economy>(".MVN_ECO");
+  EXPECT_EQ(economy.coins, 15000);
+  EXPECT_EQ(economy.redeemLevel, 2);
+}
+
 TEST_F(SaveManagerTest, ReturningPlayerLoadsTheFilesAndRaisesTheLoadEventOneSecondLater) {
   FirstRunThenRestart();
   CreateSave();
