@@ -242,7 +242,7 @@ struct PhysicsWorld::Impl {
     }
     for (auto& c : colliders) {
       if (c->staticObject) world.removeCollisionObject(c->staticObject.get());
-      c->collider->state_ = nullptr;
+      if (!c->removed) c->collider->state_ = nullptr;
     }
     for (WheelCollider* w : wheels)
       w->body_ = nullptr;
@@ -310,6 +310,7 @@ struct PhysicsWorld::Impl {
 
   void ResolveStructure() {
     structureDirty = false;
+    std::erase_if(colliders, [](const auto& c) { return c->removed; });
     for (auto& c : colliders)
       AttachTo(*c, BodyAbove(c->collider->gameObject()));
     for (auto& b : bodies)
@@ -853,23 +854,23 @@ void PhysicsWorld::Add(Collider& collider) {
 void PhysicsWorld::Remove(Collider& collider) {
   ColliderState* state = collider.state_;
   if (state == nullptr) return;
+  BodyState* owner = state->body;
   impl_->DetachFromBody(*state);
+  if (owner != nullptr && owner->inWorld) {
+    // The compound still points at this collider's shape: take the body out until rebuilt.
+    impl_->world.removeRigidBody(owner->body.get());
+    owner->inWorld = false;
+    owner->body->setCollisionShape(nullptr);
+    owner->compound.reset();
+    owner->children.clear();
+    owner->shapeDirty = true;
+  }
   impl_->RemoveStaticObject(*state);
   impl_->RemovePairs(state->object.id);
-  // A body keeps no pointer into a removed collider's shape once rebuilt; rebuild it now.
-  for (auto& b : impl_->bodies) {
-    if (b->inWorld &&
-        std::find(b->children.begin(), b->children.end(), state) != b->children.end()) {
-      impl_->world.removeRigidBody(b->body.get());
-      b->inWorld = false;
-      b->body->setCollisionShape(nullptr);
-      b->compound.reset();
-      b->children.clear();
-      b->shapeDirty = true;
-    }
-  }
+  // Dropped from the list at the next sync, so unloading many colliders stays linear.
+  state->removed = true;
+  state->collider = nullptr;
   collider.state_ = nullptr;
-  std::erase_if(impl_->colliders, [state](const auto& p) { return p.get() == state; });
   impl_->structureDirty = true;
 }
 

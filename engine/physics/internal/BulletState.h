@@ -72,6 +72,7 @@ struct ColliderState {
   ShapeKey key;
   bool shapeDirty = true;
   bool meshWarned = false;
+  bool removed = false;  // its collider left the world; dropped at the next sync
 
   std::unique_ptr<btCollisionShape> shape;
   // Triangle data for static meshes (Bullet keeps pointers into these).

@@ -286,6 +286,26 @@ TEST_F(PhysicsWorldTest, DestroyedAndDisabledObjectsLeaveTheWorld) {
   EXPECT_EQ(hit.rigidbody, &crate);
 }
 
+TEST_F(PhysicsWorldTest, ChildColliderRemovedFromAMovingBody) {
+  Ground();
+  Rigidbody& body = Crate({0.0F, 0.5F, 0.0F});
+  GameObject& wing = GameObject::Create("Wing", &body.transform());
+  wing.transform().SetLocalPosition({2.0F, 0.0F, 0.0F});
+  BoxCollider& wingBox = wing.AddComponent<BoxCollider>();
+  StepSeconds(1.0);
+  EXPECT_EQ(wingBox.attachedRigidbody(), &body);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({2.0F, 5.0F, 0.0F}, Vector3::Down(), hit));
+  EXPECT_EQ(hit.collider, &wingBox);
+  EXPECT_EQ(hit.rigidbody, &body);
+  engine::Destroy(wing);
+  StepSeconds(1.0);
+  ASSERT_TRUE(Physics::Raycast({2.0F, 5.0F, 0.0F}, Vector3::Down(), hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Ground");
+  EXPECT_NEAR(body.position().y, 0.5F, 0.03F);
+  EXPECT_NEAR(body.centerOfMass().x, 0.0F, 1e-4F);
+}
+
 TEST_F(PhysicsWorldTest, ColliderOnRemovedBodyBecomesStatic) {
   Rigidbody& crate = Crate({0.0F, 10.0F, 0.0F});
   BoxCollider& box = *crate.gameObject().GetComponent<BoxCollider>();

@@ -25,7 +25,7 @@ using engine::WheelHit;
 
 constexpr float kKmh = 1.0F / 3.6F;
 
-TEST(WheelFrictionCurve, RisesToExtremumThenEasesToAsymptote) {
+TEST(PhysicsWheelFrictionCurve, RisesToExtremumThenEasesToAsymptote) {
   const WheelFrictionCurve c;  // 0.4 → 1.0, 0.8 → 0.5
   EXPECT_EQ(c.Evaluate(0.0F), 0.0F);
   EXPECT_NEAR(c.Evaluate(0.4F), 1.0F, 1e-6F);
@@ -48,7 +48,7 @@ TEST(WheelFrictionCurve, RisesToExtremumThenEasesToAsymptote) {
 
 // A 1200 kg box car on four wheel colliders, on flat ground, built straight from the engine
 // components: front wheels 0 and 1 (left, right), rear 2 and 3.
-class WheelCar : public testing_support::EngineTest {
+class PhysicsWheelCar : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     GameObject& ground = GameObject::Create("Ground");
@@ -112,7 +112,7 @@ class WheelCar : public testing_support::EngineTest {
   std::array<WheelCollider*, 4> wheels{};
 };
 
-TEST_F(WheelCar, RestsOnItsSprings) {
+TEST_F(PhysicsWheelCar, RestsOnItsSprings) {
   for (WheelCollider* w : wheels) {
     EXPECT_TRUE(w->isGrounded());
     WheelHit hit;
@@ -129,7 +129,7 @@ TEST_F(WheelCar, RestsOnItsSprings) {
   EXPECT_LT(Speed(), 0.02F);
 }
 
-TEST_F(WheelCar, PassesHundredKmhWithinFifteenSecondsThenBrakesToAStop) {
+TEST_F(PhysicsWheelCar, PassesHundredKmhWithinFifteenSecondsThenBrakesToAStop) {
   const float seconds = AccelerateTo(100.0F * kKmh, 15.0F);
   ASSERT_GT(seconds, 0.0F) << "top speed " << Speed() / kKmh << " km/h";
   EXPECT_LT(seconds, 15.0F);
@@ -158,7 +158,7 @@ TEST_F(WheelCar, PassesHundredKmhWithinFifteenSecondsThenBrakesToAStop) {
     EXPECT_EQ(w->rpm(), 0.0F);
 }
 
-TEST_F(WheelCar, SteersTheWayTheAngleSays) {
+TEST_F(PhysicsWheelCar, SteersTheWayTheAngleSays) {
   ASSERT_GT(AccelerateTo(30.0F * kKmh, 10.0F), 0.0F);
   struct Case {
     float steer;  // degrees
@@ -177,7 +177,7 @@ TEST_F(WheelCar, SteersTheWayTheAngleSays) {
   }
 }
 
-TEST_F(WheelCar, HandbrakeTurnSlidesTheRear) {
+TEST_F(PhysicsWheelCar, HandbrakeTurnSlidesTheRear) {
   ASSERT_GT(AccelerateTo(60.0F * kKmh, 15.0F), 0.0F);
   Drive(0.0F, 0.0F, 0.0F);
   Run(0.5F);
@@ -195,7 +195,7 @@ TEST_F(WheelCar, HandbrakeTurnSlidesTheRear) {
   EXPECT_EQ(wheels[2]->rpm(), 0.0F);
 }
 
-TEST_F(WheelCar, InvalidWheelValuesAreRejected) {
+TEST_F(PhysicsWheelCar, InvalidWheelValuesAreRejected) {
   struct Case {
     float WheelCollider::*field;
     float value;
