@@ -39,8 +39,29 @@ void SetControls(const std::vector<kit::CarController*>& cars) {
   for (kit::CarController* car : cars) {
     const float kmh = car->GetComponent<engine::Rigidbody>()->velocity().magnitude() * 3.6F;
     car->input().throttle = kmh < 45.0F ? 1.0F : 0.0F;
-    car->input().steering = 0.15F;
+    car->input().steering = 0.25F;
   }
+}
+
+engine::Vector3 SpawnPoint(int i) {
+  return {70.0F + 60.0F * static_cast<float>(i % 7), 0.0F,
+          100.0F + 100.0F * static_cast<float>(i / 7)};
+}
+
+// Puts a car that wandered near the edge of the ground back on its spot; returns how many.
+int KeepOnGround(const std::vector<kit::CarController*>& cars) {
+  int moved = 0;
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    const engine::Vector3 p = cars[i]->transform().position();
+    const bool inside = p.x > 30.0F && p.x < kTile * kGroundTilesX - 30.0F && p.z > 30.0F &&
+                        p.z < kTile * kGroundTilesZ - 30.0F && p.y > -1.0F;
+    if (inside) continue;
+    cars[i]->transform().SetPositionAndRotation(SpawnPoint(static_cast<int>(i)),
+                                                engine::Quaternion::Identity());
+    cars[i]->GetComponent<engine::Rigidbody>()->SetVelocity(engine::Vector3::Zero());
+    ++moved;
+  }
+  return moved;
 }
 
 struct Scene {
@@ -53,9 +74,7 @@ struct Scene {
     BuildGround();
     for (int i = 0; i < kCars; ++i) {
       engine::GameObject& root = kit::BuildStandardCar();
-      const float x = 80.0F + 68.0F * static_cast<float>(i % 6);
-      const float z = 80.0F + 80.0F * static_cast<float>(i / 6);
-      root.transform().SetPosition({x, 0.0F, z});
+      root.transform().SetPosition(SpawnPoint(i));
       auto* car = root.GetComponent<kit::CarController>();
       car->playerControlled = false;
       cars.push_back(car);
@@ -64,6 +83,7 @@ struct Scene {
     for (int i = 0; i < 300; ++i) {
       SetControls(cars);
       engine.Step(kStep);
+      KeepOnGround(cars);
     }
   }
   ~Scene() { kit::InputModel::Reset(); }
@@ -75,25 +95,25 @@ void BM_PhysicsStep(benchmark::State& state) {
   Scene scene;
   engine::PhysicsWorld& world = engine::PhysicsWorld::Current();
   int sinceFrame = 0;
+  int resets = 0;
   for (auto _ : state) {
     world.OnFixedStep(kStep);
     if (++sinceFrame == 10) {
       state.PauseTiming();
       SetControls(scene.cars);
       scene.engine.Step(kStep);
+      resets += KeepOnGround(scene.cars);
       sinceFrame = 0;
       state.ResumeTiming();
     }
   }
   // Shows the cars were really driving on the ground while measured.
   float kmh = 0.0F;
-  float lowest = 1e9F;
   for (kit::CarController* car : scene.cars) {
     kmh += car->GetComponent<engine::Rigidbody>()->velocity().magnitude() * 3.6F;
-    lowest = std::min(lowest, car->transform().position().y);
   }
   state.counters["meanKmh"] = kmh / kCars;
-  state.counters["lowestY"] = lowest;
+  state.counters["carsPutBack"] = resets;
   state.counters["cars"] = kCars;
   state.counters["staticBoxes"] = kGroundTilesX * kGroundTilesZ;
 }
@@ -104,6 +124,7 @@ void BM_FrameWithOnePhysicsStep(benchmark::State& state) {
   for (auto _ : state) {
     SetControls(scene.cars);
     scene.engine.Step(kStep);
+    KeepOnGround(scene.cars);
   }
 }
 

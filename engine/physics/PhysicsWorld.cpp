@@ -444,7 +444,6 @@ struct PhysicsWorld::Impl {
     const Transform& t = rb.transform();
     const Vector3 bodyPos = t.position();
     const Quaternion bodyRot = t.rotation();
-    const Quaternion inverseRot = Quaternion::Inverse(bodyRot);
 
     b.children.clear();
     b.layerBits = 0;
@@ -457,11 +456,7 @@ struct PhysicsWorld::Impl {
       }
       c->childIndex = -1;
       if (!c->shape) continue;
-      Vector3 p;
-      Quaternion q;
-      physics_detail::ShapePose(*c->collider, p, q);
-      c->relativePosition = inverseRot * (p - bodyPos);
-      c->relativeRotation = Quaternion::Normalize(inverseRot * q);
+      physics_detail::RelativeShapePose(*c->collider, t, c->relativePosition, c->relativeRotation);
       c->volume = physics_detail::ShapeVolume(*c);
       c->childIndex = static_cast<int>(b.children.size());
       b.children.push_back(c);
@@ -549,19 +544,15 @@ struct PhysicsWorld::Impl {
   void SyncBody(BodyState& b) {
     const bool settingsRebuild = ApplySettings(b);
     for (ColliderState* c : b.colliders) {
-      if (c->shapeDirty || c->childIndex < 0) {
+      if (c->shapeDirty) {
         b.shapeDirty = true;
         continue;
       }
-      Vector3 p;
-      Quaternion q;
-      physics_detail::ShapePose(*c->collider, p, q);
-      const Quaternion inverseRot = Quaternion::Inverse(b.rigidbody->transform().rotation());
-      const Vector3 rel = inverseRot * (p - b.rigidbody->transform().position());
-      if (!Approximately(rel, c->relativePosition) ||
-          !Approximately(Quaternion::Normalize(inverseRot * q), c->relativeRotation)) {
-        b.shapeDirty = true;
-      }
+      if (!c->shape) continue;
+      Vector3 rel;
+      Quaternion relRot;
+      physics_detail::RelativeShapePose(*c->collider, b.rigidbody->transform(), rel, relRot);
+      if (!(rel == c->relativePosition) || !(relRot == c->relativeRotation)) b.shapeDirty = true;
     }
     if (settingsRebuild || b.shapeDirty || !b.inWorld) {
       RebuildBody(b);

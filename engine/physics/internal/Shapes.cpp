@@ -228,18 +228,44 @@ void BuildShape(ColliderState& s, bool onBody) {
   }
 }
 
+namespace {
+
+Vector3 ShapeCenter(const Collider& c) {
+  if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) return box->center;
+  if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) return sphere->center;
+  if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) return capsule->center;
+  return Vector3::Zero();
+}
+
+}  // namespace
+
 void ShapePose(const Collider& c, Vector3& position, Quaternion& rotation) {
   const Transform& t = c.transform();
   rotation = t.rotation();
-  if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-    position = t.TransformPoint(box->center);
-  } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
-    position = t.TransformPoint(sphere->center);
-  } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
-    position = t.TransformPoint(capsule->center);
-  } else {
-    position = t.position();
+  position = t.TransformPoint(ShapeCenter(c));
+}
+
+void RelativeShapePose(const Collider& c, const Transform& body, Vector3& position,
+                       Quaternion& rotation) {
+  Vector3 p = ShapeCenter(c);
+  Quaternion q = Quaternion::Identity();
+  const Transform* t = &c.transform();
+  for (; t != nullptr && t != &body; t = t->parent()) {
+    p = t->localRotation() * Vector3::Scale(t->localScale(), p) + t->localPosition();
+    q = t->localRotation() * q;
   }
+  if (t == nullptr) {
+    // Not under the body after all: fall back to world poses.
+    Vector3 worldP;
+    Quaternion worldQ;
+    ShapePose(c, worldP, worldQ);
+    const Quaternion inverse = Quaternion::Inverse(body.rotation());
+    position = inverse * (worldP - body.position());
+    rotation = Quaternion::Normalize(inverse * worldQ);
+    return;
+  }
+  position = Vector3::Scale(body.lossyScale(), p);
+  rotation = Quaternion::Normalize(q);
 }
 
 float ShapeVolume(const ColliderState& s) {

@@ -15,6 +15,11 @@ void BuildShape(ColliderState& state, bool onBody);
 // Where the shape sits in the world: the collider's pose with its centre offset applied.
 void ShapePose(const Collider& collider, Vector3& position, Quaternion& rotation);
 
+// The same pose relative to a body's object (its axes, metres), worked out from the local
+// transforms in between so it does not drift with the distance from the world origin.
+void RelativeShapePose(const Collider& collider, const Transform& body, Vector3& position,
+                       Quaternion& rotation);
+
 // Volume of the built shape, m³ (for sharing a body's mass between its colliders).
 float ShapeVolume(const ColliderState& state);
 
