@@ -7,8 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "engine/net/Http.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RawTcpServer.h"
 #include "tests/support/SelfSignedCertificate.h"
@@ -109,6 +113,42 @@ TEST_F(HttpTest, RefusedConnectionFailsWithTheTransportError) {
   EXPECT_EQ(request->statusCode(), 0);
   EXPECT_EQ(request->body(), "");
   EXPECT_THAT(request->error(), HasSubstr("connect"));
+}
+
+// A routine awaits the request; the frame loop's drain completes it.
+struct Fetcher : engine::Component {
+  std::string body;
+  int requestFrame = -1;
+  int resumedFrame = -1;
+
+  engine::Routine Fetch(std::string url) {
+    const std::shared_ptr<HttpRequest> request = Http::Get(std::move(url));
+    requestFrame = engine::Time::frameCount();
+    co_await request;
+    resumedFrame = engine::Time::frameCount();
+    body = request->body();
+  }
+};
+
+using HttpRoutineTest = testing_support::EngineTest;
+
+TEST_F(HttpRoutineTest, ARoutineAwaitingARequestResumesInAFrameAfterItCompletes) {
+  testing_support::LocalHttpServer server;
+  server.server().Get("/data", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("payload", "text/plain");
+  });
+  server.Start();
+  auto& fetcher = engine::GameObject::Create("fetcher").AddComponent<Fetcher>();
+  Step();
+  fetcher.StartRoutine(fetcher.Fetch(server.Url("/data")));
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fetcher.resumedFrame < 0 && std::chrono::steady_clock::now() < deadline) {
+    Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(fetcher.body, "payload");
+  EXPECT_GT(fetcher.resumedFrame, fetcher.requestFrame);
 }
 
 TEST(HttpsTest, AnUntrustedCertificateIsRefused) {
