@@ -267,6 +267,24 @@ TEST_F(PhysicsWorldTest, CollisionEnterFiresOncePerNewContact) {
   EXPECT_EQ(groundHits.count, 2);
 }
 
+TEST_F(PhysicsWorldTest, TriggersAreQueriedButNeverPushOrReport) {
+  BoxCollider& ground = Ground();
+  ground.isTrigger = true;
+  Rigidbody& crate = Crate({0.0F, 2.0F, 0.0F});
+  HitCounter& hits = crate.gameObject().AddComponent<HitCounter>();
+  RaycastHit hit;
+  EXPECT_TRUE(Physics::Raycast({0.0F, 5.0F, 5.0F}, Vector3::Down(), hit));
+  EXPECT_EQ(hit.collider, &ground);
+  StepSeconds(1.0);
+  EXPECT_LT(crate.position().y, -1.0F);
+  EXPECT_EQ(hits.count, 0);
+  // Turned back into a solid collider, it stops the next crate.
+  ground.isTrigger = false;
+  Rigidbody& second = Crate({5.0F, 2.0F, 0.0F});
+  StepSeconds(1.5);
+  EXPECT_NEAR(second.position().y, 0.5F, 0.03F);
+}
+
 TEST_F(PhysicsWorldTest, DestroyedAndDisabledObjectsLeaveTheWorld) {
   Ground();
   Rigidbody& crate = Crate({0.0F, 0.5F, 0.0F});
