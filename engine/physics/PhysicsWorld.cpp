@@ -69,7 +69,7 @@ bool MaskAccepts(const WorldObject& owner, std::uint32_t mask) {
   return owner.body != nullptr && (mask & owner.body->layerBits) != 0U;
 }
 
-// Unity-style drag (v /= 1 + drag·dt each step) in Bullet's damping form ((1 − d)^dt).
+// Our drag (v /= 1 + drag·dt each step) in Bullet's damping form ((1 − d)^dt).
 float BulletDamping(float drag, float dt) {
   if (drag <= 0.0F || dt <= 0.0F) return 0.0F;
   const float perStep = 1.0F / (1.0F + drag * dt);
