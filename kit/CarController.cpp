@@ -99,7 +99,8 @@ void CarController::ShiftDown() {
 }
 
 void CarController::FixedUpdate() {
-  if (!initialized_) Initialize();
+  // A controller added before its wheels (outside a build) picks them up once they exist.
+  if (!initialized_ || (wheels.empty() && states_.empty())) Initialize();
   PullInput();
   const engine::Rigidbody* body = rigidbody();
   if (body == nullptr) return;

@@ -159,3 +159,32 @@ TEST_F(CarDrivingTest, BoundsCoverTheBody) {
 
 }  // namespace
 }  // namespace kit_tests
+
+namespace kit_tests {
+namespace {
+
+TEST_F(KitTest, ControllerAddedBeforeItsWheelsPicksThemUp) {
+  engine::GameObject& root = engine::GameObject::Create("Kart");
+  root.AddComponent<engine::Rigidbody>().mass = 300.0F;
+  auto& car = root.AddComponent<kit::CarController>();  // outside a build: created at once
+  car.playerControlled = false;
+  ASSERT_TRUE(car.wheels.empty());
+  for (const float z : {0.6F, -0.6F}) {
+    for (const float x : {-0.5F, 0.5F}) {
+      engine::GameObject& object = engine::GameObject::Create("Wheel", &root.transform());
+      object.transform().SetLocalPosition({x, 0.4F, z});
+      auto& collider = object.AddComponent<engine::WheelCollider>();
+      collider.radius = 0.25F;
+      collider.suspensionSpring = engine::JointSpring{15000.0F, 1500.0F, 0.3F};
+      object.AddComponent<kit::Wheel>().DriveWheel = true;
+    }
+  }
+  car.input().throttle = 1.0F;
+  RunPhysics(2.0F);
+  EXPECT_EQ(car.wheels.size(), 4U);
+  EXPECT_EQ(car.drivenWheelCount(), 4);
+  EXPECT_GT(car.transform().position().z, 2.0F);
+}
+
+}  // namespace
+}  // namespace kit_tests
