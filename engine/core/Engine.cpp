@@ -534,3 +534,11 @@ void Engine::RunSceneLoads() {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+BuildScope::BuildScope() { Engine::Current().BeginBuild(); }
+
+BuildScope::~BuildScope() { Engine::Current().EndBuild(); }
+
+}  // namespace engine

@@ -140,6 +140,22 @@ TEST_F(Lifecycle, InactiveObjectIsCreatedOnFirstActivation) {
             (std::vector<std::string>{"x.create", "x.enable", "x.start", "x.update", "x.late"}));
 }
 
+TEST_F(Lifecycle, BuildScopeHoldsCreationStepsUntilItEnds) {
+  struct Wired : engine::Component {
+    int speed = 0;
+    int speedAtCreate = -1;
+    void OnCreate() override { speedAtCreate = speed; }
+  };
+  Wired* wired = nullptr;
+  {
+    const engine::BuildScope scope;
+    wired = &GameObject::Create("w").AddComponent<Wired>();
+    wired->speed = 40;
+    EXPECT_EQ(wired->speedAtCreate, -1);
+  }
+  EXPECT_EQ(wired->speedAtCreate, 40);
+}
+
 TEST_F(Lifecycle, DisabledComponentGetsNoUpdates) {
   auto& journal = Journal();
   auto& r = GameObject::Create("o").AddComponent<Recorder>(journal, "r");
