@@ -35,15 +35,6 @@ constexpr std::array<WheelSpec, 4> kWheels{{{"WheelFL", -kHalfTrack, kHalfWheelb
                                             {"WheelRL", -kHalfTrack, -kHalfWheelbase, false},
                                             {"WheelRR", kHalfTrack, -kHalfWheelbase, false}}};
 
-// Groups the car's creation so the creation steps run once the whole car exists.
-class CarBuild {
- public:
-  CarBuild() { engine::Engine::Current().BeginBuild(); }
-  ~CarBuild() { engine::Engine::Current().EndBuild(); }
-  CarBuild(const CarBuild&) = delete;
-  CarBuild& operator=(const CarBuild&) = delete;
-};
-
 template <class T>
 std::shared_ptr<T> Loaded(std::string_view name) {
   std::optional<T> value = engine::Resources::Load<T>(name);
@@ -85,7 +76,7 @@ StandardCarConfigs LoadStandardCarConfigs() {
 
 engine::GameObject& BuildStandardCar(engine::Transform* parent, const StandardCarConfigs& configs) {
   // Creation steps wait until the whole car exists, so the controller finds its wheels.
-  const CarBuild build;
+  const engine::BuildScope build;
   engine::GameObject& root = engine::GameObject::Create("StandardCar", parent);
   auto& body = root.AddComponent<engine::Rigidbody>();
   body.mass = kMass;
