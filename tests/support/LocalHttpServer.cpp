@@ -25,6 +25,10 @@ void LocalHttpServer::Bind() {
   // One request per connection: a kept-alive connection would hold Stop() for the server's
   // whole keep-alive wait.
   server_->set_keep_alive_max_count(1);
+  // One worker thread: requests are handled in arrival order, and ThreadSanitizer, which cannot
+  // see into the uninstrumented library, reports no hand-overs between its pool threads.
+  // cpp-httplib owns and deletes the queue it is given.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(1); };
 }
 
 LocalHttpServer::~LocalHttpServer() {

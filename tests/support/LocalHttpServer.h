@@ -16,7 +16,7 @@ class SelfSignedCertificate;
 class LocalHttpServer {
  public:
   LocalHttpServer();
-  // Serves HTTPS with `certificate`.
+  // Serves HTTPS with `certificate`. Requests are handled one at a time, in arrival order.
   explicit LocalHttpServer(const SelfSignedCertificate& certificate);
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
