@@ -537,8 +537,12 @@ void Engine::RunSceneLoads() {
 
 namespace engine {
 
-BuildScope::BuildScope() { Engine::Current().BeginBuild(); }
+BuildScope::BuildScope() {
+  Engine::Current().BeginBuild();
+}
 
-BuildScope::~BuildScope() { Engine::Current().EndBuild(); }
+BuildScope::~BuildScope() {
+  Engine::Current().EndBuild();
+}
 
 }  // namespace engine
