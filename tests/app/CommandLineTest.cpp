@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -64,6 +65,16 @@ TEST_F(Executable, HeadlessRunStepsTheFramesAndExitsZero) {
   const RunResult r = RunCorvantel(Env(), "--headless --frames 30 --scene Menu");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("30 frames of scene 'Menu'"), std::string::npos) << r.output;
+}
+
+TEST_F(Executable, RealtimeRunFollowsTheWallClock) {
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult r = RunCorvantel(Env(), "--headless --realtime --frames 30");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  // 30 frames at 60 per second cannot finish sooner than half a second of wall time.
+  EXPECT_GE(seconds, 29.0 / 60.0);
 }
 
 TEST_F(Executable, UnknownSceneAndBadFlagsExitTwo) {

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Time.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using engine::Time;
+using FrameTime = testing_support::EngineTest;
+
+struct FixedCounter : engine::Component {
+  int fixedSteps = 0;
+  void FixedUpdate() override { ++fixedSteps; }
+};
+
+TEST_F(FrameTime, LongFrameIsClampedAndItsFixedStepsCapped) {
+  auto& counter = engine::GameObject::Create("c").AddComponent<FixedCounter>();
+  Step();  // start it
+  const int before = counter.fixedSteps;
+  engine().Step(5.0);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), Time::maximumDeltaTime());
+  EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), Time::maximumDeltaTime());
+  EXPECT_EQ(counter.fixedSteps - before, engine().options().maxFixedStepsPerFrame)
+      << "a third of a second holds 16 fixed steps of 0.02 s, capped at the frame limit";
+  EXPECT_GE(Time::fixedInterpolation(), 0.0F);
+  EXPECT_LT(Time::fixedInterpolation(), 1.0F);
+}
+
+TEST_F(FrameTime, TimeScaleScalesGameTimeButNotRealTime) {
+  Time::timeScale() = 0.5F;
+  StepSeconds(1.0);
+  EXPECT_NEAR(Time::time(), 0.5F, 1e-4F);
+  EXPECT_NEAR(Time::unscaledTime(), 1.0F, 1e-4F);
+  EXPECT_EQ(Time::frameCount(), 60);
+}
+
+TEST_F(FrameTime, FixedStepsFollowScaledTime) {
+  auto& counter = engine::GameObject::Create("c").AddComponent<FixedCounter>();
+  Step();
+  const int before = counter.fixedSteps;
+  StepSeconds(1.0);
+  EXPECT_NEAR(counter.fixedSteps - before, 50, 1);
+  Time::timeScale() = 0.0F;
+  const int paused = counter.fixedSteps;
+  StepSeconds(1.0);
+  EXPECT_EQ(counter.fixedSteps, paused);
+}
+
+TEST_F(FrameTime, PostedCallbacksRunOnTheMainThreadAtTheNextFrame) {
+  std::atomic<int> ran{0};
+  bool onMain = false;
+  std::thread worker([&] {
+    engine::MainThread::Post([&] {
+      onMain = engine::MainThread::IsMainThread();
+      ++ran;
+    });
+  });
+  worker.join();
+  EXPECT_EQ(ran.load(), 0) << "nothing runs until the frame drains the queue";
+  Step();
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_TRUE(onMain);
+}
+
+}  // namespace
