@@ -54,7 +54,8 @@ struct Queued {
 const std::string kCancelled = "Request cancelled: the HTTP client was shut down";
 
 std::string TooLargeError() {
-  return fmt::format("Response body larger than {} MiB", Http::kMaxBodyBytes / (1024 * 1024));
+  return fmt::format("Response body larger than {} MiB",
+                     Http::kMaxBodyBytes / (std::size_t{1024} * 1024));
 }
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {

@@ -27,8 +27,8 @@ void LocalHttpServer::Bind() {
   server_->set_keep_alive_max_count(1);
   // One worker thread: requests are handled in arrival order, and ThreadSanitizer, which cannot
   // see into the uninstrumented library, reports no hand-overs between its pool threads.
-  // cpp-httplib owns and deletes the queue it is given.
-  server_->new_task_queue = [] { return new httplib::ThreadPool(1); };
+  // cpp-httplib takes the raw pointer and deletes the queue itself.
+  server_->new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(1).release(); };
 }
 
 LocalHttpServer::~LocalHttpServer() {

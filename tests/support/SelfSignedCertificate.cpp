@@ -1,11 +1,11 @@
 #include "tests/support/SelfSignedCertificate.h"
 
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -21,8 +21,8 @@ struct CertFree {
 struct ExtensionFree {
   void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); }
 };
-struct FileClose {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+struct BioFree {
+  void operator()(BIO* bio) const { BIO_free_all(bio); }
 };
 
 void Check(bool ok, const char* what) {
@@ -54,11 +54,12 @@ SelfSignedCertificate::SelfSignedCertificate() {
   X509_add_ext(cert.get(), altName.get(), -1);
   Check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing failed");
 
-  const std::unique_ptr<std::FILE, FileClose> certFile(std::fopen(certificatePath().c_str(), "w"));
-  const std::unique_ptr<std::FILE, FileClose> keyFile(std::fopen(keyPath().c_str(), "w"));
+  const std::unique_ptr<BIO, BioFree> certFile(BIO_new_file(certificatePath().c_str(), "w"));
+  const std::unique_ptr<BIO, BioFree> keyFile(BIO_new_file(keyPath().c_str(), "w"));
   Check(certFile && keyFile, "cannot write the PEM files");
-  Check(PEM_write_X509(certFile.get(), cert.get()) == 1, "writing the certificate failed");
-  Check(PEM_write_PrivateKey(keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1,
+  Check(PEM_write_bio_X509(certFile.get(), cert.get()) == 1, "writing the certificate failed");
+  Check(PEM_write_bio_PrivateKey(keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) ==
+            1,
         "writing the key failed");
 }
 

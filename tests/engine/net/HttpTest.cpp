@@ -258,7 +258,7 @@ TEST_F(HttpTest, BodiesAboveEightMebibytesFail) {
                                          sink.done();
                                          return true;
                                        }
-                                       const std::string block(64 * 1024, 'z');
+                                       const std::string block(std::size_t{64} * 1024, 'z');
                                        return sink.write(block.data(), block.size());
                                      });
   });

@@ -151,7 +151,7 @@ TEST_F(WebSocketClientTest, MessagesFromFourThreadsArriveWholeAndInEachThreadsOr
     sender.join();
 
   ASSERT_TRUE(recorder.WaitFor(
-      [&] { return recorder.messages.size() == std::size_t{kThreads * kPerThread}; }));
+      [&] { return recorder.messages.size() == static_cast<std::size_t>(kThreads) * kPerThread; }));
   std::array<int, kThreads> next{};
   recorder.Locked([&] {
     for (const Bytes& message : recorder.messages) {
@@ -280,7 +280,7 @@ TEST(WebSocketConnectTest, ConnectToAClosedPortFailsWithTheConnectError) {
 }
 
 TEST(WebSocketConnectTest, PeersThatAreNotWebSocketServersMakeConnectFail) {
-  const testing_support::RawTcpServer garbage(std::string("\x16\x03\x01\xFF garbage\r\n\r\n", 17));
+  const testing_support::RawTcpServer garbage(std::string("\x16\x03\x01\xFF garbage\r\n\r\n"));
   const testing_support::RawTcpServer silent("");
   testing_support::LocalHttpServer web;
   web.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
