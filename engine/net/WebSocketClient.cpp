@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -451,7 +452,10 @@ std::string WebSocketClient::ParseUrl(const std::string& url, Endpoint& out) {
     out.host = authority.substr(1, close - 1);
     const std::string rest = authority.substr(close + 1);
     if (!rest.empty() && rest.front() != ':') return bad("junk after the IPv6 address");
-    if (!rest.empty()) portText = rest.substr(1);
+    if (!rest.empty()) {
+      portText = rest.substr(1);
+      if (portText.empty()) return bad("empty port");
+    }
   } else {
     const std::size_t colon = authority.rfind(':');
     out.host = authority.substr(0, colon);
@@ -459,22 +463,16 @@ std::string WebSocketClient::ParseUrl(const std::string& url, Endpoint& out) {
     if (colon != std::string::npos && portText.empty()) return bad("empty port");
   }
   if (out.host.empty()) return bad("no host");
-  if (portText.empty()) {
-    portText = out.tls ? "443" : "80";
-    out.hostHeader = authority;
-  } else {
+  if (!portText.empty()) {
     const bool digits =
         portText.size() <= 5 && std::all_of(portText.begin(), portText.end(),
                                             [](unsigned char c) { return std::isdigit(c) != 0; });
     if (!digits || std::stoi(portText) < 1 || std::stoi(portText) > 65535) {
       return bad("the port must be a number from 1 to 65535");
     }
-    out.hostHeader = authority;
   }
-  out.port = portText;
-  if (authorityEnd != std::string::npos && url[authorityEnd] == '#') {
-    return bad("fragments are not allowed");
-  }
+  out.port = portText.empty() ? (out.tls ? "443" : "80") : portText;
+  out.hostHeader = authority;
   if (url.find('#', authorityStart) != std::string::npos) return bad("fragments are not allowed");
   out.target = authorityEnd == std::string::npos ? "/" : url.substr(authorityEnd);
   if (out.target.front() == '?') out.target.insert(out.target.begin(), '/');
@@ -503,13 +501,15 @@ bool WebSocketClient::Connect() {
     return false;
   }
   CloseLocked();
+  const double timeout = std::isfinite(connectTimeout_) && connectTimeout_ > 0.0
+                             ? connectTimeout_
+                             : kDefaultConnectTimeout;
   std::unique_ptr<Session> session;
   if (endpoint_->tls) {
     session = std::make_unique<StreamSession<beast::ssl_stream<beast::tcp_stream>>>(
-        *this, *endpoint_, connectTimeout_);
+        *this, *endpoint_, timeout);
   } else {
-    session =
-        std::make_unique<StreamSession<beast::tcp_stream>>(*this, *endpoint_, connectTimeout_);
+    session = std::make_unique<StreamSession<beast::tcp_stream>>(*this, *endpoint_, timeout);
   }
   Session& opening = *session;
   {

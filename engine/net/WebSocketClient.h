@@ -49,7 +49,8 @@ class WebSocketClient {
   WebSocketClient& operator=(const WebSocketClient&) = delete;
 
   const std::string& url() const { return url_; }
-  // Bound on resolve, connect, TLS and the opening handshake together; read by Connect.
+  // Bound on resolve, connect, TLS and the opening handshake together; read by Connect, which
+  // takes the default for a value that is not above zero.
   double& connectTimeout() { return connectTimeout_; }  // seconds
 
   // Opens the connection; true when open (at once when it already is).

@@ -349,6 +349,7 @@ TEST(WebSocketConnectTest, MalformedUrlsAreReportedByConnect) {
       "ws://127.0.0.1:99999/",
       "ws://127.0.0.1:45x/",
       "ws://[::1/",
+      "ws://[::1]:/",
       "ws://host name/",
       "ws://127.0.0.1:4567/#fragment",
       "ws://user@127.0.0.1/",
