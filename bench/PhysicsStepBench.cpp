@@ -44,8 +44,10 @@ void SetControls(const std::vector<kit::CarController*>& cars) {
 }
 
 engine::Vector3 SpawnPoint(int i) {
-  return {70.0F + 60.0F * static_cast<float>(i % 7), 0.0F,
-          100.0F + 100.0F * static_cast<float>(i / 7)};
+  const int column = i % 7;
+  const int row = i / 7;
+  return {70.0F + 60.0F * static_cast<float>(column), 0.0F,
+          100.0F + 100.0F * static_cast<float>(row)};
 }
 
 // Puts a car that wandered near the edge of the ground back on its spot; returns how many.

@@ -142,7 +142,8 @@ void LogCapture::Clear() {
 }
 
 void FileLogSink::Closer::operator()(std::FILE* f) const {
-  if (f != nullptr) std::fclose(f);
+  // The unique_ptr is the owner; this is its deleter.
+  if (f != nullptr) std::fclose(f);  // NOLINT(cppcoreguidelines-owning-memory)
 }
 
 FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
