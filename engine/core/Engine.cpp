@@ -116,7 +116,7 @@ void Engine::Step(double realSeconds) {
   RunStarts();
 
   phase_ = FramePhase::kUpdate;
-  RunUpdates();
+  RunEveryStarted(&Component::Update);
   invokes_->RunDue(t.time);
   routines_->ResumeUpdateWaits(t.frameCount, t.time, t.unscaledTime);
   for (std::size_t i = 0; i < modules_.size(); ++i) {
@@ -125,7 +125,7 @@ void Engine::Step(double realSeconds) {
   MergeAdded();
 
   phase_ = FramePhase::kLateUpdate;
-  RunLateUpdates();
+  RunEveryStarted(&Component::LateUpdate);
   for (std::size_t i = 0; i < modules_.size(); ++i) {
     SafeCall([&] { modules_[i].module->OnLateUpdate(); });
   }
@@ -168,18 +168,11 @@ void Engine::RunFixedSteps() {
   while (fixedAccumulator_ + 1e-7 >= step && steps < options_.maxFixedStepsPerFrame) {
     t.inFixedStep = true;
     t.fixedTime += step;
-    ++walking_;
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c->started_ && c->enabledCalled_ && !c->destroying_) SafeCall([c] { c->FixedUpdate(); });
-    }
-    --walking_;
+    RunEveryStarted(&Component::FixedUpdate);
     for (std::size_t i = 0; i < modules_.size(); ++i) {
       SafeCall([&] { modules_[i].module->OnFixedStep(static_cast<float>(step)); });
     }
     t.inFixedStep = false;
-    MergeAdded();
     fixedAccumulator_ -= step;
     ++steps;
   }
@@ -203,23 +196,12 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::RunUpdates() {
+void Engine::RunEveryStarted(void (Component::*hook)()) {
   ++walking_;
   const std::size_t n = components_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabledCalled_ && !c->destroying_) SafeCall([c] { c->Update(); });
-  }
-  --walking_;
-  MergeAdded();
-}
-
-void Engine::RunLateUpdates() {
-  ++walking_;
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->enabledCalled_ && !c->destroying_) SafeCall([c] { c->LateUpdate(); });
+    if (c->started_ && c->enabledCalled_ && !c->destroying_) SafeCall([c, hook] { (c->*hook)(); });
   }
   --walking_;
   MergeAdded();

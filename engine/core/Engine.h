@@ -125,8 +125,8 @@ class Engine {
   // Frame phases.
   void RunFixedSteps();
   void RunStarts();
-  void RunUpdates();
-  void RunLateUpdates();
+  // Calls `hook` on every started, enabled component of the live list, in creation order.
+  void RunEveryStarted(void (Component::*hook)());
   void RunDestroys();
   void RunSceneLoads();
   void DestroyNow(GameObject& object);

@@ -6,22 +6,39 @@
 
 namespace engine {
 
-void Destroy(GameObject& object, float delaySeconds) {
+namespace {
+
+template <class T>
+void DestroyAfter(T& target, float delaySeconds) {
   Engine& e = Engine::Current();
   if (delaySeconds > 0.0F) {
-    e.ScheduleDestroy(object, delaySeconds);
+    e.ScheduleDestroy(target, delaySeconds);
   } else {
-    e.MarkForDestroy(object);
+    e.MarkForDestroy(target);
   }
 }
 
-void Destroy(Component& component, float delaySeconds) {
-  Engine& e = Engine::Current();
-  if (delaySeconds > 0.0F) {
-    e.ScheduleDestroy(component, delaySeconds);
-  } else {
-    e.MarkForDestroy(component);
+// Builds the prefab inside a build, posing the root before the creation steps run.
+GameObject& Build(const Prefab& prefab, Transform* parent, const Vector3* position,
+                  const Quaternion* rotation) {
+  if (!prefab)
+    throw std::invalid_argument("Instantiate: the prefab '" + prefab.name + "' is empty");
+  const BuildScope scope;
+  GameObject& root = prefab.build(parent);
+  if (position != nullptr && rotation != nullptr) {
+    root.transform().SetPositionAndRotation(*position, *rotation);
   }
+  return root;
+}
+
+}  // namespace
+
+void Destroy(GameObject& object, float delaySeconds) {
+  DestroyAfter(object, delaySeconds);
+}
+
+void Destroy(Component& component, float delaySeconds) {
+  DestroyAfter(component, delaySeconds);
 }
 
 void DontDestroyOnLoad(GameObject& object) {
@@ -29,35 +46,12 @@ void DontDestroyOnLoad(GameObject& object) {
 }
 
 GameObject& Instantiate(const Prefab& prefab, Transform* parent) {
-  if (!prefab)
-    throw std::invalid_argument("Instantiate: the prefab '" + prefab.name + "' is empty");
-  Engine& e = Engine::Current();
-  e.BeginBuild();
-  try {
-    GameObject& root = prefab.build(parent);
-    e.EndBuild();
-    return root;
-  } catch (...) {
-    e.EndBuild();
-    throw;
-  }
+  return Build(prefab, parent, nullptr, nullptr);
 }
 
 GameObject& Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation,
                         Transform* parent) {
-  if (!prefab)
-    throw std::invalid_argument("Instantiate: the prefab '" + prefab.name + "' is empty");
-  Engine& e = Engine::Current();
-  e.BeginBuild();
-  try {
-    GameObject& root = prefab.build(parent);
-    root.transform().SetPositionAndRotation(position, rotation);
-    e.EndBuild();
-    return root;
-  } catch (...) {
-    e.EndBuild();
-    throw;
-  }
+  return Build(prefab, parent, &position, &rotation);
 }
 
 namespace {
