@@ -72,7 +72,7 @@ void InputField::Update() {
 
 void InputField::ShowText() {
   if (Text* t = textComponent_.Get()) t->text() = text_;
-  if (Graphic* p = placeholder_.Get()) p->SetEnabled(text_.empty());
+  if (Graphic* p = hint_.Get()) p->SetEnabled(text_.empty());
 }
 
 }  // namespace engine

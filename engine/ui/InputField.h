@@ -22,7 +22,7 @@ class InputField : public Selectable, public PointerClickHandler {
   int& characterLimit() { return characterLimit_; }  // code points, 0 for no limit
   Ref<Text>& textComponent() { return textComponent_; }
   // Shown while the text is empty.
-  Ref<Graphic>& placeholder() { return placeholder_; }
+  Ref<Graphic>& hint() { return hint_; }
   Event<const std::string&>& onValueChanged() { return onValueChanged_; }
   Event<const std::string&>& onEndEdit() { return onEndEdit_; }
 
@@ -46,7 +46,7 @@ class InputField : public Selectable, public PointerClickHandler {
   std::string text_;
   int characterLimit_ = 0;
   Ref<Text> textComponent_;
-  Ref<Graphic> placeholder_;
+  Ref<Graphic> hint_;
   Event<const std::string&> onValueChanged_;
   Event<const std::string&> onEndEdit_;
   bool focused_ = false;

@@ -99,10 +99,10 @@ TEST_F(ControlsTest, InputFieldTakesTypedTextWhileFocusedAndReportsTheEndOfAnEdi
   auto& text = label.gameObject().AddComponent<engine::Text>();
   text.raycastTarget() = false;
   engine::RectTransform& hint = Rect("hint", {0, 0}, {300, 60}, &box);
-  auto& placeholder = hint.gameObject().AddComponent<engine::Text>();
-  placeholder.raycastTarget() = false;
+  auto& hintText = hint.gameObject().AddComponent<engine::Text>();
+  hintText.raycastTarget() = false;
   field.textComponent() = engine::Ref<engine::Text>(text);
-  field.placeholder() = engine::Ref<engine::Graphic>(placeholder);
+  field.hint() = engine::Ref<engine::Graphic>(hintText);
   field.characterLimit() = 5;
   std::vector<std::string> ended;
   field.onEndEdit().AddListener([&ended](const std::string& s) { ended.push_back(s); });
@@ -110,7 +110,7 @@ TEST_F(ControlsTest, InputFieldTakesTypedTextWhileFocusedAndReportsTheEndOfAnEdi
   input.TypeText("ignored");
   Step();
   EXPECT_EQ(field.text(), "");
-  EXPECT_TRUE(placeholder.IsEnabled());
+  EXPECT_TRUE(hintText.IsEnabled());
 
   ClickAt(At(0, 0));
   EXPECT_TRUE(field.isFocused());
@@ -118,7 +118,7 @@ TEST_F(ControlsTest, InputFieldTakesTypedTextWhileFocusedAndReportsTheEndOfAnEdi
   Step();
   EXPECT_EQ(field.text(), "Olá");
   EXPECT_EQ(text.text(), "Olá");
-  EXPECT_FALSE(placeholder.IsEnabled());
+  EXPECT_FALSE(hintText.IsEnabled());
   input.TapKey(engine::KeyCode::kBackspace);  // one character, two bytes
   Step();
   EXPECT_EQ(field.text(), "Ol");
