@@ -27,6 +27,8 @@ GameObject& GameObject::CreateWithTransform(std::unique_ptr<Transform> transform
     go.transform_->parent_ = parent;
     parent->children_.push_back(go.transform_);
     go.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
+    // Tells transform subclasses (rect transforms) that they have a parent now.
+    go.transform_->MarkDirty();
   } else {
     scene.roots_.push_back(&go);
   }

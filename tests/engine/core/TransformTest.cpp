@@ -64,6 +64,19 @@ TEST_F(Transforms, SiblingOrderAndLookups) {
   EXPECT_EQ(engine().activeScene().GetRootGameObjects().front(), &other);
 }
 
+TEST_F(Transforms, SubclassesHearOfParentingAtCreationAndOfMoves) {
+  struct Watched : engine::Transform {
+    int changes = 0;
+    void OnTransformChanged() override { ++changes; }
+  };
+  GameObject& parent = GameObject::Create("p");
+  GameObject& child = GameObject::CreateWith<Watched>("c", &parent.transform());
+  auto& watched = static_cast<Watched&>(child.transform());
+  EXPECT_EQ(watched.changes, 1);
+  parent.transform().SetPosition({1, 0, 0});
+  EXPECT_EQ(watched.changes, 2) << "a parent's move reaches its children";
+}
+
 TEST_F(Transforms, ParentingIntoOwnChildIsRefused) {
   GameObject& a = GameObject::Create("a");
   GameObject& b = GameObject::Create("b", &a.transform());
