@@ -61,6 +61,8 @@ Engine::~Engine() {
   UnloadScene(*active_);
   UnloadScene(*persistent_);
   RunDestroys();
+  // A scene still waiting to activate never ran creation steps; free it while modules live.
+  pendingLoads_.clear();
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
     SafeCall([&] { it->module->OnShutdown(); });
   }

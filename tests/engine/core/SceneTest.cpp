@@ -93,6 +93,17 @@ TEST_F(Scenes, HeldActivationWaitsAtNinetyPercent) {
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "Second");
 }
 
+TEST_F(Scenes, ShuttingDownDuringAHeldLoadFreesTheWaitingScene) {
+  engine().LoadFirstScene("First");
+  auto op = SceneManager::LoadSceneAsync("Second");
+  op->allowSceneActivation() = false;
+  Step(2);
+  ASSERT_GT(engine::Object::LiveCount(), 0);
+  host_.Shutdown();
+  EXPECT_EQ(engine::Object::LiveCount(), 0) << "every object, the waiting scene's too, is freed";
+  EXPECT_FALSE(op->IsDone());
+}
+
 TEST_F(Scenes, FindObjectsOfTypeSeesLoadedScenesOnly) {
   engine().LoadFirstScene("First");
   EXPECT_EQ(engine::FindObjectsOfType<Marker>().size(), 2U);
