@@ -482,10 +482,9 @@ void Engine::LoadNow(int buildIndex, SceneLoadOperation* operation) {
 
 void Engine::UnloadScene(Scene& scene) {
   const std::vector<GameObject*> roots = scene.roots_;
-  for (GameObject* root : roots) {
-    root->destroying_ = false;  // a root already marked is destroyed here all the same
+  // Roots already marked this frame are queued already.
+  for (GameObject* root : roots)
     MarkForDestroy(*root);
-  }
   scene.loaded_ = false;
 }
 

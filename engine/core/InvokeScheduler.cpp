@@ -19,37 +19,26 @@ void InvokeScheduler::AddTimer(std::function<void()> fn, double due) {
 }
 
 void InvokeScheduler::Cancel(const Component& owner) {
-  for (auto* list : {&entries_, &added_}) {
-    for (Entry& e : *list) {
-      if (e.owner == &owner) e.cancelled = true;
-    }
-  }
+  ForEach([&](Entry& e) {
+    if (e.owner == &owner) e.cancelled = true;
+    return false;
+  });
 }
 
 void InvokeScheduler::Cancel(const Component& owner, std::string_view name) {
-  for (auto* list : {&entries_, &added_}) {
-    for (Entry& e : *list) {
-      if (e.owner == &owner && e.name == name) e.cancelled = true;
-    }
-  }
+  ForEach([&](Entry& e) {
+    if (e.owner == &owner && e.name == name) e.cancelled = true;
+    return false;
+  });
 }
 
 bool InvokeScheduler::IsInvoking(const Component& owner) const {
-  for (const auto* list : {&entries_, &added_}) {
-    for (const Entry& e : *list) {
-      if (e.owner == &owner && !e.cancelled) return true;
-    }
-  }
-  return false;
+  return ForEach([&](const Entry& e) { return e.owner == &owner && !e.cancelled; });
 }
 
 bool InvokeScheduler::IsInvoking(const Component& owner, std::string_view name) const {
-  for (const auto* list : {&entries_, &added_}) {
-    for (const Entry& e : *list) {
-      if (e.owner == &owner && e.name == name && !e.cancelled) return true;
-    }
-  }
-  return false;
+  return ForEach(
+      [&](const Entry& e) { return e.owner == &owner && e.name == name && !e.cancelled; });
 }
 
 void InvokeScheduler::RunDue(double now) {

@@ -34,6 +34,26 @@ class InvokeScheduler {
     double repeat = -1.0;
     bool cancelled = false;
   };
+  // Visits the scheduled calls and those added during RunDue; true when `fn` said so for one.
+  template <class F>
+  bool ForEach(F&& fn) const {
+    for (const auto* list : {&entries_, &added_}) {
+      for (const Entry& e : *list) {
+        if (fn(e)) return true;
+      }
+    }
+    return false;
+  }
+  template <class F>
+  bool ForEach(F&& fn) {
+    for (auto* list : {&entries_, &added_}) {
+      for (Entry& e : *list) {
+        if (fn(e)) return true;
+      }
+    }
+    return false;
+  }
+
   std::vector<Entry> entries_;
   std::vector<Entry> added_;  // made while RunDue walks entries_
   bool running_ = false;
