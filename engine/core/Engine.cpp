@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <unordered_set>
@@ -95,14 +96,28 @@ bool Engine::IsFindable(const Component& c, bool includeInactive) {
 
 // ---- frame loop -----------------------------------------------------------------------------
 
+static_assert(kFramePhaseCount == static_cast<std::size_t>(FramePhase::kIdle));
+
 void Engine::Step(double realSeconds) {
+  using ProfileClock = std::chrono::steady_clock;
+  const auto frameStart = ProfileClock::now();
+  auto phaseStart = frameStart;
+  FrameProfile profile;
+  // Closes the running phase's timing and opens `next`.
+  const auto enter = [&](FramePhase next) {
+    const auto now = ProfileClock::now();
+    profile.phaseMilliseconds.at(static_cast<std::size_t>(phase_)) +=
+        std::chrono::duration<double, std::milli>(now - phaseStart).count();
+    phaseStart = now;
+    phase_ = next;
+  };
   phase_ = FramePhase::kMainThreadQueue;
   MainThread::Drain();
   for (std::size_t i = 0; i < modules_.size(); ++i) {
     SafeCall([&] { modules_[i].module->OnFrameStart(); });
   }
 
-  phase_ = FramePhase::kTime;
+  enter(FramePhase::kTime);
   Time::State& t = Time::state();
   t.unscaledDeltaTime =
       static_cast<float>(std::clamp(realSeconds, 0.0, static_cast<double>(t.maximumDeltaTime)));
@@ -111,13 +126,13 @@ void Engine::Step(double realSeconds) {
   t.unscaledTime += t.unscaledDeltaTime;
   ++t.frameCount;
 
-  phase_ = FramePhase::kFixedSteps;
+  enter(FramePhase::kFixedSteps);
   RunFixedSteps();
 
-  phase_ = FramePhase::kStart;
+  enter(FramePhase::kStart);
   RunStarts();
 
-  phase_ = FramePhase::kUpdate;
+  enter(FramePhase::kUpdate);
   RunEveryStarted(&Component::Update);
   invokes_->RunDue(t.time);
   routines_->ResumeUpdateWaits(t.frameCount, t.time, t.unscaledTime);
@@ -126,20 +141,20 @@ void Engine::Step(double realSeconds) {
   }
   MergeAdded();
 
-  phase_ = FramePhase::kLateUpdate;
+  enter(FramePhase::kLateUpdate);
   RunEveryStarted(&Component::LateUpdate);
   for (std::size_t i = 0; i < modules_.size(); ++i) {
     SafeCall([&] { modules_[i].module->OnLateUpdate(); });
   }
 
-  phase_ = FramePhase::kRender;
+  enter(FramePhase::kRender);
   for (std::size_t i = 0; i < modules_.size(); ++i) {
     SafeCall([&] { modules_[i].module->OnRender(); });
   }
   routines_->ResumeEndOfFrameWaits(t.frameCount);
   MergeAdded();
 
-  phase_ = FramePhase::kDestroy;
+  enter(FramePhase::kDestroy);
   RunDestroys();
   RunSceneLoads();
   RunDestroys();
@@ -147,7 +162,10 @@ void Engine::Step(double realSeconds) {
     SafeCall([&] { modules_[i].module->OnFrameEnd(); });
   }
   SafeCall([] { Prefs::FlushIfDirty(); });
-  phase_ = FramePhase::kIdle;
+  enter(FramePhase::kIdle);
+  profile.totalMilliseconds =
+      std::chrono::duration<double, std::milli>(ProfileClock::now() - frameStart).count();
+  profile_ = std::move(profile);
 }
 
 void Engine::StepFrames(int frames) {

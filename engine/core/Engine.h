@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/EngineModule.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
 
@@ -79,6 +80,11 @@ class Engine {
   }
 
   FramePhase phase() const { return phase_; }
+  // Wall-clock cost of the last completed frame, by phase.
+  const FrameProfile& lastFrameProfile() const { return profile_; }
+  // Times every component hook and keeps the costliest in lastFrameProfile().topComponents.
+  void SetComponentTiming(bool on) { componentTiming_ = on; }
+  bool componentTiming() const { return componentTiming_; }
   const EngineOptions& options() const { return options_; }
   Scene& activeScene() const { return *active_; }
   Scene& persistentScene() const { return *persistent_; }
@@ -167,6 +173,8 @@ class Engine {
   int buildDepth_ = 0;
   int walking_ = 0;  // >0 while a component list is being walked
   double fixedAccumulator_ = 0.0;
+  FrameProfile profile_;
+  bool componentTiming_ = false;
 
   std::unique_ptr<InvokeScheduler> invokes_;
   std::unique_ptr<RoutineScheduler> routines_;

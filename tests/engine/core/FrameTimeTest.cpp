@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <thread>
 
@@ -65,6 +67,29 @@ TEST_F(FrameTime, PostedCallbacksRunOnTheMainThreadAtTheNextFrame) {
   Step();
   EXPECT_EQ(ran.load(), 1);
   EXPECT_TRUE(onMain);
+}
+
+// Burns a little wall time in Update so its phase shows in the profile.
+class SlowUpdater : public engine::Component {
+ public:
+  void Update() override { std::this_thread::sleep_for(std::chrono::milliseconds(4)); }
+};
+
+TEST_F(FrameTime, ProfileTimesEachPhaseOfTheLastFrame) {
+  engine::GameObject::Create("slow").AddComponent<SlowUpdater>();
+  Step();
+  Step();
+  const engine::FrameProfile& p = engine().lastFrameProfile();
+  const auto at = [&](engine::FramePhase phase) {
+    return p.phaseMilliseconds.at(static_cast<std::size_t>(phase));
+  };
+  EXPECT_GE(at(engine::FramePhase::kUpdate), 4.0);
+  EXPECT_LT(at(engine::FramePhase::kLateUpdate), 4.0);
+  double sum = 0.0;
+  for (const double ms : p.phaseMilliseconds)
+    sum += ms;
+  EXPECT_LE(sum, p.totalMilliseconds + 1e-6);
+  EXPECT_TRUE(p.topComponents.empty()) << "component timing is off by default";
 }
 
 }  // namespace
