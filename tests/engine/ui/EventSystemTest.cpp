@@ -185,4 +185,23 @@ TEST_F(EventSystemTest, ClickListenersCanBeRemoved) {
   EXPECT_EQ(b, 2);
 }
 
+// Throws from its click, something other than a std::exception.
+class Breaker : public engine::Component, public engine::PointerClickHandler {
+ public:
+  void OnPointerClick(const engine::PointerEventData&) override { throw 42; }
+};
+
+TEST_F(EventSystemTest, AHandlerThatThrowsAnythingIsLoggedAndTheRestStillRun) {
+  engine::RectTransform& rt = Rect("shop", {0, 0}, {200, 200});
+  rt.gameObject().AddComponent<engine::Image>();
+  rt.gameObject().AddComponent<Breaker>();
+  rt.gameObject().AddComponent<ui_testing::Recorder>(events);
+  MoveMouse(At(0, 0));
+  Press();
+  Release();
+  MoveMouse(At(500, 500));
+  EXPECT_EQ(Seen(), (Events{"shop enter", "shop down", "shop up", "shop click", "shop exit"}));
+  EXPECT_TRUE(log().Contains("Unknown exception (shop)"));
+}
+
 }  // namespace
