@@ -115,6 +115,15 @@ TEST_F(EventSystemTest, TouchesPressEnterAndLeaveOnRelease) {
   EXPECT_FALSE(engine().Module<engine::EventSystem>().IsPointerOverUi(3));
 }
 
+TEST_F(EventSystemTest, AFingerTappedWithinOneFrameClicks) {
+  Target("pedal", {0, 0}, {200, 200});
+  input.SetMousePresent(false);
+  input.TouchDown(3, At(10, 10));
+  input.TouchUp(3);
+  Step(3);
+  EXPECT_EQ(Seen(), (Events{"pedal enter", "pedal down", "pedal up", "pedal click", "pedal exit"}));
+}
+
 TEST_F(EventSystemTest, EventsForDestroyedElementsAreDropped) {
   engine::RectTransform& popup = Target("popup", {0, 0}, {200, 200});
   MoveMouse(At(0, 0));
