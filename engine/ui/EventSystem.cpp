@@ -102,7 +102,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) const {
   for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     Graphic* g = *it;
     if (!g->raycastTarget() || !CanvasGroup::RaycastsAllowedAt(g->gameObject())) continue;
-    if (g->Raycast(screenPoint)) hits.push_back(g);
+    if (g->Raycast(screenPoint) && g->InsideClip(screenPoint)) hits.push_back(g);
   }
   return hits;
 }
