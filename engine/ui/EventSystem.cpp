@@ -135,6 +135,13 @@ void EventSystem::OnFrameStart() {
   const bool mousePresent = input.mousePresent();
   Process(mouse, input.mousePosition(), mousePresent, mousePresent && input.GetMouseButtonDown(0),
           input.GetMouseButtonUp(0) || (!mousePresent && mouse.down), false);
+  const Vector2 wheel = input.mouseScrollDelta();
+  if (mousePresent && wheel != Vector2::Zero()) {
+    mouse.data.scrollDelta = wheel;
+    Execute<ScrollHandler>(FindHandler<ScrollHandler>(mouse.data.pointerCurrentRaycast.Get()),
+                           [&mouse](ScrollHandler& h) { h.OnScroll(mouse.data); });
+    mouse.data.scrollDelta = Vector2::Zero();
+  }
 
   for (const Touch& touch : input.touches()) {
     Pointer& p = pointers_[touch.fingerId];
