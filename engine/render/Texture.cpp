@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/core/math/MathUtil.h"
 

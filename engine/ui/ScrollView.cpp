@@ -143,21 +143,20 @@ void ScrollView::LateUpdate() {
   for (int a = 0; a < 2; ++a) {
     float& speed = Axis(velocity_, a);
     float& at = Axis(position, a);
-    if (!enabled[a]) {
+    const bool springs = elastic_ && std::fabs(Axis(offset, a)) >= kSettled;
+    if (!enabled[a] || (!springs && !inertia_)) {
       speed = 0.0F;
-    } else if (elastic_ && std::fabs(Axis(offset, a)) >= kSettled) {
+    } else if (springs) {
       const float target = at + Axis(offset, a);
       at = SmoothDamp(at, target, speed, elasticity_, dt);
       if (std::fabs(target - at) < kSettled) {
         at = target;
         speed = 0.0F;
       }
-    } else if (inertia_) {
+    } else {
       speed *= std::pow(decelerationRate_, dt);
       if (std::fabs(speed) < kStopSpeed) speed = 0.0F;
       at += speed * dt;
-    } else {
-      speed = 0.0F;
     }
   }
   if (!elastic_) {

@@ -63,7 +63,7 @@ TEST(TextureTest, PngBytesOfEveryColourTypeDecodeToRgbaWithTheirSize) {
 }
 
 TEST(TextureTest, BytesThatAreNotAWholePngThrowAClearError) {
-  const Bytes good = EncodePng(4, 4, 4, Bytes(4 * 4 * 4, 128));
+  const Bytes good = EncodePng(4, 4, 4, Bytes(64, 128));
   Bytes corrupt = good;
   for (std::size_t i = 40; i < corrupt.size() - 12; ++i)
     corrupt[i] ^= 0x5A;  // inside the image data
@@ -102,7 +102,7 @@ TEST(TextureTest, RawPixelsMustFitTheSize) {
 }
 
 TEST(TextureTest, ASpriteOfATextureTakesItsSizeAndPixels) {
-  const auto tex = engine::Texture::LoadPng(EncodePng(5, 3, 3, Bytes(5 * 3 * 3, 9)), "car_07");
+  const auto tex = engine::Texture::LoadPng(EncodePng(5, 3, 3, Bytes(45, 9)), "car_07");
   const engine::Sprite sprite(tex, {1, 1, 1, 1});
   EXPECT_EQ(sprite.name, "car_07");
   EXPECT_EQ(sprite.size, (engine::Vector2{5, 3}));
