@@ -43,6 +43,16 @@ bool Call(const TweenState& t, F&& fn) {
   return Guarded(t.ownerName, std::forward<F>(fn));
 }
 
+// Runs the on-update callback out of its slot, so one that sets a new callback through its
+// handle does not free the closure it is running in; the new one is kept.
+void RunOnUpdate(TweenState& t) {
+  if (!t.onUpdate) return;
+  std::function<void()> running = std::move(t.onUpdate);
+  t.onUpdate = nullptr;
+  Call(t, running);
+  if (!t.onUpdate) t.onUpdate = std::move(running);
+}
+
 std::string OwnerName(const Object* owner) {
   if (const auto* c = dynamic_cast<const Component*>(owner)) return "tween of " + c->name();
   if (const auto* g = dynamic_cast<const GameObject*>(owner)) return "tween of " + g->name;
@@ -209,7 +219,7 @@ void TweenManager::Advance(TweenState& t) {
       MarkDead(t);
       return;
     }
-    if (t.onUpdate) Call(t, t.onUpdate);
+    RunOnUpdate(t);
     if (t.dead) return;  // killed by its own on-update
     MarkDead(t);
     const std::function<void()> done = std::move(t.onComplete);
@@ -229,7 +239,7 @@ void TweenManager::Advance(TweenState& t) {
     MarkDead(t);
     return;
   }
-  if (t.onUpdate) Call(t, t.onUpdate);
+  RunOnUpdate(t);
 }
 
 void TweenManager::Finish(TweenState& t, bool complete) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -318,6 +319,18 @@ TEST_F(TweenTest, AnythingThrownIsLoggedWithItsOwnerAndTheOtherTweensGoOn) {
   Of(0.0F, 0.5F);
   Step(31);
   EXPECT_FLOAT_EQ(value, 0.0F);
+}
+
+TEST_F(TweenTest, ACallbackMayReplaceItselfThroughItsHandle) {
+  engine::Tween tween = Of(10.0F);
+  std::vector<int> seen;
+  const std::vector<int> big(64, 7);  // captured by value: the callback's state is on the heap
+  tween.OnUpdate([&tween, &seen, big] {
+    tween.OnUpdate([&seen] { seen.push_back(1); });
+    seen.push_back(big.back());  // still its own captures after the swap
+  });
+  Step(2);
+  EXPECT_EQ(seen, (std::vector<int>{7, 1}));
 }
 
 TEST_F(TweenTest, TweenStartedInACallbackWaitsForTheNextFrame) {
