@@ -85,6 +85,7 @@ void ScrollView::OnBeginDrag(const PointerEventData& eventData) {
   dragging_ = true;
   pointerStart_ = *local;
   contentStart_ = content_->anchoredPosition();
+  lastPosition_ = contentStart_;
   velocity_ = Vector2::Zero();
 }
 
