@@ -89,6 +89,18 @@ void InputModule::BuildTouches(const InputSample& previous) {
     touches_.push_back({before.fingerId, before.position, Vector2::Zero(),
                         canceled ? TouchPhase::kCanceled : TouchPhase::kEnded});
   }
+  // A finger that went down and up within one frame began in the last one; it ends now.
+  for (const RawTouch& tap : tapsToEnd_) {
+    touches_.push_back({tap.fingerId, tap.position, Vector2::Zero(), TouchPhase::kEnded});
+  }
+  tapsToEnd_.clear();
+  // One tapped since the last sample begins now, so game code sees both its phases. A finger
+  // that is down again by now already begins as a held one.
+  for (const RawTouch& tap : current_.touchesTapped) {
+    if (FindFinger(current_.touches, tap.fingerId) != nullptr) continue;
+    touches_.push_back({tap.fingerId, tap.position, Vector2::Zero(), TouchPhase::kBegan});
+    tapsToEnd_.push_back(tap);
+  }
 }
 
 bool InputModule::GetKey(KeyCode key) const {

@@ -75,6 +75,7 @@ class InputModule final : public EngineModule {
   std::bitset<kMouseButtonCount> buttonsUp_;
   Vector2 mouseDelta_;
   std::vector<Touch> touches_;
+  std::vector<RawTouch> tapsToEnd_;     // fingers tapped within the last frame, to end this frame
   std::array<SmoothedAxis, 2> axes_{};  // horizontal, vertical
 };
 

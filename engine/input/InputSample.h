@@ -26,7 +26,10 @@ struct InputSample {
   std::bitset<kMouseButtonCount> mouseButtonsTapped;
   Vector2 scrollDelta;  // wheel steps since the last sample (y up)
   bool mousePresent = true;
-  std::vector<RawTouch> touches;     // fingers down now
+  std::vector<RawTouch> touches;  // fingers down now
+  // Fingers that went down and lifted again since the last sample (where they lifted), so a
+  // tap shorter than a frame is not lost.
+  std::vector<RawTouch> touchesTapped;
   std::vector<int> canceledFingers;  // fingers the system took away since the last sample
   std::string text;                  // UTF-8 typed since the last sample
 };

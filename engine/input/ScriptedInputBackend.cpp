@@ -73,6 +73,7 @@ void ScriptedInputBackend::TouchDown(int fingerId, Vector2 position) {
     }
   }
   state_.touches.push_back({fingerId, position});
+  downSinceSample_.push_back(fingerId);
 }
 
 void ScriptedInputBackend::TouchMove(int fingerId, Vector2 position) {
@@ -86,11 +87,21 @@ void ScriptedInputBackend::TouchMove(int fingerId, Vector2 position) {
 }
 
 void ScriptedInputBackend::TouchUp(int fingerId) {
-  std::erase_if(state_.touches, [fingerId](const RawTouch& t) { return t.fingerId == fingerId; });
+  const auto it = std::find_if(state_.touches.begin(), state_.touches.end(),
+                               [fingerId](const RawTouch& t) { return t.fingerId == fingerId; });
+  if (it == state_.touches.end()) return;
+  if (std::find(downSinceSample_.begin(), downSinceSample_.end(), fingerId) !=
+      downSinceSample_.end()) {
+    state_.touchesTapped.push_back(*it);
+    std::erase(downSinceSample_, fingerId);
+  }
+  state_.touches.erase(it);
 }
 
 void ScriptedInputBackend::CancelTouch(int fingerId) {
   TouchUp(fingerId);
+  std::erase_if(state_.touchesTapped,
+                [fingerId](const RawTouch& t) { return t.fingerId == fingerId; });
   state_.canceledFingers.push_back(fingerId);
 }
 
@@ -102,6 +113,7 @@ void ScriptedInputBackend::ReleaseAll() {
   state_.keys.reset();
   state_.mouseButtons.reset();
   state_.touches.clear();
+  downSinceSample_.clear();
 }
 
 void ScriptedInputBackend::At(std::int64_t frame, Action action) {
@@ -122,6 +134,8 @@ void ScriptedInputBackend::Sample(InputSample& sample, std::int64_t frame) {
   state_.mouseButtonsTapped.reset();
   state_.scrollDelta = Vector2::Zero();
   state_.canceledFingers.clear();
+  state_.touchesTapped.clear();
+  downSinceSample_.clear();
   state_.text.clear();
 }
 

@@ -35,7 +35,10 @@ class ScriptedInputBackend final : public InputBackend {
   void TouchDown(int fingerId, Vector2 position);
   // Throws std::invalid_argument for a finger that is not down.
   void TouchMove(int fingerId, Vector2 position);
+  // Lifting a finger that went down since the last frame makes a tap: seen as began in the
+  // next frame and ended in the one after.
   void TouchUp(int fingerId);
+  // The system takes the finger away; one that went down since the last frame is never seen.
   void CancelTouch(int fingerId);
 
   void TypeText(std::string_view utf8);
@@ -55,6 +58,7 @@ class ScriptedInputBackend final : public InputBackend {
   };
 
   InputSample state_;
+  std::vector<int> downSinceSample_;  // fingers that went down since the last sample
   std::vector<Scheduled> script_;
 };
 

@@ -51,15 +51,7 @@ Tween& Tween::Unscaled(bool unscaled) {
 }
 
 Tween& Tween::SetTarget(Object& target) {
-  if (TweenState* s = State()) {
-    s->target.Reset(&target);
-    s->hasTarget = true;
-  }
-  return *this;
-}
-
-Tween& Tween::LinkTo(Object& owner) {
-  if (TweenState* s = State()) s->links.emplace_back(&owner);
+  if (TweenState* s = State()) Engine::Current().Module<TweenManager>().SetTarget(*s, target);
   return *this;
 }
 

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenState.h"
 
 namespace engine {
+
+class Object;
 
 // A handle to a tween of the current engine. Settings chain; all calls are ignored once the
 // tween has completed or been killed, so a handle may be kept around safely.
@@ -28,11 +29,9 @@ class Tween {
   Tween& OnComplete(std::function<void()> callback);
   // Real time instead of scaled time, so it runs while the game is paused.
   Tween& Unscaled(bool unscaled = true);
-  // Ties the tween to an object: it stops when the object is destroyed or killed with it.
+  // Ties the tween to an object besides its owner: it stops when the object is destroyed and
+  // Tweens::Kill(object) finds it.
   Tween& SetTarget(Object& target);
-  // Also stops the tween (without completing) when `owner` is destroyed: link the component
-  // whose members the callbacks use, when that is not the target.
-  Tween& LinkTo(Object& owner);
 
   bool IsActive() const;
   // Stops the tween; with `complete` it first jumps to the end and calls on-complete.

@@ -2,29 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
+#include <string>
 #include <utility>
 
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guarded.h"
 #include "engine/core/Time.h"
 
 namespace engine {
 namespace {
-
-// Runs one of a tween's calls; a throw is logged and reported as false so the caller can drop
-// a tween whose value can no longer be read or written.
-template <class F>
-bool SafeCall(F&& fn) {
-  try {
-    fn();
-    return true;
-  } catch (const std::exception& ex) {
-    Engine::ReportException(ex);
-    return false;
-  }
-}
 
 std::uint64_t g_nextId = 0;  // shared by all engines so a stale handle never finds a new tween
 
@@ -42,52 +29,98 @@ float FinalProgress(const TweenState& t) {
   return EaseValue(t.ease, backwards ? 0.0F : 1.0F);
 }
 
-// False once the target or any linked owner has been destroyed.
+// False once the owner or the target has been destroyed.
 bool OwnersAlive(const TweenState& t) {
-  if (t.hasTarget && !t.target) return false;
-  return std::all_of(t.links.begin(), t.links.end(),
-                     [](const Ref<Object>& link) { return static_cast<bool>(link); });
+  return (!t.hasOwner || t.owner) && (!t.hasTarget || t.target);
 }
 
-bool BelongsTo(const TweenState& t, const Object& target) {
-  const Object* own = t.target.Get();
-  if (own == nullptr) return false;
-  if (own == &target) return true;
-  const auto* component = dynamic_cast<const Component*>(own);
-  return component != nullptr && dynamic_cast<const GameObject*>(&target) != nullptr &&
-         &component->gameObject() == &target;
+// Runs one of the tween's calls under the engine's exception policy, and only while its owner
+// lives, so a callback capturing the owner's `this` never meets a freed owner. False when the
+// call did not run or threw.
+template <class F>
+bool Call(const TweenState& t, F&& fn) {
+  if (!OwnersAlive(t)) return false;
+  return Guarded(t.ownerName, std::forward<F>(fn));
+}
+
+// Runs the on-update callback out of its slot, so one that sets a new callback through its
+// handle does not free the closure it is running in; the new one is kept.
+void RunOnUpdate(TweenState& t) {
+  if (!t.onUpdate) return;
+  std::function<void()> running = std::move(t.onUpdate);
+  t.onUpdate = nullptr;
+  Call(t, running);
+  if (!t.onUpdate) t.onUpdate = std::move(running);
+}
+
+std::string OwnerName(const Object* owner) {
+  if (const auto* c = dynamic_cast<const Component*>(owner)) return "tween of " + c->name();
+  if (const auto* g = dynamic_cast<const GameObject*>(owner)) return "tween of " + g->name;
+  return "tween";
 }
 
 }  // namespace
 
-std::uint64_t TweenManager::Add(std::unique_ptr<TweenState> tween) {
-  tween->id = ++g_nextId;
-  tween->createdFrame = Time::frameCount();
-  const std::uint64_t id = tween->id;
+std::uint64_t TweenManager::Add(std::unique_ptr<TweenState> tween, Object* owner, Object* target) {
+  TweenState& t = *tween;
+  t.id = ++g_nextId;
+  t.createdFrame = Time::frameCount();
+  t.ownerName = OwnerName(owner);
+  if (owner != nullptr) {
+    t.owner.Reset(owner);
+    t.hasOwner = true;
+    t.ownerKey = owner;
+    Index(owner, t);
+  }
+  if (target != nullptr) SetTarget(t, *target);
+  byId_[t.id] = &t;
   tweens_.push_back(std::move(tween));
-  return id;
+  return t.id;
 }
 
 TweenState* TweenManager::Find(std::uint64_t id) const {
-  for (const auto& t : tweens_) {
-    if (t->id == id) return t->dead ? nullptr : t.get();
-  }
-  return nullptr;
+  const auto it = byId_.find(id);
+  return it != byId_.end() && !it->second->dead ? it->second : nullptr;
 }
 
-bool TweenManager::IsTweening(const Object& target) const {
-  for (const auto& t : tweens_) {
-    if (!t->dead && BelongsTo(*t, target)) return true;
+void TweenManager::SetTarget(TweenState& t, Object& target) {
+  if (t.targetKey != nullptr) Unindex(t.targetKey, t);
+  t.target.Reset(&target);
+  t.hasTarget = true;
+  t.targetKey = &target;
+  Index(&target, t);
+}
+
+void TweenManager::Index(const Object* key, TweenState& tween) {
+  byObject_[key].push_back(&tween);
+}
+
+void TweenManager::Unindex(const Object* key, const TweenState& tween) {
+  if (key == nullptr) return;
+  const auto it = byObject_.find(key);
+  if (it == byObject_.end()) return;
+  std::erase(it->second, &tween);
+  if (it->second.empty()) byObject_.erase(it);
+}
+
+bool TweenManager::IsTweening(const Object& object) const {
+  const auto any = [this](const Object* key) {
+    const auto it = byObject_.find(key);
+    return it != byObject_.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                [](const TweenState* t) { return !t->dead; });
+  };
+  if (any(&object)) return true;
+  if (const auto* go = dynamic_cast<const GameObject*>(&object)) {
+    for (const auto& c : go->components()) {
+      if (any(c.get())) return true;
+    }
   }
   return false;
 }
 
 int TweenManager::activeCount() const {
-  int count = 0;
-  for (const auto& t : tweens_) {
-    if (!t->dead) ++count;
-  }
-  return count;
+  return static_cast<int>(
+      std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->dead; }));
 }
 
 void TweenManager::Kill(std::uint64_t id, bool complete) {
@@ -96,54 +129,70 @@ void TweenManager::Kill(std::uint64_t id, bool complete) {
   ++updating_;
   Finish(*t, complete);
   --updating_;
-  Sweep();
 }
 
-int TweenManager::KillTarget(const Object& target, bool complete) {
-  // Ids, not pointers: on-complete callbacks may start new tweens while we walk.
+int TweenManager::KillTarget(const Object& object, bool complete) {
+  // Ids, not pointers: on-complete callbacks may start or kill tweens while we walk.
   std::vector<std::uint64_t> ids;
-  for (const auto& t : tweens_) {
-    if (!t->dead && BelongsTo(*t, target)) ids.push_back(t->id);
+  const auto collect = [this, &ids](const Object* key) {
+    const auto it = byObject_.find(key);
+    if (it == byObject_.end()) return;
+    for (const TweenState* t : it->second) {
+      if (!t->dead) ids.push_back(t->id);
+    }
+  };
+  collect(&object);
+  if (const auto* go = dynamic_cast<const GameObject*>(&object)) {
+    for (const auto& c : go->components())
+      collect(c.get());
   }
+  // Creation order, each once (a tween may be both owned and targeted by the object).
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   ++updating_;
   for (const std::uint64_t id : ids) {
     if (TweenState* t = Find(id)) Finish(*t, complete);
   }
   --updating_;
-  Sweep();
   return static_cast<int>(ids.size());
 }
 
 void TweenManager::OnUpdate() {
+  Sweep();
   ++updating_;
   // Tweens started by callbacks during this walk wait for the next frame.
   const std::size_t count = tweens_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    TweenState* t = tweens_[i].get();
-    Advance(*t);
+    Advance(*tweens_[i]);
   }
   --updating_;
   Sweep();
 }
 
 void TweenManager::OnObjectDestroyed(Object& object) {
-  for (const auto& t : tweens_) {
-    if (t->hasTarget && t->target.Get() == &object) t->dead = true;
-    for (const Ref<Object>& link : t->links) {
-      if (link.Get() == &object) t->dead = true;
-    }
-  }
-  Sweep();
+  const auto it = byObject_.find(&object);
+  if (it == byObject_.end()) return;
+  for (TweenState* t : it->second)
+    MarkDead(*t);
+  byObject_.erase(it);
 }
 
 void TweenManager::OnShutdown() {
+  byObject_.clear();
+  byId_.clear();
   tweens_.clear();
+  anyDead_ = false;
+}
+
+void TweenManager::MarkDead(TweenState& t) {
+  t.dead = true;
+  anyDead_ = true;
 }
 
 void TweenManager::Advance(TweenState& t) {
   if (t.dead) return;
   if (!OwnersAlive(t)) {
-    t.dead = true;
+    MarkDead(t);
     return;
   }
   if (t.createdFrame == Time::frameCount()) return;
@@ -156,8 +205,8 @@ void TweenManager::Advance(TweenState& t) {
   }
   if (!t.started) {
     t.started = true;
-    if (!SafeCall([&t] { t.driver->Capture(); })) {
-      t.dead = true;
+    if (!Call(t, [&t] { t.driver->Capture(); })) {
+      MarkDead(t);
       return;
     }
   }
@@ -166,14 +215,15 @@ void TweenManager::Advance(TweenState& t) {
   const bool endless = t.loops < 0;
   if (!endless &&
       (t.duration <= 0.0F || t.clock + kEndSlack >= t.duration * static_cast<float>(t.loops))) {
-    if (!SafeCall([&t] { t.driver->Apply(FinalProgress(t)); })) {
-      t.dead = true;
+    if (!Call(t, [&t] { t.driver->Apply(FinalProgress(t)); })) {
+      MarkDead(t);
       return;
     }
-    if (t.onUpdate) SafeCall(t.onUpdate);
+    RunOnUpdate(t);
     if (t.dead) return;  // killed by its own on-update
-    t.dead = true;
-    if (t.onComplete) SafeCall(t.onComplete);
+    MarkDead(t);
+    const std::function<void()> done = std::move(t.onComplete);
+    if (done) Call(t, done);
     return;
   }
 
@@ -185,29 +235,36 @@ void TweenManager::Advance(TweenState& t) {
     progress = (t.clock - static_cast<float>(loop) * t.duration) / t.duration;
     if (t.loopType == LoopType::kYoyo && IsOdd(loop)) progress = 1.0F - progress;
   }
-  if (!SafeCall([&t, progress] { t.driver->Apply(EaseValue(t.ease, progress)); })) {
-    t.dead = true;
+  if (!Call(t, [&t, progress] { t.driver->Apply(EaseValue(t.ease, progress)); })) {
+    MarkDead(t);
     return;
   }
-  if (t.onUpdate) SafeCall(t.onUpdate);
+  RunOnUpdate(t);
 }
 
 void TweenManager::Finish(TweenState& t, bool complete) {
   if (t.dead) return;
-  t.dead = true;
+  MarkDead(t);
   if (!complete) return;
-  if (!OwnersAlive(t)) return;
-  const bool written = SafeCall([&t] {
+  const bool written = Call(t, [&t] {
     if (!t.started) t.driver->Capture();
     t.started = true;
     t.driver->Apply(FinalProgress(t));
   });
-  if (written && t.onComplete) SafeCall(t.onComplete);
+  const std::function<void()> done = std::move(t.onComplete);
+  if (written && done) Call(t, done);
 }
 
 void TweenManager::Sweep() {
-  if (updating_ > 0) return;
-  std::erase_if(tweens_, [](const std::unique_ptr<TweenState>& t) { return t->dead; });
+  if (updating_ > 0 || !anyDead_) return;
+  anyDead_ = false;
+  std::erase_if(tweens_, [this](const std::unique_ptr<TweenState>& t) {
+    if (!t->dead) return false;
+    byId_.erase(t->id);
+    Unindex(t->ownerKey, *t);
+    Unindex(t->targetKey, *t);
+    return true;
+  });
 }
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -36,9 +36,14 @@ struct TweenState {
   int loops = 1;  // -1 runs for ever
   LoopType loopType = LoopType::kRestart;
   bool unscaled = false;  // real time instead of scaled time
-  Ref<Object> target;     // the tween dies with it
+  Ref<Object> owner;      // the tween dies with it; checked before every call
+  bool hasOwner = false;
+  std::string ownerName;  // for the log when a call throws
+  Ref<Object> target;     // what Tweens::Kill(target) finds; the tween dies with it too
   bool hasTarget = false;
-  std::vector<Ref<Object>> links;  // it also dies with each of these
+  // The manager's index keys for the owner and target: compared, never dereferenced.
+  const Object* ownerKey = nullptr;
+  const Object* targetKey = nullptr;
   std::function<void()> onUpdate;
   std::function<void()> onComplete;
 

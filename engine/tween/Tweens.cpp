@@ -94,53 +94,56 @@ class TransformDriver final : public TweenDriver {
 
 }  // namespace
 
-Tween Tweens::Start(std::unique_ptr<TweenDriver> driver, float seconds, Object* target) {
+Tween Tweens::Start(TweenOwner owner, std::unique_ptr<TweenDriver> driver, float seconds,
+                    Object* target) {
   auto state = std::make_unique<TweenState>();
   state->driver = std::move(driver);
   state->duration = seconds > 0.0F ? seconds : 0.0F;
-  if (target != nullptr) {
-    state->target.Reset(target);
-    state->hasTarget = true;
-  }
-  return Tween(Engine::Current().Module<TweenManager>().Add(std::move(state)));
+  return Tween(Engine::Current().Module<TweenManager>().Add(std::move(state), owner.get(), target));
 }
 
-Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float end,
-                 float seconds) {
-  return Start(std::make_unique<FloatDriver>(std::move(getter), std::move(setter), end), seconds,
-               nullptr);
+Tween Tweens::To(TweenOwner owner, std::function<float()> getter, std::function<void(float)> setter,
+                 float end, float seconds) {
+  return Start(owner, std::make_unique<FloatDriver>(std::move(getter), std::move(setter), end),
+               seconds, nullptr);
 }
 
-Tween Tweens::Scale(Transform& transform, Vector3 end, float seconds) {
-  return Start(std::make_unique<TransformDriver>(transform, TransformDriver::Channel::kScale, end,
+Tween Tweens::Scale(TweenOwner owner, Transform& transform, Vector3 end, float seconds) {
+  return Start(owner,
+               std::make_unique<TransformDriver>(transform, TransformDriver::Channel::kScale, end,
                                                  RotateMode::kShortest),
                seconds, &transform);
 }
 
-Tween Tweens::MoveLocal(Transform& transform, Vector3 end, float seconds) {
-  return Start(std::make_unique<TransformDriver>(transform, TransformDriver::Channel::kPosition,
+Tween Tweens::MoveLocal(TweenOwner owner, Transform& transform, Vector3 end, float seconds) {
+  return Start(owner,
+               std::make_unique<TransformDriver>(transform, TransformDriver::Channel::kPosition,
                                                  end, RotateMode::kShortest),
                seconds, &transform);
 }
 
-Tween Tweens::RotateLocal(Transform& transform, Vector3 endEuler, float seconds, RotateMode mode) {
-  return Start(std::make_unique<TransformDriver>(transform, TransformDriver::Channel::kEuler,
+Tween Tweens::RotateLocal(TweenOwner owner, Transform& transform, Vector3 endEuler, float seconds,
+                          RotateMode mode) {
+  return Start(owner,
+               std::make_unique<TransformDriver>(transform, TransformDriver::Channel::kEuler,
                                                  endEuler, mode),
                seconds, &transform);
 }
 
-Tween Tweens::Value(float from, float to, float seconds, std::function<void(float)> onUpdate) {
-  return Start(std::make_unique<ValueDriver>(from, to, std::move(onUpdate)), seconds, nullptr);
+Tween Tweens::Value(TweenOwner owner, float from, float to, float seconds,
+                    std::function<void(float)> onUpdate) {
+  return Start(owner, std::make_unique<ValueDriver>(from, to, std::move(onUpdate)), seconds,
+               nullptr);
 }
 
-int Tweens::Kill(const Object& target, bool complete) {
+int Tweens::Kill(const Object& object, bool complete) {
   TweenManager* manager = Engine::Current().FindModule<TweenManager>();
-  return manager != nullptr ? manager->KillTarget(target, complete) : 0;
+  return manager != nullptr ? manager->KillTarget(object, complete) : 0;
 }
 
-bool Tweens::IsTweening(const Object& target) {
+bool Tweens::IsTweening(const Object& object) {
   TweenManager* manager = Engine::Current().FindModule<TweenManager>();
-  return manager != nullptr && manager->IsTweening(target);
+  return manager != nullptr && manager->IsTweening(object);
 }
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guarded.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputModule.h"
 #include "engine/ui/Canvas.h"
@@ -20,7 +20,7 @@ bool Reachable(const GameObject* object) {
 }
 
 // Calls `call` on every enabled component of `object` that implements H; false when none does
-// or the object is gone. A handler that throws is logged and the others still run.
+// or the object is gone. A handler that throws anything is logged and the others still run.
 template <class H, class F>
 bool Execute(GameObject* object, F&& call) {
   if (!Reachable(object)) return false;
@@ -29,11 +29,7 @@ bool Execute(GameObject* object, F&& call) {
     auto* handler = dynamic_cast<H*>(c);
     if (handler == nullptr || !c->isActiveAndEnabled()) continue;
     handled = true;
-    try {
-      call(*handler);
-    } catch (const std::exception& ex) {
-      Engine::ReportException(ex);
-    }
+    Guarded(c->name(), [&call, handler] { call(*handler); });
   }
   return handled;
 }
@@ -106,7 +102,7 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 screenPoint) const {
   for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
     Graphic* g = *it;
     if (!g->raycastTarget() || !CanvasGroup::RaycastsAllowedAt(g->gameObject())) continue;
-    if (g->Raycast(screenPoint)) hits.push_back(g);
+    if (g->Raycast(screenPoint) && g->InsideClip(screenPoint)) hits.push_back(g);
   }
   return hits;
 }
@@ -139,6 +135,13 @@ void EventSystem::OnFrameStart() {
   const bool mousePresent = input.mousePresent();
   Process(mouse, input.mousePosition(), mousePresent, mousePresent && input.GetMouseButtonDown(0),
           input.GetMouseButtonUp(0) || (!mousePresent && mouse.down), false);
+  const Vector2 wheel = input.mouseScrollDelta();
+  if (mousePresent && wheel != Vector2::Zero()) {
+    mouse.data.scrollDelta = wheel;
+    Execute<ScrollHandler>(FindHandler<ScrollHandler>(mouse.data.pointerCurrentRaycast.Get()),
+                           [&mouse](ScrollHandler& h) { h.OnScroll(mouse.data); });
+    mouse.data.scrollDelta = Vector2::Zero();
+  }
 
   for (const Touch& touch : input.touches()) {
     Pointer& p = pointers_[touch.fingerId];

@@ -16,9 +16,10 @@ class Graphic;
 
 // Routes the mouse and touches to the UI. At the start of every frame, right after input is
 // sampled, it fits the canvases to the screen, ray casts each pointer from the top-most graphic
-// down (skipping subtrees whose canvas groups do not block raycasts) and sends enter, exit,
-// down, up, click, begin-drag, drag and end-drag to the handlers on the object hit or its
-// nearest parent with one. Events for destroyed or inactive objects are dropped.
+// down (skipping subtrees whose canvas groups do not block raycasts, and what masks clip) and
+// sends enter, exit, down, up, click, begin-drag, drag, end-drag and scroll (the mouse wheel)
+// to the handlers on the object hit or its nearest parent with one. Events for destroyed or
+// inactive objects are dropped.
 class EventSystem final : public EngineModule {
  public:
   EventSystem();

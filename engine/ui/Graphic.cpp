@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -28,6 +29,25 @@ Color Graphic::EffectiveColor() const {
 bool Graphic::Raycast(Vector2 screenPoint) const {
   const RectTransform* rt = rectTransform();
   return rt != nullptr && rt->ContainsScreenPoint(screenPoint);
+}
+
+std::optional<UiRect> Graphic::clipRect() const {
+  std::optional<UiRect> clip;
+  for (const Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
+    // One mask an object is all that makes sense; finding the first keeps ray casts from
+    // allocating.
+    const RectMask* mask = t->gameObject().GetComponent<RectMask>();
+    if (mask == nullptr || !mask->IsEnabled()) continue;
+    const std::optional<UiRect> rect = mask->ScreenRect();
+    if (!rect) continue;
+    clip = clip ? UiRect::Intersection(*clip, *rect) : *rect;
+  }
+  return clip;
+}
+
+bool Graphic::InsideClip(Vector2 screenPoint) const {
+  const std::optional<UiRect> clip = clipRect();
+  return !clip || (!clip->IsEmpty() && clip->Contains(screenPoint));
 }
 
 UiMesh Graphic::BuildMesh() {

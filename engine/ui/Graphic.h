@@ -6,6 +6,7 @@
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/ui/UiMesh.h"
+#include "engine/ui/UiRect.h"
 
 namespace engine {
 
@@ -28,8 +29,15 @@ class Graphic : public Component {
   Canvas* canvas() const;
   // The colour with the alpha of the canvas groups above it.
   Color EffectiveColor() const;
-  // True when the screen point falls inside the rectangle.
+  // True when the screen point falls inside the rectangle (clipping aside).
   virtual bool Raycast(Vector2 screenPoint) const;
+  // The screen rectangle (pixels from the bottom left, the space the event system hit-tests)
+  // this graphic is drawn and hit inside: the intersection of the enabled RectMasks on its
+  // parents, nullopt when none clips it. The renderer scissors with it; an empty one means
+  // nothing of the graphic shows.
+  std::optional<UiRect> clipRect() const;
+  // False when a mask clips the screen point away.
+  bool InsideClip(Vector2 screenPoint) const;
   // The triangles to draw, in local space (pixels from the pivot).
   UiMesh BuildMesh();
 

@@ -12,6 +12,7 @@ struct PointerEventData {
   Vector2 position;                       // screen pixels from the bottom left
   Vector2 delta;                          // pixels moved since the last frame
   Vector2 pressPosition;                  // where the current press began
+  Vector2 scrollDelta;                    // wheel steps this frame (y up), for OnScroll
   int button = 0;                         // mouse button (0 left); 0 for fingers
   bool dragging = false;                  // a drag has begun and not ended
   bool eligibleForClick = false;          // a release now would click

@@ -55,6 +55,13 @@ class EndDragHandler {
   virtual void OnEndDrag(const PointerEventData& eventData) = 0;
 };
 
+// The mouse wheel turned over the object (PointerEventData::scrollDelta).
+class ScrollHandler {
+ public:
+  virtual ~ScrollHandler() = default;
+  virtual void OnScroll(const PointerEventData& eventData) = 0;
+};
+
 // The event system's current selection changed to or away from this object.
 class SelectHandler {
  public:

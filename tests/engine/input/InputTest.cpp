@@ -116,6 +116,30 @@ TEST_F(InputTest, TouchesReportPhasesAndMovementPerFrame) {
   EXPECT_THROW(script.TouchMove(9, {1, 1}), std::invalid_argument);
 }
 
+TEST_F(InputTest, FingerTappedWithinOneFrameBeginsAndThenEnds) {
+  script.TouchDown(2, {50, 50});
+  Step();
+  script.TouchDown(4, {10, 10});
+  script.TouchMove(4, {12, 10});
+  script.TouchUp(4);
+  script.TouchDown(5, {90, 90});
+  script.CancelTouch(5);  // taken away before a frame saw it: never reported
+  Step();
+  ASSERT_EQ(Input::touchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
+  EXPECT_EQ(Input::GetTouch(1).fingerId, 4);
+  EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::kBegan);
+  EXPECT_EQ(Input::GetTouch(1).position, (Vector2{12, 10}));
+  Step();
+  ASSERT_EQ(Input::touchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(1).fingerId, 4);
+  EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::kEnded);
+  EXPECT_EQ(Input::GetTouch(1).position, (Vector2{12, 10}));
+  Step();
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::kStationary);
+}
+
 TEST_F(InputTest, KeyboardAxesEaseInSnapOnReversalAndRawJumps) {
   script.PressKey(KeyCode::kD);
   Step(10);  // a sixth of a second at 3 units a second

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -19,12 +20,15 @@ using engine::LoopType;
 using engine::Tweens;
 using engine::Vector3;
 
+const engine::TweenOwner kNobody = engine::TweenOwner::None();
+
 // 60 frames per simulated second, so 15 frames are a quarter of a one-second tween.
 class TweenTest : public testing_support::EngineTest {
  protected:
   // A tween of `value` from its current value to `end` over one second.
   engine::Tween Of(float end, float seconds = 1.0F) {
-    return Tweens::To([this] { return value; }, [this](float v) { value = v; }, end, seconds);
+    return Tweens::To(
+        kNobody, [this] { return value; }, [this](float v) { value = v; }, end, seconds);
   }
 
   float value = 0.0F;
@@ -157,8 +161,10 @@ TEST_F(TweenTest, ZeroDurationLandsOnTheEndAtOnce) {
 TEST_F(TweenTest, RealTimeTweensRunWhilePausedAndScaledOnesStop) {
   float scaled = 0.0F;
   float unscaled = 0.0F;
-  Tweens::Value(0.0F, 1.0F, 1.0F, [&](float v) { scaled = v; }).Ease(Ease::kLinear);
-  Tweens::Value(0.0F, 1.0F, 1.0F, [&](float v) { unscaled = v; }).Ease(Ease::kLinear).Unscaled();
+  Tweens::Value(kNobody, 0.0F, 1.0F, 1.0F, [&](float v) { scaled = v; }).Ease(Ease::kLinear);
+  Tweens::Value(kNobody, 0.0F, 1.0F, 1.0F, [&](float v) { unscaled = v; })
+      .Ease(Ease::kLinear)
+      .Unscaled();
   engine::Time::timeScale() = 0.0F;
   Step(30);
   EXPECT_NEAR(unscaled, 0.5F, 1e-3F);
@@ -172,10 +178,9 @@ TEST_F(TweenTest, RealTimeTweensRunWhilePausedAndScaledOnesStop) {
 TEST_F(TweenTest, KillingATargetStopsItsTweensWithoutCompletingThem) {
   engine::GameObject& go = engine::GameObject::Create("panel");
   bool completed = false;
-  engine::Tween scale =
-      Tweens::Scale(go.transform(), Vector3{2, 2, 2}, 1.0F).Ease(Ease::kLinear).OnComplete([&] {
-        completed = true;
-      });
+  engine::Tween scale = Tweens::Scale(kNobody, go.transform(), Vector3{2, 2, 2}, 1.0F)
+                            .Ease(Ease::kLinear)
+                            .OnComplete([&] { completed = true; });
   engine::Tween other = Of(10.0F);
   Step(30);
   EXPECT_TRUE(Tweens::IsTweening(go));
@@ -190,7 +195,7 @@ TEST_F(TweenTest, KillingATargetStopsItsTweensWithoutCompletingThem) {
 TEST_F(TweenTest, KillWithCompleteJumpsToTheEnd) {
   engine::GameObject& go = engine::GameObject::Create("icon");
   int completions = 0;
-  Tweens::Scale(go.transform(), Vector3{3, 3, 3}, 1.0F).OnComplete([&] { ++completions; });
+  Tweens::Scale(kNobody, go.transform(), Vector3{3, 3, 3}, 1.0F).OnComplete([&] { ++completions; });
   Step(10);
   EXPECT_EQ(Tweens::Kill(go.transform(), true), 1);
   EXPECT_EQ(completions, 1);
@@ -206,7 +211,7 @@ TEST_F(TweenTest, TweenOnADestroyedTargetDoesNothing) {
   engine::Tween tween = Of(10.0F).SetTarget(go).OnUpdate([&] { written = true; }).OnComplete([&] {
     completed = true;
   });
-  engine::Tween rotate = Tweens::RotateLocal(go.transform(), Vector3{0, 90, 0}, 1.0F);
+  engine::Tween rotate = Tweens::RotateLocal(kNobody, go.transform(), Vector3{0, 90, 0}, 1.0F);
   engine::Destroy(go);
   Step();  // the object lives to the end of this frame
   written = false;
@@ -220,34 +225,65 @@ TEST_F(TweenTest, TweenOnADestroyedTargetDoesNothing) {
   EXPECT_EQ(engine().Module<engine::TweenManager>().activeCount(), 0);
 }
 
-// Counts its tween's completions; destroyed on its own while its object lives on.
-class Popup : public engine::Component {
+// Tweens its own fields through `[this]` callbacks, the way game components do.
+class Counter : public engine::Component {
  public:
+  engine::Tween Count(float to) {
+    return Tweens::Value(*this, 0.0F, to, 1.0F, [this](float v) { shown = v; })
+        .OnUpdate([this] { ++updates; })
+        .OnComplete([this] { ++completions; });
+  }
+  float shown = 0.0F;
+  int updates = 0;
   int completions = 0;
 };
 
-TEST_F(TweenTest, LinkedOwnerStopsTheTweenWhenDestroyedAlone) {
-  engine::GameObject& go = engine::GameObject::Create("popup");
-  auto& popup = go.AddComponent<Popup>();
-  engine::Tween tween =
-      Tweens::Scale(go.transform(), Vector3{2, 2, 2}, 1.0F).LinkTo(popup).OnComplete([&popup] {
-        ++popup.completions;
+TEST_F(TweenTest, OwnedTweensDieWithTheirOwnerAndNeverCallIntoIt) {
+  engine::GameObject& hud = engine::GameObject::Create("hud");
+  engine::GameObject& coin = engine::GameObject::Create("coin");
+  auto& counter = hud.AddComponent<Counter>();
+  engine::Tween count = counter.Count(100.0F);
+  // Owned by the counter, moving an object that outlives it.
+  engine::Tween pulse =
+      Tweens::Scale(counter, coin.transform(), Vector3{2, 2, 2}, 1.0F).OnComplete([&counter] {
+        ++counter.completions;
       });
   Step(10);
-  engine::Destroy(popup);
+  EXPECT_GT(counter.updates, 0);
+  engine::Destroy(counter);  // alone: its object and the tweened coin live on
   Step();
-  const Vector3 reached = go.transform().localScale();
-  Step(60);  // the callback would reach a freed component
-  EXPECT_FALSE(tween.IsActive());
-  EXPECT_EQ(go.transform().localScale(), reached);
+  EXPECT_FALSE(count.IsActive());
+  EXPECT_FALSE(pulse.IsActive());
+  const Vector3 reached = coin.transform().localScale();
+  Step(60);  // any call now would reach the freed counter
+  EXPECT_EQ(coin.transform().localScale(), reached);
+  EXPECT_EQ(engine().Module<engine::TweenManager>().activeCount(), 0);
+}
+
+TEST_F(TweenTest, KillTakesWhatAnObjectOwnsAsWellAsWhatItTargets) {
+  engine::GameObject& hud = engine::GameObject::Create("hud");
+  engine::GameObject& coin = engine::GameObject::Create("coin");
+  auto& counter = hud.AddComponent<Counter>();
+  counter.Count(10.0F);
+  engine::Tween owned = Tweens::Scale(counter, coin.transform(), Vector3{2, 2, 2}, 1.0F);
+  engine::Tween unowned = Tweens::MoveLocal(kNobody, coin.transform(), Vector3{0, 5, 0}, 1.0F);
+  Step(5);
+  EXPECT_TRUE(Tweens::IsTweening(hud));
+  EXPECT_EQ(Tweens::Kill(hud), 2);  // through its component, each tween once
+  EXPECT_FALSE(owned.IsActive());
+  EXPECT_TRUE(unowned.IsActive());
+  EXPECT_FALSE(Tweens::IsTweening(hud));
+  EXPECT_EQ(Tweens::Kill(coin), 1);
+  EXPECT_EQ(counter.completions, 0);
 }
 
 TEST_F(TweenTest, RotationTakesTheShortWayUnlessAskedForFullTurns) {
   engine::GameObject& wheel = engine::GameObject::Create("wheel");
   engine::GameObject& spinner = engine::GameObject::Create("spinner");
   wheel.transform().SetLocalEulerAngles({0, 350, 0});
-  Tweens::RotateLocal(wheel.transform(), Vector3{0, 10, 0}, 1.0F).Ease(Ease::kLinear);
-  Tweens::RotateLocal(spinner.transform(), Vector3{0, 0, 360}, 1.0F, engine::RotateMode::kFull)
+  Tweens::RotateLocal(kNobody, wheel.transform(), Vector3{0, 10, 0}, 1.0F).Ease(Ease::kLinear);
+  Tweens::RotateLocal(kNobody, spinner.transform(), Vector3{0, 0, 360}, 1.0F,
+                      engine::RotateMode::kFull)
       .Ease(Ease::kLinear);
   Step(30);
   EXPECT_TRUE(
@@ -259,18 +295,48 @@ TEST_F(TweenTest, RotationTakesTheShortWayUnlessAskedForFullTurns) {
                                     engine::Quaternion::Euler(0, 10, 0)));
 }
 
-TEST_F(TweenTest, ThrowingCallbackIsLoggedAndOtherTweensGoOn) {
-  Tweens::Value(0.0F, 1.0F, 1.0F, [](float) { throw std::runtime_error("bad gauge"); });
+TEST_F(TweenTest, AnythingThrownIsLoggedWithItsOwnerAndTheOtherTweensGoOn) {
+  engine::GameObject& gauge = engine::GameObject::Create("gauge");
+  auto& counter = gauge.AddComponent<Counter>();
+  Tweens::Value(kNobody, 0.0F, 1.0F, 1.0F, [](float) { throw std::runtime_error("bad gauge"); });
+  // Not a std::exception, from the setter and from a callback.
+  Tweens::Value(counter, 0.0F, 1.0F, 1.0F, [](float) { throw 42; });
+  int updates = 0;
+  Tweens::Value(kNobody, 0.0F, 1.0F, 1.0F, [](float) {}).OnUpdate([&updates] {
+    ++updates;
+    throw 7;
+  });
   Of(10.0F).Ease(Ease::kLinear);
   Step(30);
-  EXPECT_TRUE(log().Contains("bad gauge"));
+  EXPECT_TRUE(log().Contains("bad gauge (tween)"));
+  EXPECT_TRUE(log().Contains("Unknown exception (tween of gauge)"));
   EXPECT_NEAR(value, 5.0F, 1e-3F);
+  EXPECT_EQ(updates, 30);  // a throwing callback keeps its tween; a throwing setter drops it
+  Step(31);
+  EXPECT_FLOAT_EQ(value, 10.0F);
+  EXPECT_EQ(engine().Module<engine::TweenManager>().activeCount(), 0);
+  // The manager still takes and runs new tweens.
+  Of(0.0F, 0.5F);
+  Step(31);
+  EXPECT_FLOAT_EQ(value, 0.0F);
+}
+
+TEST_F(TweenTest, ACallbackMayReplaceItselfThroughItsHandle) {
+  engine::Tween tween = Of(10.0F);
+  std::vector<int> seen;
+  const std::vector<int> big(64, 7);  // captured by value: the callback's state is on the heap
+  tween.OnUpdate([&tween, &seen, big] {
+    tween.OnUpdate([&seen] { seen.push_back(1); });
+    seen.push_back(big.back());  // still its own captures after the swap
+  });
+  Step(2);
+  EXPECT_EQ(seen, (std::vector<int>{7, 1}));
 }
 
 TEST_F(TweenTest, TweenStartedInACallbackWaitsForTheNextFrame) {
   float second = 0.0F;
   Of(1.0F, 0.0F).OnComplete([&] {
-    Tweens::Value(0.0F, 60.0F, 1.0F, [&](float v) { second = v; }).Ease(Ease::kLinear);
+    Tweens::Value(kNobody, 0.0F, 60.0F, 1.0F, [&](float v) { second = v; }).Ease(Ease::kLinear);
   });
   Step();
   EXPECT_FLOAT_EQ(second, 0.0F);

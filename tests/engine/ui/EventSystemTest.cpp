@@ -115,6 +115,15 @@ TEST_F(EventSystemTest, TouchesPressEnterAndLeaveOnRelease) {
   EXPECT_FALSE(engine().Module<engine::EventSystem>().IsPointerOverUi(3));
 }
 
+TEST_F(EventSystemTest, AFingerTappedWithinOneFrameClicks) {
+  Target("pedal", {0, 0}, {200, 200});
+  input.SetMousePresent(false);
+  input.TouchDown(3, At(10, 10));
+  input.TouchUp(3);
+  Step(3);
+  EXPECT_EQ(Seen(), (Events{"pedal enter", "pedal down", "pedal up", "pedal click", "pedal exit"}));
+}
+
 TEST_F(EventSystemTest, EventsForDestroyedElementsAreDropped) {
   engine::RectTransform& popup = Target("popup", {0, 0}, {200, 200});
   MoveMouse(At(0, 0));
@@ -183,6 +192,25 @@ TEST_F(EventSystemTest, ClickListenersCanBeRemoved) {
   Release();
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
+}
+
+// Throws from its click, something other than a std::exception.
+class Breaker : public engine::Component, public engine::PointerClickHandler {
+ public:
+  void OnPointerClick(const engine::PointerEventData&) override { throw 42; }
+};
+
+TEST_F(EventSystemTest, AHandlerThatThrowsAnythingIsLoggedAndTheRestStillRun) {
+  engine::RectTransform& rt = Rect("shop", {0, 0}, {200, 200});
+  rt.gameObject().AddComponent<engine::Image>();
+  rt.gameObject().AddComponent<Breaker>();
+  rt.gameObject().AddComponent<ui_testing::Recorder>(events);
+  MoveMouse(At(0, 0));
+  Press();
+  Release();
+  MoveMouse(At(500, 500));
+  EXPECT_EQ(Seen(), (Events{"shop enter", "shop down", "shop up", "shop click", "shop exit"}));
+  EXPECT_TRUE(log().Contains("Unknown exception (shop)"));
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST_F(GraphicsTest, DrawOrderIsSortOrderThenHierarchy) {
 
 TEST_F(GraphicsTest, CanvasGroupFadesWithATweenThatDiesWithTheGroup) {
   auto& group = Rect("popup", {0, 0}, {100, 100}).gameObject().AddComponent<engine::CanvasGroup>();
-  engine::Tween fade = engine::Tweens::Fade(group, 0.0F, 1.0F).Ease(engine::Ease::kLinear);
+  engine::Tween fade = engine::Tweens::Fade(engine::TweenOwner::None(), group, 0.0F, 1.0F)
+                           .Ease(engine::Ease::kLinear);
   Step(30);
   EXPECT_NEAR(group.alpha(), 0.5F, 1e-3F);
   engine::Destroy(group.gameObject());
