@@ -19,7 +19,12 @@ void Translate::Translation(LanguageCodes source, std::vector<LanguageCodes> tar
     return;
   }
   translating_ = true;
-  StartRoutine(Process(source, std::move(targets), std::move(word)));
+  Job job{source, std::move(targets), std::move(word)};
+  if (handingOver_) {
+    next_ = std::move(job);
+    return;
+  }
+  StartRoutine(Process(std::move(job)));
 }
 
 void Translate::OnTranslatedWord(LanguageCodes target, const std::string& translated,
@@ -51,32 +56,40 @@ std::string Translate::ReadAnswer(const std::string& body) {
   throw std::runtime_error("Translate: the answer has no text at [0][0][0]");
 }
 
-engine::Routine Translate::Process(LanguageCodes source, std::vector<LanguageCodes> targets,
-                                   std::string word) {
-  try {
-    if (!db) throw std::runtime_error("Translate: no database set");
-    engine::Log::Info("Word : " + word);
-    for (const LanguageCodes target : targets) {
-      const std::shared_ptr<engine::HttpRequest> request =
-          engine::Http::Get(RequestUrl(source, target, word));
-      co_await request;
-      if (!request->success()) {
-        translating_ = false;
-        InternetNotWorking();
-        co_return;
+engine::Routine Translate::Process(Job job) {
+  while (true) {
+    try {
+      if (!db) throw std::runtime_error("Translate: no database set");
+      engine::Log::Info("Word : " + job.word);
+      for (const LanguageCodes target : job.targets) {
+        const std::shared_ptr<engine::HttpRequest> request =
+            engine::Http::Get(RequestUrl(job.source, target, job.word));
+        co_await request;
+        if (!request->success()) {
+          translating_ = false;
+          InternetNotWorking();
+          co_return;
+        }
+        translatedText = ReadAnswer(request->body());
+        engine::Log::Info(std::string(LanguageCodeName(target)) + " : " + translatedText);
+        OnTranslatedWord(target, translatedText, job.word);
       }
-      translatedText = ReadAnswer(request->body());
-      engine::Log::Info(std::string(LanguageCodeName(target)) + " : " + translatedText);
-      OnTranslatedWord(target, translatedText, word);
+      translating_ = false;
+      _controller->ValueChange(static_cast<float>(db->GetDB().size()),
+                               static_cast<float>(db->GetList().size()));
+      handingOver_ = true;
+      db->OnTranslated();
+      handingOver_ = false;
+    } catch (const std::exception& error) {
+      translating_ = false;
+      handingOver_ = false;
+      next_.reset();
+      engine::Log::Exception(error);
+      co_return;
     }
-    translating_ = false;
-    _controller->ValueChange(static_cast<float>(db->GetDB().size()),
-                             static_cast<float>(db->GetList().size()));
-    // The database hands the next word straight back to Translation.
-    db->OnTranslated();
-  } catch (const std::exception& error) {
-    translating_ = false;
-    engine::Log::Exception(error);
+    if (!next_) co_return;
+    job = std::move(*next_);
+    next_.reset();
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,20 @@ class Translate : public engine::Component {
   static std::string ReadAnswer(const std::string& body);
 
  private:
-  engine::Routine Process(LanguageCodes source, std::vector<LanguageCodes> targets,
-                          std::string word);
+  struct Job {
+    LanguageCodes source = LanguageCodes::en;
+    std::vector<LanguageCodes> targets;
+    std::string word;
+  };
+
+  engine::Routine Process(Job job);
+  // One word's requests and answers; false when the run stops at this word.
 
   bool translating_ = false;
+  // The database hands the next word back from inside Process; it waits here so that a long
+  // stretch of words without targets loops instead of nesting one call deeper per word.
+  bool handingOver_ = false;
+  std::optional<Job> next_;
 };
 
 }  // namespace game

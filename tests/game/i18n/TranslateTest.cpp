@@ -170,6 +170,19 @@ TEST_F(TranslatorTest, OneWordAtATimeAndOnlyIntoAnExistingEntry) {
                std::runtime_error);
 }
 
+TEST_F(TranslatorTest, ALongStretchOfWordsWithoutTargetsRunsInALoop) {
+  // Each such word finishes at once and hands over the next: that must not nest deeper per word.
+  constexpr int kWords = 5000;
+  for (int i = 0; i < kWords; ++i)
+    db->data.push_back({"w" + std::to_string(i), 0});
+  AddWord("last", Bit(5));
+  db->Translate();
+  RunUntilIdle();
+  EXPECT_EQ(db->successfullDownloaded, kWords + 1);
+  EXPECT_EQ(TargetsSent(), (std::vector<std::string>{"fr"}));
+  EXPECT_EQ(label->text(), "100%");
+}
+
 TEST(TranslateEndpoint, AcceptsHostsAndRefusesAnythingElse) {
   struct Case {
     const char* value;
