@@ -14,19 +14,72 @@ constexpr FriBidiChar kFirstEasternDigit = 0x0660;
 // FriBidi leaves this where a lam-alef ligature swallowed the alef; renderers would draw it.
 constexpr FriBidiChar kLigatureFiller = 0xFEFF;
 
+constexpr FriBidiChar kReplacement = 0xFFFD;
+
+// A strict UTF-8 reader: FriBidi's own decoder reads past the end of a cut-off sequence, so
+// every malformed byte becomes U+FFFD here instead.
 std::vector<FriBidiChar> Decode(std::string_view text) {
-  std::vector<FriBidiChar> out(text.size() + 1, 0);
-  const FriBidiStrIndex length = fribidi_charset_to_unicode(
-      FRIBIDI_CHAR_SET_UTF8, text.data(), static_cast<FriBidiStrIndex>(text.size()), out.data());
-  out.resize(static_cast<std::size_t>(std::max<FriBidiStrIndex>(length, 0)));
+  std::vector<FriBidiChar> out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    FriBidiChar c = 0;
+    FriBidiChar min = 0;
+    if (lead < 0x80) {
+      c = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      c = lead & 0x1F;
+      min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      c = lead & 0x0F;
+      min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      c = lead & 0x07;
+      min = 0x10000;
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    int read = 0;
+    while (read < extra && i + 1 + read < text.size() &&
+           (static_cast<unsigned char>(text[i + 1 + read]) & 0xC0) == 0x80) {
+      c = (c << 6) | (static_cast<unsigned char>(text[i + 1 + read]) & 0x3F);
+      ++read;
+    }
+    const bool valid = read == extra && c >= min && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    out.push_back(valid ? c : kReplacement);
+    i += 1 + read;
+  }
   return out;
 }
 
 std::string Encode(const std::vector<FriBidiChar>& text) {
-  std::vector<char> out(text.size() * 4 + 1, '\0');
-  const FriBidiStrIndex length = fribidi_unicode_to_charset(
-      FRIBIDI_CHAR_SET_UTF8, text.data(), static_cast<FriBidiStrIndex>(text.size()), out.data());
-  return {out.data(), static_cast<std::size_t>(std::max<FriBidiStrIndex>(length, 0))};
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (const FriBidiChar c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class ArabicShaper {
   };
 
   // Shapes one line (no line feeds expected) of UTF-8 text, read with a right-to-left base
-  // direction. Invalid UTF-8 is passed through FriBidi's decoder as it decodes it.
+  // direction. Each malformed UTF-8 byte sequence becomes U+FFFD.
   static std::string ShapeLine(std::string_view line, Options options);
   // True for the Arabic combining marks that `showDiacritics` keeps or drops.
   static bool IsDiacritic(char32_t c);

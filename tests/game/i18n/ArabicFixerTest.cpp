@@ -79,4 +79,14 @@ TEST(ArabicFixer, ShapesLineByLineAndKeepsTheLineBreaks) {
       << "Latin text keeps its order";
 }
 
+TEST(ArabicFixer, MalformedUtf8BecomesReplacementCharacters) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  // A sequence cut off at the end of the line must not pull in bytes that are not there.
+  const std::string cut = game::ArabicFixer::Fix("abc\xE3", true, false);
+  EXPECT_EQ(cut, replacement + "abc");
+  const std::string bad = game::ArabicFixer::Fix("\xC3x\xFF", true, false);
+  EXPECT_EQ(bad, replacement + "x" + replacement) << "the letter after a bad lead byte stays";
+  EXPECT_EQ(game::ArabicFixer::Fix("\xFF", true, false), replacement);
+}
+
 }  // namespace
