@@ -4,7 +4,9 @@
 
 namespace game {
 
-std::string ArabicFixer::Fix(std::string_view text) { return Fix(text, false, true); }
+std::string ArabicFixer::Fix(std::string_view text) {
+  return Fix(text, false, true);
+}
 
 std::string ArabicFixer::Fix(std::string_view text, bool showTashkeel, bool useHinduNumbers) {
   const services::ArabicShaper::Options options{showTashkeel, useHinduNumbers};

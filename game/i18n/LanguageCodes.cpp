@@ -7,7 +7,7 @@ namespace game {
 
 const std::array<std::string_view, kLanguageCount>& LanguageCodeNames() {
   static constexpr std::array<std::string_view, kLanguageCount> kNames{
-      "ar", "zh_CN", "nl", "en", "tl", "fr", "de", "hi",
+      "ar", "zh_CN", "nl", "en",    "tl", "fr", "de", "hi",
       "id", "it",    "ja", "pt_BR", "ru", "es", "tr", "ur"};
   return kNames;
 }

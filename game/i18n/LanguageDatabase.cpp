@@ -34,8 +34,8 @@ std::shared_ptr<LanguageDatabase> LanguageDatabase::Load(std::string_view assetN
 
 LanguageDatabase LanguageDatabase::FromJson(const engine::Json& json) {
   engine::Json stored = json;
-  const bool complete = stored.is_object() && HasList(stored, "data") &&
-                        HasList(stored, "database");
+  const bool complete =
+      stored.is_object() && HasList(stored, "data") && HasList(stored, "database");
   if (stored.is_object()) {
     // A null list reads as missing, so the check below decides what happens to it.
     if (!HasList(stored, "data")) stored.erase("data");

@@ -23,8 +23,8 @@ class LanguageDatabase {
   // The asset's resource name.
   static constexpr std::string_view kAssetName = "LanguageDB/LanguageDatabase";
 
-  std::vector<LanguageData> data;  // the words to translate, in the order of translation
-  std::vector<Word> database;      // the translations obtained, one entry per word
+  std::vector<LanguageData> data;          // the words to translate, in the order of translation
+  std::vector<Word> database;              // the translations obtained, one entry per word
   std::int32_t successfullDownloaded = 0;  // entries of `data` whose run has finished
   Languages sourceLanguage = Languages::English;  // the language the words are written in
 

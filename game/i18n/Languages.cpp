@@ -7,9 +7,8 @@ namespace game {
 
 const std::array<std::string_view, kLanguageCount>& LanguageNames() {
   static constexpr std::array<std::string_view, kLanguageCount> kNames{
-      "Arabic",     "Chinese", "Dutch",    "English",    "Filipino", "French",
-      "German",     "Hindi",   "Indonesian", "Italian",  "Japanese", "Portuguese",
-      "Russian",    "Spanish", "Turkish",  "Urdu"};
+      "Arabic",     "Chinese", "Dutch",    "English",    "Filipino", "French",  "German",  "Hindi",
+      "Indonesian", "Italian", "Japanese", "Portuguese", "Russian",  "Spanish", "Turkish", "Urdu"};
   return kNames;
 }
 

@@ -43,9 +43,9 @@ void Translate::InternetNotWorking() {}
 
 std::string Translate::RequestUrl(LanguageCodes source, LanguageCodes target,
                                   std::string_view word) {
-  return TranslateEndpoint::Base() + "/translate_a/single?client=gtx&sl=" +
-         std::string(LanguageCodeName(source)) + "&tl=" + TargetCode(target) +
-         "&dt=t&q=" + engine::Http::EscapeQueryValue(word);
+  return TranslateEndpoint::Base() +
+         "/translate_a/single?client=gtx&sl=" + std::string(LanguageCodeName(source)) +
+         "&tl=" + TargetCode(target) + "&dt=t&q=" + engine::Http::EscapeQueryValue(word);
 }
 
 std::string Translate::ReadAnswer(const std::string& body) {

@@ -19,9 +19,9 @@ class ProgressBarController;
 // GET per target, strictly one request at a time, and files each answer into the database.
 class Translate : public engine::Component {
  public:
-  std::shared_ptr<LanguageDatabase> db;         // the database to fill
+  std::shared_ptr<LanguageDatabase> db;            // the database to fill
   engine::Ref<ProgressBarController> _controller;  // the progress display
-  std::string translatedText;                   // the last translation received
+  std::string translatedText;                      // the last translation received
 
   // Starts translating `word` into `targets`, in order. Refused (logged) while a word is
   // still being translated, so requests never overlap.
@@ -35,8 +35,7 @@ class Translate : public engine::Component {
   bool IsTranslating() const { return translating_; }
 
   // The request for one target, with the word escaped as a query value.
-  static std::string RequestUrl(LanguageCodes source, LanguageCodes target,
-                                std::string_view word);
+  static std::string RequestUrl(LanguageCodes source, LanguageCodes target, std::string_view word);
   // answer[0][0][0] of the service's JSON answer; throws when the body does not have it.
   static std::string ReadAnswer(const std::string& body);
 

@@ -126,19 +126,18 @@ TEST_F(LangDbTool, BadArgumentsUnknownLanguagesAndDamagedFilesExitTwo) {
 class LangDbTranslate : public LangDbTool {
  protected:
   LangDbTranslate() {
-    server.server().Get("/translate_a/single",
-                        [this](const httplib::Request& req, httplib::Response& res) {
-                          const std::string tl = req.get_param_value("tl");
-                          const std::lock_guard lock(mutex);
-                          targets.push_back(tl);
-                          if (tl == failing) {
-                            res.status = 500;
-                            return;
-                          }
-                          res.set_content(R"([[[")" + tl + ":" + req.get_param_value("q") +
-                                              R"("]]])",
-                                          "application/json");
-                        });
+    server.server().Get(
+        "/translate_a/single", [this](const httplib::Request& req, httplib::Response& res) {
+          const std::string tl = req.get_param_value("tl");
+          const std::lock_guard lock(mutex);
+          targets.push_back(tl);
+          if (tl == failing) {
+            res.status = 500;
+            return;
+          }
+          res.set_content(R"([[[")" + tl + ":" + req.get_param_value("q") + R"("]]])",
+                          "application/json");
+        });
     server.Start();
   }
   std::string Env() const {

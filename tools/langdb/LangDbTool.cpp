@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -151,8 +153,8 @@ std::string CodesOf(std::int64_t bits) {
 
 void List(const game::LanguageDatabase& db) {
   std::printf("source %s, %d of %zu words translated\n",
-              std::string(game::LanguageName(db.sourceLanguage)).c_str(),
-              db.successfullDownloaded, db.data.size());
+              std::string(game::LanguageName(db.sourceLanguage)).c_str(), db.successfullDownloaded,
+              db.data.size());
   for (std::size_t i = 0; i < db.data.size(); ++i) {
     const game::LanguageData& entry = db.data[i];
     std::printf("%zu\t%s\t%s\n", i, entry.word.c_str(), CodesOf(entry.translatedTo).c_str());
@@ -160,10 +162,9 @@ void List(const game::LanguageDatabase& db) {
       if (word.word != entry.word) continue;
       for (const game::WordTranslation& t : word.wordTranslation) {
         const auto value = static_cast<std::int32_t>(t.country);
-        const std::string language =
-            value >= 0 && value < game::kLanguageCount
-                ? std::string(game::LanguageName(t.country))
-                : std::to_string(value);
+        const std::string language = value >= 0 && value < game::kLanguageCount
+                                         ? std::string(game::LanguageName(t.country))
+                                         : std::to_string(value);
         std::printf("\t\t%s\t%s\n", language.c_str(), t.meaning.c_str());
       }
     }
@@ -180,7 +181,8 @@ class TerminalBar {
     const std::string& label = bar_.progressValue->text();
     if (label.empty() || label == shown_) return;
     shown_ = label;
-    const int filled = static_cast<int>(bar_.progressbar->fillAmount() * kBarWidth + 0.5F);
+    const int filled = std::clamp(
+        static_cast<int>(std::lround(bar_.progressbar->fillAmount() * kBarWidth)), 0, kBarWidth);
     std::printf("%s[%s%s] %s%s", redraw_ ? "\r" : "", std::string(filled, '#').c_str(),
                 std::string(kBarWidth - filled, '-').c_str(), label.c_str(), redraw_ ? "" : "\n");
     std::fflush(stdout);
@@ -214,8 +216,7 @@ int TranslateAll(const std::shared_ptr<game::LanguageDatabase>& db) {
   bool nothingLeft = false;
   db->Translate([&nothingLeft] { nothingLeft = true; });
   if (nothingLeft) {
-    std::printf("nothing to translate: %zu of %zu words done\n", db->data.size(),
-                db->data.size());
+    std::printf("nothing to translate: %zu of %zu words done\n", db->data.size(), db->data.size());
     return 0;
   }
   TerminalBar terminal(bar);
@@ -233,8 +234,10 @@ int TranslateAll(const std::shared_ptr<game::LanguageDatabase>& db) {
     std::printf("translated %zu words\n", db->data.size());
     return 0;
   }
-  std::fprintf(stderr, "corvantel-langdb: translation stopped at word %zu ('%s'); run again to "
-               "continue from it\n", done, db->data[done].word.c_str());
+  std::fprintf(stderr,
+               "corvantel-langdb: translation stopped at word %zu ('%s'); run again to "
+               "continue from it\n",
+               done, db->data[done].word.c_str());
   return 1;
 }
 
@@ -263,8 +266,8 @@ int RunCommand(const Options& options) {
     ExpectArgs(command, 3);
     const game::Languages target = LanguageArg(command[2]);
     engine::Engine engine;
-    auto& manager = engine::GameObject::Create("LanguageManager")
-                        .AddComponent<game::LanguageManager>();
+    auto& manager =
+        engine::GameObject::Create("LanguageManager").AddComponent<game::LanguageManager>();
     manager.SetDatabase(db);
     std::printf("%s\n", manager.GetMeaning(command[1], target).c_str());
     return 0;

@@ -36,7 +36,9 @@ std::string FriBidiTool(const std::string& text) {
   return out;
 }
 
-bool HaveFriBidiTool() { return std::ifstream(kFriBidi).good(); }
+bool HaveFriBidiTool() {
+  return std::ifstream(kFriBidi).good();
+}
 
 struct Sentence {
   const char* text;      // as written: diacritics, Western digits

@@ -39,9 +39,9 @@ TEST_F(LanguageDatabaseTest, AddMovesAnExistingWordToTheEndWithItsNewBitSet) {
 TEST_F(LanguageDatabaseTest, RemoveKeepsTheListsAndTheCounterInStep) {
   struct Case {
     const char* name;
-    int words;          // entries of data
-    int translated;     // entries of database
-    int counter;        // successfullDownloaded before
+    int words;       // entries of data
+    int translated;  // entries of database
+    int counter;     // successfullDownloaded before
     int index;
     int wordsAfter;
     int translatedAfter;
@@ -108,9 +108,8 @@ TEST_F(LanguageDatabaseTest, ReadsTheStoredAssetAndEmptiesBothListsWhenOneIsMiss
   EXPECT_EQ(engine::ToJson(db), stored) << "written back as it was read";
   EXPECT_FALSE(log().Contains("data is Null"));
 
-  for (const char* text :
-       {R"({"data":[{"word":"hello"}],"successfullDownloaded":1})",
-        R"({"data":[{"word":"hello"}],"database":null})", R"({})"}) {
+  for (const char* text : {R"({"data":[{"word":"hello"}],"successfullDownloaded":1})",
+                           R"({"data":[{"word":"hello"}],"database":null})", R"({})"}) {
     SCOPED_TRACE(text);
     log().Clear();
     const LanguageDatabase partial = LanguageDatabase::FromJson(engine::ParseJsonText(text));

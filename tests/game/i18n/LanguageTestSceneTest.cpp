@@ -30,8 +30,8 @@ TEST_F(LanguageTestSceneTest, ThePanelLooksUpTheTypedWordInThePickedLanguage) {
   std::vector<std::string> shown;
   for (const auto& option : dropdown.options())
     shown.push_back(option.text);
-  EXPECT_EQ(shown, std::vector<std::string>(game::LanguageNames().begin(),
-                                            game::LanguageNames().end()));
+  EXPECT_EQ(shown,
+            std::vector<std::string>(game::LanguageNames().begin(), game::LanguageNames().end()));
 
   struct Case {
     Languages language;

@@ -9,11 +9,13 @@
 
 namespace {
 
-using game::Languages;
 using game::LanguageCodes;
+using game::Languages;
 using i18n_testing::TranslatorTest;
 
-constexpr std::int64_t Bit(int i) { return std::int64_t{1} << i; }
+constexpr std::int64_t Bit(int i) {
+  return std::int64_t{1} << i;
+}
 
 TEST_F(TranslatorTest, TheBitSetGivesTheTargetsInValueOrder) {
   struct Case {
@@ -22,8 +24,8 @@ TEST_F(TranslatorTest, TheBitSetGivesTheTargetsInValueOrder) {
     Languages last;  // country of the last translation stored
   };
   const Case cases[] = {
-      {2056, {"en", "pt-BR"}, Languages::Portuguese},                   // bits 3 and 11
-      {Bit(16) | Bit(40) | Bit(5), {"fr"}, Languages::French},          // only bits 0 to 15
+      {2056, {"en", "pt-BR"}, Languages::Portuguese},                       // bits 3 and 11
+      {Bit(16) | Bit(40) | Bit(5), {"fr"}, Languages::French},              // only bits 0 to 15
       {Bit(15) | Bit(1) | Bit(0), {"ar", "zh-CN", "ur"}, Languages::Urdu},  // the table's ends
   };
   for (const Case& c : cases) {
@@ -166,8 +168,7 @@ TEST_F(TranslatorTest, OneWordAtATimeAndOnlyIntoAnExistingEntry) {
   EXPECT_TRUE(log().Contains("refused"));
   RunUntilIdle();
   EXPECT_EQ(TargetsSent(), (std::vector<std::string>{"fr"}));
-  EXPECT_THROW(translator->OnTranslatedWord(LanguageCodes::fr, "x", "unknown"),
-               std::runtime_error);
+  EXPECT_THROW(translator->OnTranslatedWord(LanguageCodes::fr, "x", "unknown"), std::runtime_error);
 }
 
 TEST_F(TranslatorTest, ALongStretchOfWordsWithoutTargetsRunsInALoop) {
