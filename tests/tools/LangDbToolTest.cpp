@@ -79,10 +79,12 @@ TEST_F(LangDbTool, EditsTheFileOneCommandAtATime) {
 
 TEST_F(LangDbTool, LooksUpAStoredMeaningOnOneLine) {
   Write(R"({"data":[{"word":"hello","translatedTo":32}],"database":[{"word":"hello",)"
-        R"("wordTranslation":[{"country":5,"meaning":"bonjour"}]}],)"
+        R"("wordTranslation":[{"country":5,"meaning":"bonjour"},)"
+        R"({"country":3,"meaning":"hi\nthere"}]}],)"
         R"("successfullDownloaded":1,"sourceLanguage":3})");
   EXPECT_EQ(Run("lookup Hello French").output, "bonjour\n");
   EXPECT_EQ(Run("lookup Hello German").output, "hello\n");
+  EXPECT_EQ(Run("lookup Hello English").output, "hi\\nthere\n");
 }
 
 TEST_F(LangDbTool, BadArgumentsUnknownLanguagesAndDamagedFilesExitTwo) {

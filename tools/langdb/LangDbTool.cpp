@@ -269,7 +269,11 @@ int RunCommand(const Options& options) {
     auto& manager =
         engine::GameObject::Create("LanguageManager").AddComponent<game::LanguageManager>();
     manager.SetDatabase(db);
-    std::printf("%s\n", manager.GetMeaning(command[1], target).c_str());
+    // One line per lookup: a meaning's own line breaks are printed as \n.
+    std::string meaning = manager.GetMeaning(command[1], target);
+    for (std::size_t at = meaning.find('\n'); at != std::string::npos; at = meaning.find('\n', at))
+      meaning.replace(at, 1, "\\n");
+    std::printf("%s\n", meaning.c_str());
     return 0;
   } else if (name == "list") {
     ExpectArgs(command, 1);
