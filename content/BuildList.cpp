@@ -1,5 +1,6 @@
 #include "content/BuildList.h"
 
+#include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
 #include "engine/core/SceneManager.h"
@@ -8,6 +9,7 @@ namespace content {
 
 void RegisterBuildList() {
   engine::SceneManager::AddToBuild("Menu", BuildMenuScene);
+  engine::SceneManager::AddToBuild("Gameplay", BuildGameplayScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
 }
 
