@@ -19,12 +19,15 @@ engine::Routine AnimatedCoinsUI::CountUp() {
   co_await engine::EndOfFrame();
   // Only the last coins are counted, so a big payout does not take minutes.
   if (Save::coins() - totalCoins_ > kCountWindow) totalCoins_ = Save::coins() - kCountWindow;
+  bool counted = false;
   while (totalCoins_ < Save::coins()) {
     ++totalCoins_;
     FetchCoins(totalCoins_);
+    counted = true;
+    // The wait after the last figure is the one frame the file follows it by.
     co_await engine::EndOfFrame();
   }
-  co_await engine::EndOfFrame();
+  if (!counted) co_await engine::EndOfFrame();
   Save::instance().SaveEconomy();
 }
 
