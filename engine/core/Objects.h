@@ -33,8 +33,9 @@ GameObject& Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotat
 // Objects of loaded scenes, in creation order; inactive ones only when asked.
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
-  for (Component* c : Engine::Current().AllComponents()) {
-    if (!Engine::IsFindable(*c, includeInactive)) continue;
+  for (const Ref<Component>& ref : Engine::Current().AllComponents()) {
+    Component* c = ref.Get();
+    if (c == nullptr || !Engine::IsFindable(*c, includeInactive)) continue;
     if (auto* t = dynamic_cast<T*>(c)) return t;
   }
   return nullptr;
@@ -43,8 +44,9 @@ T* FindObjectOfType(bool includeInactive = false) {
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;
-  for (Component* c : Engine::Current().AllComponents()) {
-    if (!Engine::IsFindable(*c, includeInactive)) continue;
+  for (const Ref<Component>& ref : Engine::Current().AllComponents()) {
+    Component* c = ref.Get();
+    if (c == nullptr || !Engine::IsFindable(*c, includeInactive)) continue;
     if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }
   return out;
