@@ -437,8 +437,6 @@ bool Engine::RunDestroySteps(GameObject& root) {
       if (go->destroyStage_ != 0 || !inTree(go)) continue;
       go->destroyStage_ = 1;
       go->destroying_ = true;
-      // Dying objects are inactive: no new routines, children made now are created inactive.
-      go->activeInHierarchy_ = false;
       for (std::size_t i = 0; i < go->components_.size(); ++i) {
         Component& c = *go->components_[i];
         routines_->StopOwned(c);
@@ -485,6 +483,8 @@ bool Engine::RescueFromDyingTree(GameObject& object, const Transform* newParent)
   for (GameObject* go : part) {
     go->destroyStage_ = 0;
     go->destroying_ = go->markedForDestroy_;
+    // Seen as inactive until the move's refresh, which enables what the tree disabled.
+    go->activeInHierarchy_ = false;
     // Its own destroy may have been skipped while it was dying with the tree.
     if (go->markedForDestroy_) destroyQueue_.emplace_back(go);
   }
@@ -527,6 +527,8 @@ void Engine::FreeTrees(const std::vector<GameObject*>& roots) {
     }
     NotifyDestroyed(*go);
   }
+  // Routine frames go while their owners live: their locals' destructors may use them.
+  routines_->Sweep();
   // Swap-and-pop out of the scenes' object lists; the components go with their objects and
   // their entries in the engine's lists turn null.
   for (GameObject* go : all) {
@@ -548,7 +550,7 @@ void Engine::DestroyComponentNow(Component& component) {
   DeactivateComponent(component);
   if (component.created_) CallHook(component, [&component] { component.OnDestroy(); });
   invokes_->Cancel(component);
-  routines_->StopOwned(component);
+  routines_->StopAll(component);
   NotifyDestroyed(component);
   ForgetHookCost(component);
   auto& list = owner.components_;

@@ -53,7 +53,10 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 bool GameObject::ParentActive() const {
   const Transform* parent = transform_->parent();
-  return parent != nullptr ? parent->gameObject().activeInHierarchy_ : scene_->isLoaded();
+  if (parent == nullptr) return scene_->isLoaded();
+  // A parent in its destroy steps takes no new active children.
+  const GameObject& p = parent->gameObject();
+  return p.activeInHierarchy_ && p.destroyStage_ == 0;
 }
 
 void GameObject::SetActive(bool active) {

@@ -117,7 +117,8 @@ class GameObject final : public Object {
   GameObject() = default;
 
   void Attach(std::unique_ptr<Component> component);
-  // What the parent (or, for a root, the scene: activated or not) lets this object be.
+  // What the parent (or, for a root, the scene: activated or not) lets this object be; a
+  // dying parent lets nothing be active.
   bool ParentActive() const;
   void RefreshActiveInHierarchy(bool parentActive);
   template <class T>

@@ -56,7 +56,8 @@ class RenderRegistry final : public EngineModule {
       if (it == index_.end()) return;
       items_[it->second] = nullptr;
       index_.erase(it);
-      ++holes_;
+      // A headless run never reads the lists: close the holes once they are half of it.
+      if (++holes_ > kMinHoles && holes_ * 2 > items_.size()) Compact();
     }
     const std::vector<T*>& items() const {
       if (holes_ > 0) Compact();
@@ -64,6 +65,7 @@ class RenderRegistry final : public EngineModule {
     }
 
    private:
+    static constexpr std::size_t kMinHoles = 64;
     void Compact() const {
       std::size_t kept = 0;
       for (T* item : items_) {
