@@ -19,7 +19,10 @@ class Waypoint final : public engine::Component {};
 // A prop that blinks through a repeating delayed call, like the city's traffic lights.
 class Blinker final : public engine::Component {
  protected:
-  void OnCreate() override { InvokeRepeating("blink", [] {}, 1.0F, 1.0F); }
+  void OnCreate() override {
+    InvokeRepeating(
+        "blink", [] {}, 1.0F, 1.0F);
+  }
 };
 
 // 8,000 roots: half waypoints, half props of five objects each (a root and four children, all

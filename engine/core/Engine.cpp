@@ -290,10 +290,12 @@ void Engine::RunEveryStarted(void (Component::*hook)()) {
       components_[i] = nullptr;
     }
     ++kept;
-    if (c->started_ && c->enabledCalled_ && !c->destroying_) CallHook(*c, [c, hook] { (c->*hook)(); });
+    if (c->started_ && c->enabledCalled_ && !c->destroying_)
+      CallHook(*c, [c, hook] { (c->*hook)(); });
   }
-  if (compact) components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(kept),
-                                 components_.begin() + static_cast<std::ptrdiff_t>(n));
+  if (compact)
+    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(kept),
+                      components_.begin() + static_cast<std::ptrdiff_t>(n));
   --walking_;
   MergeAdded();
 }

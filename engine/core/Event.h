@@ -21,7 +21,9 @@ class Event {
  public:
   using Listener = std::function<void(Args...)>;
 
-  ListenerId AddListener(Listener listener) { return Add(Ref<const Object>(), false, std::move(listener)); }
+  ListenerId AddListener(Listener listener) {
+    return Add(Ref<const Object>(), false, std::move(listener));
+  }
   // A listener that lives only as long as `owner` (a component capturing `this`): once the
   // owner is destroyed it is skipped, and dropped on a later add.
   ListenerId AddListener(const Object& owner, Listener listener) {

@@ -17,7 +17,8 @@ void InvokeScheduler::Push(std::unique_ptr<Entry> entry) {
 
 void InvokeScheduler::Add(Component& owner, std::string name, std::function<void()> fn, double due,
                           double repeatSeconds) {
-  Push(std::make_unique<Entry>(Entry{&owner, std::move(name), std::move(fn), due, repeatSeconds, false}));
+  Push(std::make_unique<Entry>(
+      Entry{&owner, std::move(name), std::move(fn), due, repeatSeconds, false}));
 }
 
 void InvokeScheduler::AddTimer(std::function<void()> fn, double due) {
@@ -57,9 +58,8 @@ bool InvokeScheduler::IsInvoking(const Component& owner) const {
 
 bool InvokeScheduler::IsInvoking(const Component& owner, std::string_view name) const {
   const auto it = byOwner_.find(&owner);
-  return it != byOwner_.end() &&
-         std::any_of(it->second.begin(), it->second.end(),
-                     [name](const Entry* e) { return e->name == name; });
+  return it != byOwner_.end() && std::any_of(it->second.begin(), it->second.end(),
+                                             [name](const Entry* e) { return e->name == name; });
 }
 
 void InvokeScheduler::RunDue(double now) {

@@ -37,8 +37,7 @@ RoutineHandle RoutineScheduler::StartChild(const Component& owner, Routine routi
   return Add(owner, std::move(routine), currentEntry_);
 }
 
-RoutineHandle RoutineScheduler::Add(const Component& owner, Routine routine,
-                                    std::uint64_t parent) {
+RoutineHandle RoutineScheduler::Add(const Component& owner, Routine routine, std::uint64_t parent) {
   if (!routine.valid()) return {};
   auto entry = std::make_unique<Entry>();
   entry->id = ++nextId_;
@@ -191,8 +190,7 @@ void RoutineScheduler::ResumeUpdateWaits(std::int64_t frame, double time, double
         break;
       case RoutineWait::kUntil:
         if (WaitedSinceEarlierFrame(w, frame) && w.predicate) {
-          const bool ok = Guarded([&e] { return e.owner->name(); },
-                                  [&] { ready = w.predicate(); });
+          const bool ok = Guarded([&e] { return e.owner->name(); }, [&] { ready = w.predicate(); });
           if (!ok) MarkStopped(e);
         }
         break;

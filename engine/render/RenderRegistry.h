@@ -19,7 +19,9 @@ class Renderer;
 // constructed and leave when freed, so no list ever holds a dead one.
 class RenderRegistry final : public EngineModule {
  public:
-  const std::vector<Renderer*>& renderers() const { return renderers_.items(); }  // mesh, skinned, line
+  const std::vector<Renderer*>& renderers() const {
+    return renderers_.items();
+  }  // mesh, skinned, line
   const std::vector<Camera*>& cameras() const { return cameras_.items(); }
   const std::vector<Light*>& lights() const { return lights_.items(); }
   const std::vector<ReflectionProbe*>& reflectionProbes() const { return probes_.items(); }

@@ -268,13 +268,14 @@ TEST_F(Lifetime, EveryCallbackKindSurvivesAThrowOfAnyType) {
   Probe& owner = GameObject::Create("owner").AddComponent<Probe>();
   GameObject::Create("thrower").AddComponent<Thrower>();
   std::vector<std::string>& after = Journal();
-  owner.Invoke("throw", [] { throw 42; }, 0.0F);
-  owner.Invoke("after", [&after] { after.push_back("invoke after"); }, 0.0F);
+  owner.Invoke(
+      "throw", [] { throw 42; }, 0.0F);
+  owner.Invoke(
+      "after", [&after] { after.push_back("invoke after"); }, 0.0F);
   engine::MainThread::Post([] { throw 42; });
   engine::MainThread::Post([&after] { after.push_back("post after"); });
-  owner.StartRoutine([]() -> engine::Routine {
-    co_await engine::Until([]() -> bool { throw 42; });
-  }());
+  owner.StartRoutine(
+      []() -> engine::Routine { co_await engine::Until([]() -> bool { throw 42; }); }());
   engine::Event<> event;
   event.AddListener([] { throw 42; });
   event.AddListener([&after] { after.push_back("listener after"); });
@@ -327,8 +328,8 @@ TEST_F(HeldScene, ObjectsOfASceneNotYetActivatedAreInactiveAndHidden) {
     EXPECT_TRUE(p->isActiveAndEnabled()) << p->name();
   }
   EXPECT_EQ(engine::FindGameObject("bulb"), &bulbProbe->gameObject());
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"lamp.create", "lamp.enable", "bulb.create",
-                                                 "bulb.enable"}))
+  EXPECT_EQ(Journal(),
+            (std::vector<std::string>{"lamp.create", "lamp.enable", "bulb.create", "bulb.enable"}))
       << "creation steps in the order the components were added";
 }
 
@@ -343,9 +344,10 @@ TEST_F(Lifetime, ChildrenTakeTheTransformKindOfTheirParent) {
   EXPECT_NE(dynamic_cast<Rect*>(&button.transform()), nullptr);
   EXPECT_NE(dynamic_cast<Rect*>(&label.transform()), nullptr);
   EXPECT_EQ(dynamic_cast<Rect*>(&prop.transform()), nullptr);
-  EXPECT_EQ(dynamic_cast<Rect*>(&GameObject::CreateWith<engine::Transform>("plain", &canvas.transform())
-                                     .transform()),
-            nullptr)
+  EXPECT_EQ(
+      dynamic_cast<Rect*>(
+          &GameObject::CreateWith<engine::Transform>("plain", &canvas.transform()).transform()),
+      nullptr)
       << "an explicit transform type wins";
 }
 
@@ -383,8 +385,7 @@ TEST_F(Lifetime, MassDestroyKeepsTheOrderOfWhatSurvives) {
       childNames.push_back(t->gameObject().name);
     EXPECT_EQ(rootNames, keptRoots);
     EXPECT_EQ(childNames, keptChildren);
-    EXPECT_EQ(engine().activeScene().objectCount(),
-              1 + 2 * static_cast<int>(keptRoots.size()));
+    EXPECT_EQ(engine().activeScene().objectCount(), 1 + 2 * static_cast<int>(keptRoots.size()));
     Journal().clear();
     Step();
     EXPECT_EQ(static_cast<int>(Journal().size()), static_cast<int>(keptChildren.size()))
