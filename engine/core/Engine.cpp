@@ -324,6 +324,8 @@ void Engine::RegisterComponent(Component& c) {
 
 void Engine::ActivateComponent(Component& c) {
   if (c.destroying_ || c.awaitingBuild_ || !c.gameObject().activeInHierarchy()) return;
+  // One added to an object in its destroy steps is never created, so it needs none of them.
+  if (c.owner_->destroyStage_ != 0) return;
   if (!c.created_) {
     c.created_ = true;
     CallHook(c, [&c] { c.OnCreate(); });

@@ -115,6 +115,7 @@ TEST_F(DestroyHooks, ChildMovedOutSurvivesChildAddedDiesAndAFinishedChildCannotL
     camera->transform().SetParent(nullptr);
     late = GameObject::Create("late", &p.transform());
     late->AddComponent<Probe>();
+    p.gameObject().AddComponent<Probe>();
   };
   Step();
   Journal().clear();
@@ -124,6 +125,7 @@ TEST_F(DestroyHooks, ChildMovedOutSurvivesChildAddedDiesAndAFinishedChildCannotL
   EXPECT_FALSE(car);
   EXPECT_FALSE(late) << "a child added to a dying parent dies with it";
   EXPECT_EQ(Count("late.create"), 0);
+  EXPECT_EQ(Count("car.create"), 0) << "a component added to a dying object is never created";
   EXPECT_FALSE(wheel);
   EXPECT_TRUE(log().Contains("cannot leave its parent"));
 
