@@ -1,6 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+
+#include <time.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -43,27 +47,41 @@ void BuildCity(engine::Scene& /*scene*/) {
   }
 }
 
-double StepMilliseconds(engine::Engine& engine) {
-  engine.Step();
-  return engine.lastFrameProfile().totalMilliseconds;
+// CPU time of this thread: the machine's other work does not count against the engine.
+double ThreadMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+double DestroyPhaseMilliseconds(const engine::Engine& engine) {
+  return engine.lastFrameProfile().phaseMilliseconds.at(
+      static_cast<std::size_t>(engine::FramePhase::kDestroy));
 }
 
 // The frame that unloads the city, plus the next one (which drops the freed components' list
-// entries as it walks), timed as whole frames.
+// entries as it walks), timed as whole frames on one core (thread CPU time).
 void BM_UnloadCityOf8000Roots(benchmark::State& state) {
   engine::Log::SetStderr(false);
   engine::Engine engine;
   engine::SceneManager::AddToBuild("City", BuildCity);
   engine::SceneManager::AddToBuild("Empty", [](engine::Scene&) {});
+  double destroyPhase = 0.0;
   for (auto _ : state) {
     engine::SceneManager::LoadScene("City");
     engine.Step();
     engine.Step();  // starts
     engine::SceneManager::LoadScene("Empty");
-    const double ms = StepMilliseconds(engine) + StepMilliseconds(engine);
-    state.SetIterationTime(ms / 1000.0);
+    const double start = ThreadMilliseconds();
+    engine.Step();
+    destroyPhase += DestroyPhaseMilliseconds(engine);
+    engine.Step();
+    state.SetIterationTime((ThreadMilliseconds() - start) / 1000.0);
   }
   state.counters["roots"] = 8000;
+  // The unload itself (the destroy phase of the first frame), wall-clock milliseconds.
+  state.counters["destroy_phase_ms"] =
+      destroyPhase / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 
 // One 30-object car (every part drawn, the body with a repeating call) destroyed in a city of
@@ -85,9 +103,7 @@ void BM_DestroyCarInCity(benchmark::State& state) {
     engine.Step();
     engine::Destroy(car);
     engine.Step();
-    const double ms = engine.lastFrameProfile().phaseMilliseconds.at(
-        static_cast<std::size_t>(engine::FramePhase::kDestroy));
-    state.SetIterationTime(ms / 1000.0);
+    state.SetIterationTime(DestroyPhaseMilliseconds(engine) / 1000.0);
   }
   state.counters["city components"] = 8000;
 }

@@ -111,7 +111,7 @@ bool Engine::IsFindable(const Component& c, bool includeInactive) {
 // ---- hooks ----------------------------------------------------------------------------------
 
 template <class F>
-void Engine::CallHook(Component& c, F&& hook) {
+[[gnu::always_inline]] inline void Engine::CallHook(Component& c, F&& hook) {
   const auto ownerName = [&c] { return c.name() + "/" + TypeName(typeid(c)); };
   if (!componentTiming_) {
     Guarded(ownerName, std::forward<F>(hook));
@@ -281,29 +281,42 @@ void Engine::RunEveryStarted(void (Component::*hook)()) {
   const std::size_t n = components_.size();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i].Get();
+    Component* c = components_[i];
     if (c == nullptr) continue;
     // Drops the entries of destroyed components as it goes; the slot left behind is cleared so
     // a lookup from a hook never sees a component twice.
     if (compact && kept != i) {
-      components_[kept] = components_[i];
+      components_[kept] = c;
       components_[i] = nullptr;
+      c->listIndex_ = kept;
     }
     ++kept;
-    if (c->started_ && c->enabledCalled_ && !c->destroying_)
+    if (c->started_ && c->enabledCalled_ && !c->destroying_) {
       CallHook(*c, [c, hook] { (c->*hook)(); });
+    }
   }
-  if (compact)
+  if (compact) {
     components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(kept),
                       components_.begin() + static_cast<std::ptrdiff_t>(n));
+  }
   --walking_;
   MergeAdded();
 }
 
 void Engine::MergeAdded() {
   if (walking_ > 0 || addedThisPhase_.empty()) return;
-  components_.insert(components_.end(), addedThisPhase_.begin(), addedThisPhase_.end());
+  for (Component* c : addedThisPhase_) {
+    if (c == nullptr) continue;
+    c->inAddedList_ = false;
+    c->listIndex_ = components_.size();
+    components_.push_back(c);
+  }
   addedThisPhase_.clear();
+}
+
+void Engine::Unlist(const Component& c) {
+  std::vector<Component*>& list = c.inAddedList_ ? addedThisPhase_ : components_;
+  if (c.listIndex_ < list.size() && list[c.listIndex_] == &c) list[c.listIndex_] = nullptr;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------
@@ -313,7 +326,10 @@ Scene& Engine::CreationScene() const {
 }
 
 void Engine::RegisterComponent(Component& c) {
-  (walking_ > 0 ? addedThisPhase_ : components_).emplace_back(&c);
+  std::vector<Component*>& list = walking_ > 0 ? addedThisPhase_ : components_;
+  c.inAddedList_ = walking_ > 0;
+  c.listIndex_ = list.size();
+  list.push_back(&c);
   if (building()) {
     c.awaitingBuild_ = true;
     buildQueue_.emplace_back(&c);
@@ -404,6 +420,7 @@ void Engine::RunDestroys() {
     std::vector<Ref<Object>> batch;
     batch.swap(destroyQueue_);
     std::vector<GameObject*> trees;  // roots whose subtrees go at the end of this batch
+    std::uint64_t batchVersion = hierarchyVersion_;
     for (const Ref<Object>& ref : batch) {
       Object* o = ref.Get();
       if (o == nullptr) continue;  // already freed
@@ -417,7 +434,8 @@ void Engine::RunDestroys() {
       }
     }
     // Later hooks of the batch may have added objects to a tree whose steps were done.
-    for (int pass = 0; pass < kMaxEmptyingPasses; ++pass) {
+    for (int pass = 0; pass < kMaxEmptyingPasses && hierarchyVersion_ != batchVersion; ++pass) {
+      batchVersion = hierarchyVersion_;
       bool ran = false;
       for (GameObject* root : trees)
         ran = RunDestroySteps(*root) || ran;
@@ -432,9 +450,11 @@ bool Engine::RunDestroySteps(GameObject& root) {
   const Transform& top = root.transform();
   // An object a hook moved out of the tree is no longer part of it: it survives.
   const auto inTree = [&top](const GameObject* go) { return go->transform().IsChildOf(top); };
+  std::vector<GameObject*> tree = std::move(treeScratch_);
   bool ranAny = false;
   for (;;) {
-    std::vector<GameObject*> tree;
+    const std::uint64_t version = hierarchyVersion_;
+    tree.clear();
     CollectTree(root, tree);
     bool ran = false;
     for (GameObject* go : tree) {
@@ -443,7 +463,7 @@ bool Engine::RunDestroySteps(GameObject& root) {
       go->destroying_ = true;
       for (std::size_t i = 0; i < go->components_.size(); ++i) {
         Component& c = *go->components_[i];
-        routines_->StopOwned(c);
+        if (c.everRoutines_) routines_->StopOwned(c);
         DeactivateComponent(c);
       }
       ran = true;
@@ -458,9 +478,12 @@ bool Engine::RunDestroySteps(GameObject& root) {
       }
       ran = true;
     }
-    if (!ran) return ranAny;
-    ranAny = true;
+    ranAny = ranAny || ran;
+    // Walk again only when a hook made or moved objects meanwhile.
+    if (!ran || hierarchyVersion_ == version) break;
   }
+  treeScratch_ = std::move(tree);
+  return ranAny;
 }
 
 bool Engine::RescueFromDyingTree(GameObject& object, const Transform* newParent) {
@@ -524,17 +547,17 @@ void Engine::FreeTrees(const std::vector<GameObject*>& roots) {
     CollectTree(*root, all);
   for (GameObject* go : all) {
     for (const auto& c : go->components_) {
-      invokes_->Cancel(*c);
-      routines_->StopOwned(*c);
+      if (c->everInvoked_) invokes_->Cancel(*c);
+      if (c->everRoutines_) routines_->StopOwned(*c);
       NotifyDestroyed(*c);
       ForgetHookCost(*c);
+      Unlist(*c);
     }
     NotifyDestroyed(*go);
   }
   // Routine frames go while their owners live: their locals' destructors may use them.
   routines_->Sweep();
-  // Swap-and-pop out of the scenes' object lists; the components go with their objects and
-  // their entries in the engine's lists turn null.
+  // Swap-and-pop out of the scenes' object lists; the components go with their objects.
   for (GameObject* go : all) {
     auto& objects = go->scene_->objects_;
     const std::size_t at = go->sceneIndex_;
@@ -557,6 +580,7 @@ void Engine::DestroyComponentNow(Component& component) {
   routines_->StopAll(component);
   NotifyDestroyed(component);
   ForgetHookCost(component);
+  Unlist(component);
   auto& list = owner.components_;
   std::erase_if(
       list, [&component](const std::unique_ptr<Component>& p) { return p.get() == &component; });
@@ -703,7 +727,14 @@ void Engine::EmptyScenes(const std::vector<Scene*>& scenes) {
     }
     if (!any) return;
     if (pass == kMaxEmptyingPasses) {
-      Log::Error("Objects kept appearing while a scene was emptied; freeing them unseen");
+      // Still freed through the engine (lists, modules), only without their hooks.
+      Log::Error("Objects kept appearing while a scene was emptied; freeing them without hooks");
+      for (Scene* scene : scenes) {
+        for (const auto& go : scene->objects_)
+          go->destroyStage_ = 2;
+        const std::vector<GameObject*> roots = scene->roots_;
+        FreeTrees(roots);
+      }
       return;
     }
     RunDestroys();

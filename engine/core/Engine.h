@@ -92,9 +92,9 @@ class Engine {
   Scene& activeScene() const { return *active_; }
   Scene& persistentScene() const { return *persistent_; }
 
-  // Every component in creation order (components still loading included). Entries of
-  // components destroyed since the last update walk are null references: skip them.
-  const std::vector<Ref<Component>>& AllComponents() const { return components_; }
+  // Every component in creation order (components still loading included). Components
+  // destroyed since the last update walk leave null entries: skip them.
+  const std::vector<Component*>& AllComponents() const { return components_; }
   static bool IsFindable(const Component& c, bool includeInactive);
 
   InvokeScheduler& invokes() { return *invokes_; }
@@ -119,6 +119,8 @@ class Engine {
   // Before `object` moves under `newParent`: a part of a tree in its destroy steps that moves
   // to a living place survives. False (logged) when the part's OnDestroy already ran.
   bool RescueFromDyingTree(GameObject& object, const Transform* newParent);
+  // An object was made or re-parented: the destroy steps look at the trees again.
+  void NoteHierarchyChange() { ++hierarchyVersion_; }
   bool building() const { return buildDepth_ > 0; }
 
  private:
@@ -175,6 +177,8 @@ class Engine {
   static void SetActiveFlags(GameObject& object, bool parentActive);
   void LoadNow(int buildIndex, SceneLoadOperation* operation);
   void MergeAdded();
+  // Clears the component's entry in the component lists, just before it is freed.
+  void Unlist(const Component& c);
   void NotifyDestroyed(Object& object);
 
   friend class SceneManager;
@@ -196,15 +200,17 @@ class Engine {
   std::vector<PendingLoad> pendingLoads_;
   Event<Scene&> sceneLoaded_;
 
-  // References, so a destroyed component leaves these lists in O(1): its entry turns null and
-  // the next walk (or queue run) drops it.
-  std::vector<Ref<Component>> components_;      // creation order
-  std::vector<Ref<Component>> addedThisPhase_;  // merged into components_ after each phase
+  // A destroyed component leaves these lists in O(1): its entry (found through its list
+  // index) turns null and the next walk drops it. The queues hold references for the same end.
+  std::vector<Component*> components_;      // creation order
+  std::vector<Component*> addedThisPhase_;  // merged into components_ after each phase
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Component>> buildQueue_;  // creation steps waiting for the build to end
   std::vector<Ref<Object>> destroyQueue_;   // objects and components marked this frame
   int buildDepth_ = 0;
-  int walking_ = 0;  // >0 while a component list is being walked
+  std::uint64_t hierarchyVersion_ = 0;
+  std::vector<GameObject*> treeScratch_;  // RunDestroySteps' walk, kept to save allocations
+  int walking_ = 0;                       // >0 while a component list is being walked
   double fixedAccumulator_ = 0.0;
   FrameProfile profile_;
   bool componentTiming_ = false;

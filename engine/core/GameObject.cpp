@@ -17,6 +17,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
 GameObject& GameObject::CreateWithTransform(std::unique_ptr<Transform> transform, std::string name,
                                             Transform* parent) {
   Engine& engine = Engine::Current();
+  engine.NoteHierarchyChange();
   Scene& scene = parent != nullptr ? parent->gameObject().scene() : engine.CreationScene();
   std::unique_ptr<GameObject> object(new GameObject());
   GameObject& go = *object;
@@ -80,7 +81,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     if (now) {
       engine.ActivateComponent(c);
     } else {
-      engine.routines().StopOwned(c);
+      if (c.everRoutines_) engine.routines().StopOwned(c);
       engine.DeactivateComponent(c);
     }
   }

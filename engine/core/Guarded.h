@@ -29,7 +29,7 @@ bool Guarded(std::string_view owner, F&& fn) noexcept {
 // pay nothing for it, and a hook that renames its object cannot leave a stale name behind.
 template <class OwnerName, class F>
 requires std::is_invocable_v<OwnerName&>
-bool Guarded(OwnerName&& ownerName, F&& fn) noexcept {
+[[gnu::always_inline]] inline bool Guarded(OwnerName&& ownerName, F&& fn) noexcept {
   try {
     std::forward<F>(fn)();
     return true;

@@ -11,7 +11,10 @@ InvokeScheduler::InvokeScheduler() = default;
 InvokeScheduler::~InvokeScheduler() = default;
 
 void InvokeScheduler::Push(std::unique_ptr<Entry> entry) {
-  if (entry->owner != nullptr) byOwner_[entry->owner].push_back(entry.get());
+  if (entry->owner != nullptr) {
+    entry->owner->everInvoked_ = true;
+    byOwner_[entry->owner].push_back(entry.get());
+  }
   (running_ ? added_ : entries_).push_back(std::move(entry));
 }
 

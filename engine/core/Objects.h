@@ -33,8 +33,7 @@ GameObject& Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotat
 // Objects of loaded scenes, in creation order; inactive ones only when asked.
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
-  for (const Ref<Component>& ref : Engine::Current().AllComponents()) {
-    Component* c = ref.Get();
+  for (Component* c : Engine::Current().AllComponents()) {
     if (c == nullptr || !Engine::IsFindable(*c, includeInactive)) continue;
     if (auto* t = dynamic_cast<T*>(c)) return t;
   }
@@ -44,8 +43,7 @@ T* FindObjectOfType(bool includeInactive = false) {
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;
-  for (const Ref<Component>& ref : Engine::Current().AllComponents()) {
-    Component* c = ref.Get();
+  for (Component* c : Engine::Current().AllComponents()) {
     if (c == nullptr || !Engine::IsFindable(*c, includeInactive)) continue;
     if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }

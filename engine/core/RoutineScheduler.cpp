@@ -39,6 +39,7 @@ RoutineHandle RoutineScheduler::StartChild(const Component& owner, Routine routi
 
 RoutineHandle RoutineScheduler::Add(const Component& owner, Routine routine, std::uint64_t parent) {
   if (!routine.valid()) return {};
+  owner.everRoutines_ = true;
   auto entry = std::make_unique<Entry>();
   entry->id = ++nextId_;
   entry->owner = &owner;

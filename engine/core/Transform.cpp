@@ -176,6 +176,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   // Moving out of a tree that is being destroyed saves the moved part (the usual "detach the
   // camera before the car goes"), unless its OnDestroy has already run.
   if (!Engine::Current().RescueFromDyingTree(go, newParent)) return;
+  Engine::Current().NoteHierarchyChange();
   const Vector3 worldPos = position();
   const Quaternion worldRot = rotation();
   const Vector3 worldScale = lossyScale();

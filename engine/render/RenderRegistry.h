@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
@@ -27,16 +26,16 @@ class RenderRegistry final : public EngineModule {
   const std::vector<ReflectionProbe*>& reflectionProbes() const { return probes_.items(); }
   const std::vector<LensFlare*>& lensFlares() const { return flares_.items(); }
 
-  void Add(Renderer& r) { renderers_.Add(r); }
-  void Add(Camera& c) { cameras_.Add(c); }
-  void Add(Light& l) { lights_.Add(l); }
-  void Add(ReflectionProbe& p) { probes_.Add(p); }
-  void Add(LensFlare& f) { flares_.Add(f); }
-  void Remove(const Renderer& r) { renderers_.Remove(r); }
-  void Remove(const Camera& c) { cameras_.Remove(c); }
-  void Remove(const Light& l) { lights_.Remove(l); }
-  void Remove(const ReflectionProbe& p) { probes_.Remove(p); }
-  void Remove(const LensFlare& f) { flares_.Remove(f); }
+  void Add(Renderer& r);
+  void Add(Camera& c);
+  void Add(Light& l);
+  void Add(ReflectionProbe& p);
+  void Add(LensFlare& f);
+  void Remove(const Renderer& r);
+  void Remove(const Camera& c);
+  void Remove(const Light& l);
+  void Remove(const ReflectionProbe& p);
+  void Remove(const LensFlare& f);
 
   // The current engine's registry (created on first use).
   static RenderRegistry& Current();
@@ -44,43 +43,24 @@ class RenderRegistry final : public EngineModule {
   static RenderRegistry* Find();
 
  private:
-  // An ordered list with O(1) removal: a removed entry leaves a hole, closed in one pass when
-  // the list is next read, so freeing a whole scene costs one pass, not one per component.
+  // An ordered list with O(1) removal: an entry is found through its component's handle slot
+  // (a dense number, so no hashing), and a removed one leaves a hole, closed in one pass when
+  // the list is next read or once holes are half of it. Freeing a whole scene costs one pass.
   template <class T>
   class List {
    public:
-    void Add(T& item) {
-      index_[&item] = items_.size();
-      items_.push_back(&item);
-    }
-    void Remove(const T& item) {
-      const auto it = index_.find(&item);
-      if (it == index_.end()) return;
-      items_[it->second] = nullptr;
-      index_.erase(it);
-      // A headless run never reads the lists: close the holes once they are half of it.
-      if (++holes_ > kMinHoles && holes_ * 2 > items_.size()) Compact();
-    }
+    void Add(T& item);
+    void Remove(const T& item);
     const std::vector<T*>& items() const {
       if (holes_ > 0) Compact();
       return items_;
     }
 
    private:
-    static constexpr std::size_t kMinHoles = 64;
-    void Compact() const {
-      std::size_t kept = 0;
-      for (T* item : items_) {
-        if (item == nullptr) continue;
-        if (kept != index_[item]) index_[item] = kept;
-        items_[kept++] = item;
-      }
-      items_.resize(kept);
-      holes_ = 0;
-    }
+    void Compact() const;
     // Non-owning: scenes own the components. Mutable: reading closes the holes.
     mutable std::vector<T*> items_;
-    mutable std::unordered_map<const T*, std::size_t> index_;
+    mutable std::vector<std::size_t> indexBySlot_;  // position in items_ by handle slot
     mutable std::size_t holes_ = 0;
   };
 
