@@ -1,5 +1,7 @@
 #include "engine/render/RenderRegistry.h"
 
+#include <cstdint>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LensFlare.h"
