@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -180,6 +181,73 @@ TEST_F(Lifetime, SetActiveFromTheObjectsOwnEnableOrDisableHookReachesItsChildren
     engine::Destroy(panel);
     Step();
   }
+}
+
+// Hooks that switch random objects of a hierarchy on and off, nested a few levels deep: at
+// the end every object and every component matches the flags.
+struct Toggles {
+  std::vector<GameObject*> objects;
+  std::mt19937 random{7};
+  int budget = 0;  // nested switches left
+};
+Toggles* g_toggles = nullptr;
+
+class Toggler : public engine::Component {
+ public:
+  bool enabled = false;  // between OnEnable and OnDisable
+
+ protected:
+  void OnEnable() override {
+    enabled = true;
+    Flip();
+  }
+  void OnDisable() override {
+    enabled = false;
+    Flip();
+  }
+
+ private:
+  static void Flip() {
+    Toggles& t = *g_toggles;
+    if (t.budget-- <= 0) return;
+    t.objects[t.random() % t.objects.size()]->SetActive((t.random() & 1U) != 0);
+  }
+};
+
+TEST_F(Lifetime, NestedSwitchesFromHooksLeaveEveryObjectMatchingItsFlags) {
+  Toggles toggles;
+  g_toggles = &toggles;
+  for (int trial = 0; trial < 100; ++trial) {
+    SCOPED_TRACE(trial);
+    toggles.objects.clear();
+    toggles.budget = 0;
+    GameObject& root = GameObject::Create("root");
+    toggles.objects.push_back(&root);
+    for (int i = 0; i < 12; ++i) {
+      GameObject& parent = *toggles.objects[toggles.random() % toggles.objects.size()];
+      GameObject& go = GameObject::Create("o" + std::to_string(i), &parent.transform());
+      go.AddComponent<Toggler>();
+      toggles.objects.push_back(&go);
+    }
+    for (int k = 0; k < 20; ++k) {
+      toggles.budget = 6;
+      toggles.objects[toggles.random() % toggles.objects.size()]->SetActive(
+          (toggles.random() & 1U) != 0);
+    }
+    for (const GameObject* go : toggles.objects) {
+      const engine::Transform* parent = go->transform().parent();
+      const bool expected =
+          go->activeSelf() && (parent == nullptr || parent->gameObject().activeInHierarchy());
+      ASSERT_EQ(go->activeInHierarchy(), expected) << go->name;
+      if (const auto* t = go->GetComponent<Toggler>()) {
+        ASSERT_EQ(t->enabled, expected) << go->name;
+      }
+    }
+    toggles.budget = 0;
+    engine::Destroy(root);
+    Step();
+  }
+  g_toggles = nullptr;
 }
 
 class Bound : public Lifetime {
