@@ -492,7 +492,6 @@ bool Engine::RescueFromDyingTree(GameObject& object, const Transform* newParent)
     dying = t->gameObject().destroyStage_ != 0;
   }
   if (!dying) return true;
-  if (object.markedForDestroy_) return true;  // destroyed itself: it dies wherever it goes
   if (newParent != nullptr) {
     for (const Transform* t = newParent; t != nullptr; t = t->parent()) {
       if (t->gameObject().IsDestroying()) return true;  // moves into death: nothing to save
@@ -512,7 +511,8 @@ bool Engine::RescueFromDyingTree(GameObject& object, const Transform* newParent)
     go->destroying_ = go->markedForDestroy_;
     // Seen as inactive until the move's refresh, which enables what the tree disabled.
     go->activeInHierarchy_ = false;
-    // Its own destroy may have been skipped while it was dying with the tree.
+    // Destroyed itself: it still goes, as a tree of its own (its queue entry may have been
+    // passed over while it was dying with the tree).
     if (go->markedForDestroy_) destroyQueue_.emplace_back(go);
   }
   return true;

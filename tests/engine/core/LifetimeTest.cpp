@@ -142,6 +142,167 @@ TEST_F(DestroyHooks, ChildMovedOutSurvivesChildAddedDiesAndAFinishedChildCannotL
   EXPECT_EQ(Count("camera.update"), 1);
 }
 
+TEST_F(DestroyHooks, ADestroyedChildMovedOutOfItsDyingParentStillGoes) {
+  GameObject& carObject = GameObject::Create("car");
+  GameObject& trailer = GameObject::Create("trailer", &carObject.transform());
+  trailer.AddComponent<Probe>();
+  carObject.AddComponent<Probe>().onDestroy = [](Probe& p) {
+    p.transform().GetChild(0).SetParent(nullptr);
+  };
+  camera = trailer;
+  engine::Destroy(carObject);
+  engine::Destroy(trailer);  // queued after its parent, so it starts dying with it
+  Step();
+  EXPECT_FALSE(camera) << "its own destroy still counts once it has left the car";
+  EXPECT_EQ(Count("trailer.destroy"), 1);
+  EXPECT_EQ(engine().activeScene().objectCount(), 0);
+}
+
+// Hooks that make, destroy, re-parent, switch and keep objects, and load scenes, at random:
+// the hierarchy stays whole and every object that was created gets exactly one OnDestroy.
+struct Chaos {
+  std::mt19937 random;
+  int budget = 0;  // actions left in this frame
+  std::vector<int> created;
+  std::vector<int> destroyed;
+};
+Chaos* g_chaos = nullptr;
+
+class Agent : public engine::Component {
+ protected:
+  void OnCreate() override {
+    if (g_chaos == nullptr) return;
+    id_ = static_cast<int>(g_chaos->created.size());
+    g_chaos->created.push_back(1);
+    g_chaos->destroyed.push_back(0);
+    Act();
+  }
+  void OnEnable() override { Act(); }
+  void Update() override { Act(); }
+  void OnDisable() override { Act(); }
+  void OnDestroy() override {
+    if (g_chaos != nullptr && id_ >= 0) ++g_chaos->destroyed[static_cast<std::size_t>(id_)];
+    Act();
+  }
+
+ private:
+  static GameObject* Anyone() {
+    std::vector<GameObject*> living;
+    for (engine::Component* c : engine::Engine::Current().AllComponents()) {
+      if (c != nullptr && !c->gameObject().IsDestroying()) living.push_back(&c->gameObject());
+    }
+    return living.empty() ? nullptr : living[g_chaos->random() % living.size()];
+  }
+  void Act() {
+    if (g_chaos == nullptr || g_chaos->budget-- <= 0) return;
+    std::mt19937& r = g_chaos->random;
+    GameObject* other = Anyone();
+    const bool coin = (r() & 1U) != 0;
+    switch (r() % 11) {
+      case 0:
+        GameObject::Create("made", coin ? &transform() : nullptr).AddComponent<Agent>();
+        break;
+      case 1:
+        if (other != nullptr) engine::Destroy(*other);
+        break;
+      case 2:
+        if (other != nullptr && !other->transform().IsChildOf(transform())) {
+          transform().SetParent(coin ? &other->transform() : nullptr);
+        }
+        break;
+      case 3:
+        if (other != nullptr && !transform().IsChildOf(other->transform())) {
+          other->transform().SetParent(&transform());
+        }
+        break;
+      case 4:
+        if (other != nullptr) other->SetActive(coin);
+        break;
+      case 5:
+        if (transform().childCount() > 0) transform().GetChild(0).SetParent(nullptr);
+        break;
+      case 6:
+        if (r() % 20 == 0) SceneManager::LoadScene("Block");
+        break;
+      case 7:
+        if (other != nullptr) engine::DontDestroyOnLoad(*other);
+        break;
+      case 8:
+        if (other != nullptr && other->GetComponent<Agent>() != nullptr) {
+          engine::Destroy(*other->GetComponent<Agent>());
+        }
+        break;
+      case 9:
+        if (r() % 20 == 0) SceneManager::LoadSceneAsync("Block");
+        break;
+      default: {
+        const engine::BuildScope scope;
+        GameObject& built = GameObject::Create("built", &transform());
+        built.AddComponent<Agent>();
+        GameObject::Create("built child", &built.transform()).AddComponent<Agent>();
+        break;
+      }
+    }
+  }
+  int id_ = -1;
+};
+
+int Reachable(const GameObject& go, const engine::Scene& scene, bool& whole) {
+  whole = whole && &go.scene() == &scene;
+  int count = 1;
+  for (const engine::Transform* child : go.transform().children()) {
+    whole = whole && child->parent() == &go.transform();
+    count += Reachable(child->gameObject(), scene, whole);
+  }
+  return count;
+}
+
+// Every object of the scene hangs from one of its roots, in the scene it names.
+bool Whole(const engine::Scene& scene) {
+  bool whole = true;
+  int count = 0;
+  for (const GameObject* root : scene.GetRootGameObjects()) {
+    whole = whole && root->transform().parent() == nullptr;
+    count += Reachable(*root, scene, whole);
+  }
+  return whole && count == scene.objectCount();
+}
+
+TEST(LifetimeChaos, RandomReentrantHooksNeverFreeAnObjectUnseen) {
+  for (const unsigned seed : {1U, 4U, 14U}) {
+    SCOPED_TRACE(seed);
+    Chaos chaos;
+    chaos.random.seed(seed);
+    {
+      testing_support::HeadlessEngine host;
+      engine::Time::fixedDeltaTime() = 1000.0F;
+      SceneManager::AddToBuild("Block", [](engine::Scene&) {
+        for (int i = 0; i < 10; ++i) {
+          GameObject& house = GameObject::Create("house");
+          house.AddComponent<Agent>();
+          GameObject::Create("room", &house.transform()).AddComponent<Agent>();
+        }
+      });
+      g_chaos = &chaos;
+      host.engine().LoadFirstScene("Block");
+      for (int frame = 0; frame < 300; ++frame) {
+        chaos.budget = 30;
+        host.Step();
+        ASSERT_TRUE(Whole(host.engine().activeScene())) << "frame " << frame;
+        ASSERT_TRUE(Whole(host.engine().persistentScene())) << "frame " << frame;
+      }
+      chaos.budget = 0;
+      host.Shutdown();
+      EXPECT_FALSE(host.log().Contains("freeing them without hooks"));
+    }
+    g_chaos = nullptr;
+    ASSERT_GT(chaos.created.size(), 100U);
+    for (std::size_t id = 0; id < chaos.created.size(); ++id) {
+      ASSERT_EQ(chaos.destroyed[id], 1) << "object " << id;
+    }
+  }
+}
+
 // An object whose own hook flips its active flag back ends in the state of its final flag, and
 // so do its children.
 TEST_F(Lifetime, SetActiveFromTheObjectsOwnEnableOrDisableHookReachesItsChildren) {
