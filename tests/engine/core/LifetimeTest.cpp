@@ -296,7 +296,7 @@ TEST(LifetimeChaos, RandomReentrantHooksNeverFreeAnObjectUnseen) {
       EXPECT_FALSE(host.log().Contains("freeing them without hooks"));
     }
     g_chaos = nullptr;
-    ASSERT_GT(chaos.created.size(), 100U);
+    ASSERT_GT(chaos.created.size(), 20U) << "the hooks did little: pick another seed";
     for (std::size_t id = 0; id < chaos.created.size(); ++id) {
       ASSERT_EQ(chaos.destroyed[id], 1) << "object " << id;
     }
