@@ -80,10 +80,15 @@ class WebSocketClient::Session {
  public:
   virtual ~Session() = default;
 
-  // Starts the thread and waits until the connection is open or has failed.
-  virtual bool Open() = 0;
-  // Any thread: queues a frame; false once the session no longer takes frames.
-  virtual bool Enqueue(FrameKind kind, std::string_view payload) = 0;
+  enum class Queued { kYes, kClosed, kFull };
+
+  // Starts the thread; the future tells when the connection is open (true) or has failed.
+  virtual std::future<bool> Start() = 0;
+  // Any thread: queues a frame; kClosed once the session no longer takes frames, kFull when a
+  // message would take the backlog past the bound.
+  virtual Queued Enqueue(FrameKind kind, std::string_view payload) = 0;
+  // Any thread: bytes of messages queued or being written.
+  virtual std::size_t QueuedBytes() const = 0;
   // Any thread: a graceful close after the queued frames.
   virtual void RequestClose() = 0;
   // Any thread: drops the connection at once.
@@ -102,35 +107,49 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
  public:
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-  StreamSession(WebSocketClient& client, const Endpoint& endpoint, double timeoutSeconds)
+  StreamSession(WebSocketClient& client, const Endpoint& endpoint, const Settings& settings)
       : client_(client),
         endpoint_(endpoint),
-        timeout_(std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000.0))),
+        timeout_(Milliseconds(settings.connectTimeout)),
+        idleTimeout_(Milliseconds(settings.idleTimeout)),
+        writeTimeout_(Milliseconds(settings.writeTimeout)),
+        maxQueuedBytes_(settings.maxQueuedBytes),
         resolver_(io_),
         deadline_(io_),
+        writeDeadline_(io_),
         ws_(MakeStream()) {}
 
   ~StreamSession() override { Join(); }
 
-  bool Open() override {
+  std::future<bool> Start() override {
     std::future<bool> opened = openedPromise_.get_future();
     asio::post(io_, [this] { Begin(); });
     thread_ = std::thread([this] { Run(); });
-    return opened.get();
+    return opened;
   }
 
-  bool Enqueue(FrameKind kind, std::string_view payload) override {
+  Queued Enqueue(FrameKind kind, std::string_view payload) override {
+    const bool message = kind == FrameKind::kBinary || kind == FrameKind::kText;
     bool post = false;
     {
       const std::lock_guard lock(queueMutex_);
-      if (refusing_) return false;
+      if (refusing_) return Queued::kClosed;
+      const bool full = queuedBytes_ >= maxQueuedBytes_ ||
+                        payload.size() > maxQueuedBytes_ - queuedBytes_;
+      if (message && queuedBytes_ > 0 && full) return Queued::kFull;
+      if (message) queuedBytes_ += payload.size();
       queue_.push_back(Frame{kind, std::string(payload)});
       if (kind == FrameKind::kClose) refusing_ = true;
       post = !pumping_;
       pumping_ = true;
     }
     if (post) asio::post(io_, [this] { Pump(); });
-    return true;
+    return Queued::kYes;
+  }
+
+  std::size_t QueuedBytes() const override {
+    const std::lock_guard lock(queueMutex_);
+    return queuedBytes_;
   }
 
   void RequestClose() override {
@@ -159,6 +178,10 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     FrameKind kind = FrameKind::kBinary;
     std::string payload;
   };
+
+  static std::chrono::milliseconds Milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<long>(seconds * 1000.0));
+  }
 
   Stream MakeStream() {
     if constexpr (kTls) {
@@ -231,7 +254,8 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   }
 
   void Handshake() {
-    ws_.set_option(Timeouts(timeout_));
+    ws_.set_option(Timeouts(timeout_, idleTimeout_));
+    ws_.read_message_max(kMaxReceiveBytes);
     ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
       request.set(beast::http::field::user_agent, "Corvantel/0.1");
     }));
@@ -249,7 +273,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     settled_ = true;
     deadline_.cancel();
     // From here the handshake timeout bounds the closing handshake.
-    ws_.set_option(Timeouts(std::chrono::milliseconds(static_cast<long>(kCloseTimeout * 1000))));
+    ws_.set_option(Timeouts(Milliseconds(kCloseTimeout), idleTimeout_));
     open_.store(true, std::memory_order_release);
     Invoke(client_.onOpen);
     openedPromise_.set_value(true);
@@ -278,11 +302,14 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     io_.stop();
   }
 
-  static websocket::stream_base::timeout Timeouts(std::chrono::milliseconds handshake) {
+  // Beast's own idle timer does the liveness check: it pings at half the idle time without a
+  // byte received and drops the connection at the whole.
+  static websocket::stream_base::timeout Timeouts(std::chrono::milliseconds handshake,
+                                                  std::chrono::milliseconds idle) {
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = handshake;
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
+    timeouts.idle_timeout = idle;
+    timeouts.keep_alive_pings = true;
     return timeouts;
   }
 
@@ -292,6 +319,12 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
       if (ended_) return;
       if (ec == websocket::error::closed) return EndedByClose();
+      if (ec == beast::error::timeout) {
+        return Ended(websocket::close_code::abnormal, "",
+                     fmt::format("WebSocket connection to {} lost: nothing arrived for {} s",
+                                 client_.url(),
+                                 std::chrono::duration<double>(idleTimeout_).count()));
+      }
       if (ec) {
         return Ended(
             websocket::close_code::abnormal, "",
@@ -326,6 +359,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     }
     current_ = std::move(frame);
     writing_ = true;
+    ArmWriteDeadline();
     const auto done = [this](beast::error_code ec, std::size_t = 0) { Written(ec); };
     switch (current_.kind) {
       case FrameKind::kBinary:
@@ -340,6 +374,8 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
         ws_.async_pong({}, done);
         break;
       case FrameKind::kClose:
+        // Beast bounds the closing handshake with its handshake timeout.
+        writeDeadline_.cancel();
         ws_.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
           writing_ = false;
           if (ended_) return;
@@ -354,8 +390,26 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     }
   }
 
+  // A peer that stops reading leaves our write waiting for its TCP window forever; this bounds
+  // the wait.
+  void ArmWriteDeadline() {
+    const std::uint64_t write = ++writeCount_;
+    writeDeadline_.expires_after(writeTimeout_);
+    writeDeadline_.async_wait([this, write](beast::error_code ec) {
+      if (ec || ended_ || !writing_ || write != writeCount_) return;
+      Ended(websocket::close_code::abnormal, "",
+            fmt::format("WebSocket send to {} stalled: the peer read nothing for {} s",
+                        client_.url(), std::chrono::duration<double>(writeTimeout_).count()));
+    });
+  }
+
   void Written(beast::error_code ec) {
     writing_ = false;
+    writeDeadline_.cancel();
+    if (current_.kind == FrameKind::kBinary || current_.kind == FrameKind::kText) {
+      const std::lock_guard lock(queueMutex_);
+      queuedBytes_ -= current_.payload.size();
+    }
     if (ended_) return;
     if (ec) {
       return Ended(websocket::close_code::abnormal, "",
@@ -371,6 +425,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     ended_ = true;
     open_.store(false, std::memory_order_release);
     deadline_.cancel();
+    writeDeadline_.cancel();
     std::size_t dropped = 0;
     {
       const std::lock_guard lock(queueMutex_);
@@ -380,12 +435,16 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
             return f.kind != FrameKind::kClose;
           }));
       queue_.clear();
+      // Only the frame being written is still counted, and it is abandoned with the socket.
+      queuedBytes_ = 0;
     }
     beast::get_lowest_layer(ws_).close();
     if (!settled_) {
-      // Aborted while connecting.
+      // Cancelled by Close or destruction while connecting.
       settled_ = true;
       resolver_.cancel();
+      Invoke(client_.onError,
+             fmt::format("WebSocket connect to {} cancelled: the client was closed", client_.url()));
       openedPromise_.set_value(false);
       io_.stop();
       return;
@@ -402,10 +461,14 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   WebSocketClient& client_;
   const Endpoint& endpoint_;
   const std::chrono::milliseconds timeout_;
+  const std::chrono::milliseconds idleTimeout_;
+  const std::chrono::milliseconds writeTimeout_;
+  const std::size_t maxQueuedBytes_;
   asio::io_context io_;
   std::optional<asio::ssl::context> tls_;
   tcp::resolver resolver_;
   asio::steady_timer deadline_;
+  asio::steady_timer writeDeadline_;
   websocket::stream<Stream> ws_;
   beast::flat_buffer buffer_;
   std::promise<bool> openedPromise_;
@@ -416,10 +479,12 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   bool timedOut_ = false;
   bool ended_ = false;
   bool writing_ = false;
+  std::uint64_t writeCount_ = 0;  // tells a stale write deadline from the current one
   Frame current_;
 
-  std::mutex queueMutex_;  // guards queue_, pumping_ and refusing_
+  mutable std::mutex queueMutex_;  // guards queue_, queuedBytes_, pumping_ and refusing_
   std::deque<Frame> queue_;
+  std::size_t queuedBytes_ = 0;  // message payloads queued or being written
   bool pumping_ = false;   // a Pump is posted or a frame is being written
   bool refusing_ = false;  // closing or closed: frames are no longer taken
 
@@ -461,8 +526,15 @@ std::string WebSocketClient::ParseUrl(const std::string& url, Endpoint& out) {
     out.host = authority.substr(0, colon);
     if (colon != std::string::npos) portText = authority.substr(colon + 1);
     if (colon != std::string::npos && portText.empty()) return bad("empty port");
+    if (out.host.find(':') != std::string::npos) {
+      return bad("an IPv6 address must be in brackets, as in ws://[::1]:port/");
+    }
   }
   if (out.host.empty()) return bad("no host");
+  if (std::any_of(authority.begin(), authority.end(),
+                  [](unsigned char c) { return c >= 0x80; })) {
+    return bad("only ASCII host names are supported");
+  }
   if (!portText.empty()) {
     const bool digits =
         portText.size() <= 5 && std::all_of(portText.begin(), portText.end(),
@@ -476,6 +548,17 @@ std::string WebSocketClient::ParseUrl(const std::string& url, Endpoint& out) {
   if (url.find('#', authorityStart) != std::string::npos) return bad("fragments are not allowed");
   out.target = authorityEnd == std::string::npos ? "/" : url.substr(authorityEnd);
   if (out.target.front() == '?') out.target.insert(out.target.begin(), '/');
+  // The request line is ASCII: raw UTF-8 in the path or query goes as %XX.
+  std::string encoded;
+  for (const char c : out.target) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      encoded.push_back(c);
+    } else {
+      encoded += fmt::format("%{:02X}", byte);
+    }
+  }
+  out.target = std::move(encoded);
   return {};
 }
 
@@ -485,8 +568,26 @@ WebSocketClient::WebSocketClient(std::string url)
 }
 
 WebSocketClient::~WebSocketClient() {
-  const std::lock_guard lifecycle(lifecycleMutex_);
-  CloseLocked();
+  {
+    const std::lock_guard lifecycle(lifecycleMutex_);
+    destroying_ = true;
+    CloseLocked();
+  }
+  // A Connect on another thread has seen its session cancelled; let it return before the
+  // members it still touches go.
+  const std::lock_guard connecting(connectMutex_);
+}
+
+WebSocketClient::Settings WebSocketClient::EffectiveSettings() const {
+  const auto seconds = [](double value, double fallback) {
+    return std::isfinite(value) && value > 0.0 ? value : fallback;
+  };
+  Settings settings;
+  settings.connectTimeout = seconds(connectTimeout_, kDefaultConnectTimeout);
+  settings.idleTimeout = seconds(idleTimeout_, kDefaultIdleTimeout);
+  settings.writeTimeout = seconds(writeTimeout_, kDefaultWriteTimeout);
+  settings.maxQueuedBytes = maxQueuedBytes_ > 0 ? maxQueuedBytes_ : kDefaultMaxQueuedBytes;
+  return settings;
 }
 
 bool WebSocketClient::Connect() {
@@ -494,34 +595,41 @@ bool WebSocketClient::Connect() {
     ReportError("WebSocket Connect cannot be called from the client's own callbacks");
     return false;
   }
-  const std::lock_guard lifecycle(lifecycleMutex_);
-  if (IsConnected()) return true;
-  if (!urlProblem_.empty()) {
-    ReportError(urlProblem_);
-    return false;
-  }
-  CloseLocked();
-  const double timeout = std::isfinite(connectTimeout_) && connectTimeout_ > 0.0
-                             ? connectTimeout_
-                             : kDefaultConnectTimeout;
-  std::unique_ptr<Session> session;
-  if (endpoint_->tls) {
-    session = std::make_unique<StreamSession<beast::ssl_stream<beast::tcp_stream>>>(
-        *this, *endpoint_, timeout);
-  } else {
-    session = std::make_unique<StreamSession<beast::tcp_stream>>(*this, *endpoint_, timeout);
-  }
-  Session& opening = *session;
+  const std::lock_guard connecting(connectMutex_);
+  std::future<bool> opened;
   {
+    // Not held while waiting below, so Close and destruction can cancel the attempt.
+    const std::lock_guard lifecycle(lifecycleMutex_);
+    if (destroying_) return false;
+    if (IsConnected()) return true;
+    if (!urlProblem_.empty()) {
+      ReportError(urlProblem_);
+      return false;
+    }
+    CloseLocked();
+    const Settings settings = EffectiveSettings();
+    std::unique_ptr<Session> session;
+    if (endpoint_->tls) {
+      session = std::make_unique<StreamSession<beast::ssl_stream<beast::tcp_stream>>>(
+          *this, *endpoint_, settings);
+    } else {
+      session = std::make_unique<StreamSession<beast::tcp_stream>>(*this, *endpoint_, settings);
+    }
+    opened = session->Start();
     const std::lock_guard lock(sessionMutex_);
     session_ = std::move(session);
   }
-  return opening.Open();
+  return opened.get();
 }
 
 bool WebSocketClient::IsConnected() const {
   const std::lock_guard lock(sessionMutex_);
   return session_ && session_->IsOpen();
+}
+
+std::size_t WebSocketClient::QueuedBytes() const {
+  const std::lock_guard lock(sessionMutex_);
+  return session_ ? session_->QueuedBytes() : 0;
 }
 
 bool WebSocketClient::Send(std::span<const std::uint8_t> bytes) {
@@ -558,15 +666,15 @@ void WebSocketClient::Close() {
 }
 
 bool WebSocketClient::Enqueue(FrameKind kind, std::string_view payload) {
-  bool queued = false;
+  Session::Queued queued = Session::Queued::kClosed;
   {
     const std::lock_guard lock(sessionMutex_);
-    queued = session_ && session_->IsOpen() && session_->Enqueue(kind, payload);
+    if (session_ && session_->IsOpen()) queued = session_->Enqueue(kind, payload);
   }
-  if (!queued) {
+  if (queued == Session::Queued::kClosed) {
     ReportError(fmt::format("WebSocket to {} is not open: message dropped", url_));
   }
-  return queued;
+  return queued == Session::Queued::kYes;
 }
 
 void WebSocketClient::ReportError(const std::string& text) const {

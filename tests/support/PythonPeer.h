@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace testing_support {
+
+// Runs tests/support/websocket_peer.py in one of its modes as a child process: a peer written
+// against an outside WebSocket library (or raw sockets), listening on 127.0.0.1 with a port
+// chosen by the OS. The peer ends by itself after `lifetimeSeconds`; the destructor stops it
+// sooner. When python3 or its websockets module is missing, available() is false and
+// problem() says which, for a clear GTEST_SKIP.
+class PythonPeer {
+ public:
+  explicit PythonPeer(std::string_view mode, double lifetimeSeconds = 30.0);
+  ~PythonPeer();
+  PythonPeer(const PythonPeer&) = delete;
+  PythonPeer& operator=(const PythonPeer&) = delete;
+
+  bool available() const { return port_ > 0; }
+  const std::string& problem() const { return problem_; }
+  int port() const { return port_; }
+  // "ws://127.0.0.1:<port>" followed by `path`.
+  std::string Url(std::string_view path = "/") const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string problem_;
+};
+
+}  // namespace testing_support
