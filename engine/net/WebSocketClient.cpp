@@ -62,6 +62,79 @@ std::string Lower(std::string_view text) {
   return lowered;
 }
 
+// The stream lock of the session whose network thread this is, and the one the handler now
+// running on this thread holds; both null off the network threads.
+thread_local const std::mutex* tRunnerLock = nullptr;
+thread_local const std::mutex* tHandlerLock = nullptr;
+
+// The executor of everything a session owns (stream, timers, resolver): it runs each handler
+// under the session's stream lock. Beast's own steps (auto-replies, keep-alive pings, timers)
+// go through it too, so a sending thread that holds the lock may start a write itself, which
+// saves waking the network thread for every message. A dispatch from a handler already under
+// the lock runs inline, as with the io_context's own executor.
+class LockedExecutor {
+ public:
+  using Inner = asio::io_context::executor_type;
+
+  LockedExecutor(Inner inner, std::mutex& mutex) : inner_(inner), mutex_(&mutex) {}
+
+  asio::execution_context& query(asio::execution::context_t) const noexcept {
+    return asio::query(inner_, asio::execution::context);
+  }
+  asio::execution::blocking_t query(asio::execution::blocking_t) const noexcept {
+    return never_ ? asio::execution::blocking_t(asio::execution::blocking.never)
+                  : asio::execution::blocking_t(asio::execution::blocking.possibly);
+  }
+  LockedExecutor require(asio::execution::blocking_t::never_t) const {
+    LockedExecutor copy = *this;
+    copy.never_ = true;
+    return copy;
+  }
+  LockedExecutor prefer(asio::execution::blocking_t::possibly_t) const {
+    LockedExecutor copy = *this;
+    copy.never_ = false;
+    return copy;
+  }
+
+  template <class Function>
+  void execute(Function function) const {
+    if (!never_ && tRunnerLock == mutex_) {
+      // On this session's network thread, where waiting for the lock is fine.
+      if (tHandlerLock == mutex_) {
+        function();
+      } else {
+        RunLocked(mutex_, function);
+      }
+      return;
+    }
+    asio::execution::execute(asio::require(inner_, asio::execution::blocking.never),
+                             [mutex = mutex_, function = std::move(function)]() mutable {
+                               RunLocked(mutex, function);
+                             });
+  }
+
+  friend bool operator==(const LockedExecutor& a, const LockedExecutor& b) noexcept {
+    return a.inner_ == b.inner_ && a.mutex_ == b.mutex_ && a.never_ == b.never_;
+  }
+  friend bool operator!=(const LockedExecutor& a, const LockedExecutor& b) noexcept {
+    return !(a == b);
+  }
+
+ private:
+  template <class Function>
+  static void RunLocked(std::mutex* mutex, Function& function) {
+    const std::lock_guard lock(*mutex);
+    const std::mutex* const outer = tHandlerLock;
+    tHandlerLock = mutex;
+    function();
+    tHandlerLock = outer;
+  }
+
+  Inner inner_;
+  std::mutex* mutex_ = nullptr;
+  bool never_ = false;  // blocking.never: always queued
+};
+
 template <class Callback, class... Args>
 void Invoke(const Callback& callback, Args&&... args) {
   if (!callback) return;
@@ -114,23 +187,33 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
         idleTimeout_(Milliseconds(settings.idleTimeout)),
         writeTimeout_(Milliseconds(settings.writeTimeout)),
         maxQueuedBytes_(settings.maxQueuedBytes),
-        resolver_(io_),
-        deadline_(io_),
-        writeDeadline_(io_),
+        executor_(io_.get_executor(), streamMutex_),
+        resolver_(executor_),
+        deadline_(executor_),
+        writeDeadline_(executor_),
         ws_(MakeStream()) {}
 
   ~StreamSession() override { Join(); }
 
   std::future<bool> Start() override {
     std::future<bool> opened = openedPromise_.get_future();
-    asio::post(io_, [this] { Begin(); });
+    asio::post(executor_, [this] { Begin(); });
     thread_ = std::thread([this] { Run(); });
     return opened;
   }
 
   Queued Enqueue(FrameKind kind, std::string_view payload) override {
     const bool message = kind == FrameKind::kBinary || kind == FrameKind::kText;
+    // A message to an idle connection is written right here when the stream is free; on the
+    // network thread itself the lock is already held, so that goes through the queue.
+    std::unique_lock stream(streamMutex_, std::defer_lock);
+    // While frames are flowing the queue is the way anyway, and taking the lock would only
+    // stall the network thread's next handler.
+    if (message && tSessionOfThisThread != this && !busy_.load(std::memory_order_relaxed)) {
+      stream.try_lock();
+    }
     bool post = false;
+    bool direct = false;
     {
       const std::lock_guard lock(queueMutex_);
       if (refusing_) return Queued::kClosed;
@@ -138,12 +221,18 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
                         payload.size() > maxQueuedBytes_ - queuedBytes_;
       if (message && queuedBytes_ > 0 && full) return Queued::kFull;
       if (message) queuedBytes_ += payload.size();
-      queue_.push_back(Frame{kind, std::string(payload)});
       if (kind == FrameKind::kClose) refusing_ = true;
-      post = !pumping_;
+      direct = stream.owns_lock() && !pumping_ && queue_.empty() && !ended_;
+      if (!direct) queue_.push_back(Frame{kind, std::string(payload)});
+      post = !pumping_ && !direct;
       pumping_ = true;
+      busy_.store(true, std::memory_order_relaxed);
     }
-    if (post) asio::post(io_, [this] { Pump(); });
+    if (direct) {
+      StartWrite(Frame{kind, std::string(payload)});
+    } else if (post) {
+      asio::post(executor_, [this] { Pump(); });
+    }
     return Queued::kYes;
   }
 
@@ -161,7 +250,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   }
 
   void Abort() override {
-    asio::post(io_, [this] { Ended(websocket::close_code::abnormal, "", ""); });
+    asio::post(executor_, [this] { Ended(websocket::close_code::abnormal, "", ""); });
   }
 
   bool WaitEnded(std::chrono::milliseconds timeout) override {
@@ -188,20 +277,22 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       tls_.emplace(asio::ssl::context::tls_client);
       tls_->set_default_verify_paths();
       tls_->set_verify_mode(asio::ssl::verify_peer);
-      return Stream(io_, *tls_);
+      return Stream(executor_, *tls_);
     } else {
-      return Stream(io_);
+      return Stream(executor_);
     }
   }
 
   void Run() {
     tSessionOfThisThread = this;
+    tRunnerLock = &streamMutex_;
     try {
       io_.run();
     } catch (const std::exception& error) {
       Log::Exception(error);
     }
     tSessionOfThisThread = nullptr;
+    tRunnerLock = nullptr;
     {
       const std::lock_guard lock(endMutex_);
       threadEnded_ = true;
@@ -352,11 +443,17 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       const std::lock_guard lock(queueMutex_);
       if (queue_.empty()) {
         pumping_ = false;
+        busy_.store(false, std::memory_order_relaxed);
         return;
       }
       frame = std::move(queue_.front());
       queue_.pop_front();
     }
+    StartWrite(std::move(frame));
+  }
+
+  // Under the stream lock, with nothing else being written.
+  void StartWrite(Frame frame) {
     current_ = std::move(frame);
     writing_ = true;
     ArmWriteDeadline();
@@ -375,7 +472,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
         break;
       case FrameKind::kClose:
         // Beast bounds the closing handshake with its handshake timeout.
-        writeDeadline_.cancel();
+        writing_ = false;
         ws_.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
           writing_ = false;
           if (ended_) return;
@@ -391,12 +488,23 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   }
 
   // A peer that stops reading leaves our write waiting for its TCP window forever; this bounds
-  // the wait.
+  // the wait. One timer serves every write: each write only notes its start, and the timer,
+  // when it fires, checks the write in progress then, so a busy connection does not re-arm a
+  // timer per message.
   void ArmWriteDeadline() {
-    const std::uint64_t write = ++writeCount_;
-    writeDeadline_.expires_after(writeTimeout_);
-    writeDeadline_.async_wait([this, write](beast::error_code ec) {
-      if (ec || ended_ || !writing_ || write != writeCount_) return;
+    writeStarted_ = std::chrono::steady_clock::now();
+    if (writeDeadlinePending_) return;
+    WaitForWriteDeadline(writeStarted_ + writeTimeout_);
+  }
+
+  void WaitForWriteDeadline(std::chrono::steady_clock::time_point at) {
+    writeDeadlinePending_ = true;
+    writeDeadline_.expires_at(at);
+    writeDeadline_.async_wait([this](beast::error_code ec) {
+      writeDeadlinePending_ = false;
+      if (ec || ended_ || !writing_) return;
+      const auto due = writeStarted_ + writeTimeout_;
+      if (std::chrono::steady_clock::now() < due) return WaitForWriteDeadline(due);
       Ended(websocket::close_code::abnormal, "",
             fmt::format("WebSocket send to {} stalled: the peer read nothing for {} s",
                         client_.url(), std::chrono::duration<double>(writeTimeout_).count()));
@@ -405,7 +513,6 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
 
   void Written(beast::error_code ec) {
     writing_ = false;
-    writeDeadline_.cancel();
     if (current_.kind == FrameKind::kBinary || current_.kind == FrameKind::kText) {
       const std::lock_guard lock(queueMutex_);
       queuedBytes_ -= current_.payload.size();
@@ -464,7 +571,9 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   const std::chrono::milliseconds idleTimeout_;
   const std::chrono::milliseconds writeTimeout_;
   const std::size_t maxQueuedBytes_;
+  std::mutex streamMutex_;  // held by every handler, and by a sender writing directly
   asio::io_context io_;
+  LockedExecutor executor_;
   std::optional<asio::ssl::context> tls_;
   tcp::resolver resolver_;
   asio::steady_timer deadline_;
@@ -474,18 +583,20 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   std::promise<bool> openedPromise_;
   std::thread thread_;
 
-  // Network thread only.
+  // Under streamMutex_: handlers and direct writes only.
   bool settled_ = false;  // the opening has succeeded or failed
   bool timedOut_ = false;
   bool ended_ = false;
   bool writing_ = false;
-  std::uint64_t writeCount_ = 0;  // tells a stale write deadline from the current one
+  std::chrono::steady_clock::time_point writeStarted_;  // of the write in progress
+  bool writeDeadlinePending_ = false;
   Frame current_;
 
   mutable std::mutex queueMutex_;  // guards queue_, queuedBytes_, pumping_ and refusing_
   std::deque<Frame> queue_;
   std::size_t queuedBytes_ = 0;  // message payloads queued or being written
   bool pumping_ = false;   // a Pump is posted or a frame is being written
+  std::atomic<bool> busy_{false};  // pumping_, readable without the lock: only a hint
   bool refusing_ = false;  // closing or closed: frames are no longer taken
 
   std::mutex endMutex_;  // guards threadEnded_
