@@ -131,9 +131,10 @@ AtomicFile::Durability AtomicFile::Replace(const std::string& path, std::string_
   const int synced = fault != 0 ? -1 : ::fsync(directory.get());
   if (synced != 0) {
     const int error = fault != 0 ? fault : errno;
-    Log::Warning(fmt::format("AtomicFile: {} holds the new content, but flushing {} failed ({}); "
-                             "a power cut may still bring back the old file",
-                             path, directoryPath, std::strerror(error)));
+    Log::Warning(
+        fmt::format("AtomicFile: {} holds the new content, but flushing {} failed ({}); "
+                    "a power cut may still bring back the old file",
+                    path, directoryPath, std::strerror(error)));
     return Durability::kNotDurable;
   }
   return Durability::kDurable;

@@ -46,8 +46,8 @@ DataDirectoryLock::DataDirectoryLock(const std::string& directory) {
       problem_ = fmt::format("The data directory {} is in use by another running instance{}",
                              directory, pid.empty() ? "" : " (pid " + pid + ")");
     } else {
-      problem_ = fmt::format("Cannot lock the data directory {}: {}", directory,
-                             std::strerror(error));
+      problem_ =
+          fmt::format("Cannot lock the data directory {}: {}", directory, std::strerror(error));
     }
     ::close(fd);
     return;

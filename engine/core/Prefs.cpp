@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -175,8 +175,8 @@ bool SettleUnreadableFile(PrefsState& s) {
   const std::string aside = s.path + ".unreadable-" + std::to_string(seconds);
   if (::rename(s.path.c_str(), aside.c_str()) != 0) {
     if (!s.failureLogged) {
-      Log::Error("Prefs: cannot move the unreadable " + s.path + " aside (" +
-                 std::strerror(errno) + "); preferences are kept in memory only");
+      Log::Error("Prefs: cannot move the unreadable " + s.path + " aside (" + std::strerror(errno) +
+                 "); preferences are kept in memory only");
       s.failureLogged = true;
     }
     return false;

@@ -107,10 +107,9 @@ class LockedExecutor {
       }
       return;
     }
-    asio::execution::execute(asio::require(inner_, asio::execution::blocking.never),
-                             [mutex = mutex_, function = std::move(function)]() mutable {
-                               RunLocked(mutex, function);
-                             });
+    asio::execution::execute(
+        asio::require(inner_, asio::execution::blocking.never),
+        [mutex = mutex_, function = std::move(function)]() mutable { RunLocked(mutex, function); });
   }
 
   friend bool operator==(const LockedExecutor& a, const LockedExecutor& b) noexcept {
@@ -217,8 +216,8 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     {
       const std::lock_guard lock(queueMutex_);
       if (refusing_) return Queued::kClosed;
-      const bool full = queuedBytes_ >= maxQueuedBytes_ ||
-                        payload.size() > maxQueuedBytes_ - queuedBytes_;
+      const bool full =
+          queuedBytes_ >= maxQueuedBytes_ || payload.size() > maxQueuedBytes_ - queuedBytes_;
       if (message && queuedBytes_ > 0 && full) return Queued::kFull;
       if (message) queuedBytes_ += payload.size();
       if (kind == FrameKind::kClose) refusing_ = true;
@@ -411,10 +410,10 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       if (ended_) return;
       if (ec == websocket::error::closed) return EndedByClose();
       if (ec == beast::error::timeout) {
-        return Ended(websocket::close_code::abnormal, "",
-                     fmt::format("WebSocket connection to {} lost: nothing arrived for {} s",
-                                 client_.url(),
-                                 std::chrono::duration<double>(idleTimeout_).count()));
+        return Ended(
+            websocket::close_code::abnormal, "",
+            fmt::format("WebSocket connection to {} lost: nothing arrived for {} s", client_.url(),
+                        std::chrono::duration<double>(idleTimeout_).count()));
       }
       if (ec) {
         return Ended(
@@ -550,8 +549,9 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       // Cancelled by Close or destruction while connecting.
       settled_ = true;
       resolver_.cancel();
-      Invoke(client_.onError,
-             fmt::format("WebSocket connect to {} cancelled: the client was closed", client_.url()));
+      Invoke(
+          client_.onError,
+          fmt::format("WebSocket connect to {} cancelled: the client was closed", client_.url()));
       openedPromise_.set_value(false);
       io_.stop();
       return;
@@ -594,10 +594,10 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
 
   mutable std::mutex queueMutex_;  // guards queue_, queuedBytes_, pumping_ and refusing_
   std::deque<Frame> queue_;
-  std::size_t queuedBytes_ = 0;  // message payloads queued or being written
-  bool pumping_ = false;   // a Pump is posted or a frame is being written
+  std::size_t queuedBytes_ = 0;    // message payloads queued or being written
+  bool pumping_ = false;           // a Pump is posted or a frame is being written
   std::atomic<bool> busy_{false};  // pumping_, readable without the lock: only a hint
-  bool refusing_ = false;  // closing or closed: frames are no longer taken
+  bool refusing_ = false;          // closing or closed: frames are no longer taken
 
   std::mutex endMutex_;  // guards threadEnded_
   std::condition_variable endCv_;
@@ -642,8 +642,7 @@ std::string WebSocketClient::ParseUrl(const std::string& url, Endpoint& out) {
     }
   }
   if (out.host.empty()) return bad("no host");
-  if (std::any_of(authority.begin(), authority.end(),
-                  [](unsigned char c) { return c >= 0x80; })) {
+  if (std::any_of(authority.begin(), authority.end(), [](unsigned char c) { return c >= 0x80; })) {
     return bad("only ASCII host names are supported");
   }
   if (!portText.empty()) {

@@ -20,7 +20,9 @@ namespace engine {
 //   called again after a close or a failure, which makes a fresh connection, but never from a
 //   callback (it reports an error there instead).
 // - Send, SendText, Ping, Pong and Close are safe from any number of threads at once; each
-//   message goes out whole, in the order the calls were made.
+//   message goes out whole, in the order the calls were made. A message to an idle connection
+//   is written to the socket on the sending thread itself (saving a wake of the network
+//   thread); its completion, like everything else, is handled on the network thread.
 // - The callbacks run on the receiving thread, one at a time. A send while not open is the one
 //   exception: its error runs on the sending thread. Set the callbacks before Connect and leave
 //   them alone while a connection is up; exceptions they throw are logged and swallowed.
@@ -29,8 +31,8 @@ namespace engine {
 //   one of its own callbacks.
 //
 // Limits:
-// - A received message above kMaxReceiveBytes (16 MiB) ends the connection (close code 1009,
-//   then onError and onClose).
+// - A received message above kMaxReceiveBytes (16 MiB) ends the connection: the peer gets
+//   close code 1009, and here onError says why and onClose gets 1006.
 // - Outgoing messages wait in a queue bounded by maxQueuedBytes(): Send refuses a message that
 //   would take the backlog past it, so a sender to a slow peer can drop stale updates instead
 //   of piling them up (see QueuedBytes). Control frames are not counted and always queue.

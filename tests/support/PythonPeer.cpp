@@ -71,8 +71,9 @@ PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds) {
   if (line.rfind("PORT ", 0) == 0) {
     port_ = std::stoi(line.substr(5));
   } else if (line.rfind("MISSING", 0) == 0) {
-    problem_ = "the python3 websockets module is missing (scripts/setup installs "
-               "python3-websockets)";
+    problem_ =
+        "the python3 websockets module is missing (scripts/setup installs "
+        "python3-websockets)";
   } else {
     problem_ = "the Python peer did not start (python3 missing?): \"" + line + "\"";
   }

@@ -42,8 +42,8 @@ TEST(DataDirectoryLockTest, AnotherProcessIsRefusedWhileThisOneHoldsIt) {
     ::close(report[0]);
     const DataDirectoryLock theirs(dir.str());
     const std::string& problem = theirs.problem();
-    const bool written = ::write(report[1], problem.data(), problem.size()) ==
-                         static_cast<ssize_t>(problem.size());
+    const bool written =
+        ::write(report[1], problem.data(), problem.size()) == static_cast<ssize_t>(problem.size());
     ::_exit(theirs.held() ? 1 : (written ? 0 : 2));
   }
   ::close(report[1]);

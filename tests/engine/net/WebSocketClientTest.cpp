@@ -352,9 +352,8 @@ TEST(WebSocketPeerTest, ANonAsciiPathIsSentPercentEncoded) {
   SKIP_WITHOUT(peer);
   WebSocketClient client(peer.Url("/sala/ção?nome=é"));
   Recorder recorder(client);
-  ASSERT_TRUE(client.Connect()) << recorder.Locked([&] {
-    return recorder.errors.empty() ? std::string() : recorder.errors[0];
-  });
+  ASSERT_TRUE(client.Connect()) << recorder.Locked(
+      [&] { return recorder.errors.empty() ? std::string() : recorder.errors[0]; });
   ASSERT_TRUE(recorder.WaitFor([&] { return recorder.messages.size() == 1; }));
   EXPECT_EQ(recorder.Locked([&] { return recorder.messages[0]; }),
             ToBytes("/sala/%C3%A7%C3%A3o?nome=%C3%A9"));
@@ -367,8 +366,8 @@ TEST(WebSocketConnectTest, CloseOrDestructionCancelsAPendingConnect) {
   for (const bool destroy : {false, true}) {
     SCOPED_TRACE(destroy ? "destroy" : "close");
     const int acceptedBefore = silent.accepted();
-    auto client = std::make_unique<WebSocketClient>("ws://127.0.0.1:" +
-                                                    std::to_string(silent.port()) + "/");
+    auto client =
+        std::make_unique<WebSocketClient>("ws://127.0.0.1:" + std::to_string(silent.port()) + "/");
     client->connectTimeout() = 30.0;
     std::mutex mutex;  // guards errors
     std::vector<std::string> errors;
