@@ -115,9 +115,6 @@ class LockedExecutor {
   friend bool operator==(const LockedExecutor& a, const LockedExecutor& b) noexcept {
     return a.inner_ == b.inner_ && a.mutex_ == b.mutex_ && a.never_ == b.never_;
   }
-  friend bool operator!=(const LockedExecutor& a, const LockedExecutor& b) noexcept {
-    return !(a == b);
-  }
 
  private:
   template <class Function>

@@ -138,13 +138,13 @@ TEST_F(FullDiskTest, AWriteThatDoesNotFitLeavesNoTemporaryAndTheNextWriteStillFi
   const fs::path prefs = mountPoint_.path() / "prefs.json";
   AtomicFile::Replace(prefs.string(), "{\"quality\":2}");
 
-  EXPECT_THROW(AtomicFile::Replace(prefs.string(), std::string(100 * 1024, 'x')),
+  EXPECT_THROW(AtomicFile::Replace(prefs.string(), std::string(std::size_t{100} * 1024, 'x')),
                std::system_error);
   EXPECT_EQ(Names(mountPoint_.path()), std::vector<std::string>{"prefs.json"});
   EXPECT_EQ(ReadFile(prefs), "{\"quality\":2}");
 
   const fs::path save = mountPoint_.path() / "slot1.sav";
-  EXPECT_NO_THROW(AtomicFile::Replace(save.string(), std::string(40 * 1024, 's')));
+  EXPECT_NO_THROW(AtomicFile::Replace(save.string(), std::string(std::size_t{40} * 1024, 's')));
   EXPECT_EQ(fs::file_size(save), 40U * 1024);
 }
 

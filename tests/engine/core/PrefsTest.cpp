@@ -195,6 +195,8 @@ class DescriptorsExhausted {
 
 TEST_F(PrefsTest, AFileThatFailedToLoadIsReadAgainBeforeTheFirstWrite) {
   std::ofstream(File()) << R"({"int":{"quality":2},"string":{"name":"Ana"}})";
+  // The sanitizer runtimes need a descriptor the first time they check a log sink's type.
+  engine::Log::Info("before the descriptors run out");
   {
     const DescriptorsExhausted exhausted;
     EXPECT_EQ(Prefs::GetInt("quality", -1), -1);

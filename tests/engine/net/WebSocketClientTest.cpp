@@ -282,7 +282,7 @@ TEST_F(WebSocketClientTest, AMessageLargerThanTheBacklogBoundStillGoesAlone) {
 TEST(WebSocketPeerTest, SendsToAPeerThatStopsReadingAreRefusedOnceTheBacklogIsFull) {
   const testing_support::PythonPeer peer("stall");
   SKIP_WITHOUT(peer);
-  constexpr std::size_t kBound = 256 * 1024;
+  constexpr std::size_t kBound = std::size_t{256} * 1024;
   WebSocketClient client(peer.Url());
   client.SetMaxQueuedBytes(kBound);
   Recorder recorder(client);
