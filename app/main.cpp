@@ -36,11 +36,12 @@ std::shared_ptr<engine::FileLogSink> OpenLogFile() {
 int RunHeadless(const app::CommandLine& cl) {
   // --- data-directory lock: one instance per data directory, or its saves race ours ---
   const engine::DataDirectoryLock dataLock(engine::Platform::persistentDataPath());
-  if (!dataLock.held()) {
+  if (dataLock.takenByAnother()) {
     std::fprintf(stderr, "corvantel: %s; refusing to start on the same data\n",
                  dataLock.problem().c_str());
     return 3;
   }
+  if (!dataLock.held()) engine::Log::Warning(dataLock.problem());
   // --- end of data-directory lock ---
   const auto logFile = OpenLogFile();
   engine::Engine engine;

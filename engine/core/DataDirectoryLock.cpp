@@ -42,6 +42,7 @@ DataDirectoryLock::DataDirectoryLock(const std::string& directory) {
   if (locked != 0) {
     const int error = errno;
     if (error == EWOULDBLOCK) {
+      takenByAnother_ = true;
       const std::string pid = HolderPid(fd);
       problem_ = fmt::format("The data directory {} is in use by another running instance{}",
                              directory, pid.empty() ? "" : " (pid " + pid + ")");

@@ -20,12 +20,16 @@ class DataDirectoryLock {
   DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
 
   bool held() const { return fd_ >= 0; }
+  // Not held because another holder has it (as opposed to a directory that cannot hold a lock
+  // file at all, where the caller may go on without one).
+  bool takenByAnother() const { return takenByAnother_; }
   // When not held: one line saying why (another instance has it, or the lock file could not
   // be opened), naming the directory.
   const std::string& problem() const { return problem_; }
 
  private:
   int fd_ = -1;
+  bool takenByAnother_ = false;
   std::string problem_;
 };
 

@@ -509,11 +509,12 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
 
   void Written(beast::error_code ec) {
     writing_ = false;
+    // Ended already let go of the whole backlog, this frame included.
+    if (ended_) return;
     if (current_.kind == FrameKind::kBinary || current_.kind == FrameKind::kText) {
       const std::lock_guard lock(queueMutex_);
       queuedBytes_ -= current_.payload.size();
     }
-    if (ended_) return;
     if (ec) {
       return Ended(websocket::close_code::abnormal, "",
                    fmt::format("WebSocket send to {} failed: {}", client_.url(), ec.message()));

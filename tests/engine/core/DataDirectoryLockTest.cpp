@@ -22,6 +22,7 @@ TEST(DataDirectoryLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
     ASSERT_TRUE(first.held()) << first.problem();
     const DataDirectoryLock second(dir.str());
     EXPECT_FALSE(second.held());
+    EXPECT_TRUE(second.takenByAnother());
     EXPECT_THAT(second.problem(), HasSubstr("The data directory " + dir.str() +
                                             " is in use by another running instance (pid " +
                                             std::to_string(::getpid()) + ")"));
@@ -44,7 +45,7 @@ TEST(DataDirectoryLockTest, AnotherProcessIsRefusedWhileThisOneHoldsIt) {
     const std::string& problem = theirs.problem();
     const bool written =
         ::write(report[1], problem.data(), problem.size()) == static_cast<ssize_t>(problem.size());
-    ::_exit(theirs.held() ? 1 : (written ? 0 : 2));
+    ::_exit(theirs.held() || !theirs.takenByAnother() ? 1 : (written ? 0 : 2));
   }
   ::close(report[1]);
   std::string problem;
@@ -65,6 +66,7 @@ TEST(DataDirectoryLockTest, AMissingDirectoryIsReportedNotHeld) {
   const testing_support::TempDir dir;
   const DataDirectoryLock lock(dir.str() + "/missing");
   EXPECT_FALSE(lock.held());
+  EXPECT_FALSE(lock.takenByAnother());
   EXPECT_THAT(lock.problem(), HasSubstr("Cannot lock the data directory " + dir.str()));
 }
 
