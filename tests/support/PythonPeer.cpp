@@ -25,7 +25,8 @@ std::string Interpreter() {
 
 }  // namespace
 
-PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds) {
+PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds,
+                       const std::vector<std::string>& extra) {
   const std::string script =
       (std::filesystem::path(__FILE__).parent_path() / "websocket_peer.py").string();
   int out[2] = {-1, -1};
@@ -41,6 +42,7 @@ PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds) {
   const std::string interpreter = Interpreter();
   std::vector<std::string> args = {interpreter, script, std::string(mode),
                                    std::to_string(lifetimeSeconds)};
+  args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (std::string& arg : args)
     argv.push_back(arg.data());
@@ -86,8 +88,8 @@ PythonPeer::~PythonPeer() {
   ::waitpid(pid_, &status, 0);
 }
 
-std::string PythonPeer::Url(std::string_view path) const {
-  return "ws://127.0.0.1:" + std::to_string(port_) + std::string(path);
+std::string PythonPeer::Url(std::string_view path, bool tls) const {
+  return (tls ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + std::to_string(port_) + std::string(path);
 }
 
 }  // namespace testing_support

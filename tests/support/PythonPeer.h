@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -14,7 +15,10 @@ namespace testing_support {
 // problem() says which, for a clear GTEST_SKIP.
 class PythonPeer {
  public:
-  explicit PythonPeer(std::string_view mode, double lifetimeSeconds = 30.0);
+  // `extra` follows the lifetime on the script's command line (the tls-echo mode's
+  // certificate and key files).
+  explicit PythonPeer(std::string_view mode, double lifetimeSeconds = 30.0,
+                      const std::vector<std::string>& extra = {});
   ~PythonPeer();
   PythonPeer(const PythonPeer&) = delete;
   PythonPeer& operator=(const PythonPeer&) = delete;
@@ -22,8 +26,8 @@ class PythonPeer {
   bool available() const { return port_ > 0; }
   const std::string& problem() const { return problem_; }
   int port() const { return port_; }
-  // "ws://127.0.0.1:<port>" followed by `path`.
-  std::string Url(std::string_view path = "/") const;
+  // "ws://127.0.0.1:<port>" (wss:// with `tls`) followed by `path`.
+  std::string Url(std::string_view path = "/", bool tls = false) const;
 
  private:
   pid_t pid_ = -1;

@@ -2,13 +2,15 @@
 """A WebSocket peer for the client tests, written against the outside `websockets` library
 and raw sockets rather than our own server code.
 
-Usage: websocket_peer.py MODE [LIFETIME_SECONDS]
+Usage: websocket_peer.py MODE [LIFETIME_SECONDS [CERT_PEM KEY_PEM]]
 
 Listens on 127.0.0.1 with a port chosen by the OS, prints "PORT <n>" on stdout, and exits by
 itself after LIFETIME_SECONDS (default 30). Modes:
   stall          opens WebSocket connections (websockets library) and never reads a message,
                  so the client's writes back up behind a full TCP window
   path           sends each connection's request path back as one text message (websockets)
+  tls-echo       sends every message back as it came, over TLS with CERT_PEM and KEY_PEM
+                 (websockets)
   silent         completes the opening handshake by hand, then neither reads nor writes: pings
                  go unanswered
   close-stalled  completes the handshake by hand, reads nothing, and after one second sends a
@@ -98,8 +100,23 @@ def library_peer(mode, lifetime):
         await websocket.send(websocket.path)
         await asyncio.sleep(lifetime)
 
+    async def echo(websocket, path=None):
+        try:
+            async for message in websocket:
+                await websocket.send(message)
+        except websockets.ConnectionClosed:
+            pass
+
     async def main():
         sock = listening_socket()
+        if mode == "tls-echo":
+            import ssl
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(sys.argv[3], sys.argv[4])
+            async with websockets.serve(echo, sock=sock, ssl=context, max_size=None):
+                announce(sock)
+                await asyncio.sleep(lifetime)
+            return
         handler = stall if mode == "stall" else send_path
         async with websockets.serve(handler, sock=sock, max_queue=1, read_limit=4096,
                                     max_size=None, ping_interval=None):
@@ -114,7 +131,7 @@ def main():
     lifetime = float(sys.argv[2]) if len(sys.argv) > 2 else 30.0
     if mode in ("silent", "close-stalled"):
         raw_peer(mode, lifetime)
-    elif mode in ("stall", "path"):
+    elif mode in ("stall", "path", "tls-echo"):
         library_peer(mode, lifetime)
     else:
         print("unknown mode", mode, file=sys.stderr)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -357,6 +358,61 @@ TEST(WebSocketPeerTest, ANonAsciiPathIsSentPercentEncoded) {
   ASSERT_TRUE(recorder.WaitFor([&] { return recorder.messages.size() == 1; }));
   EXPECT_EQ(recorder.Locked([&] { return recorder.messages[0]; }),
             ToBytes("/sala/%C3%A7%C3%A3o?nome=%C3%A9"));
+}
+
+TEST(WebSocketPeerTest, MessagesFromFourThreadsMakeTheRoundTripOverTls) {
+  const testing_support::SelfSignedCertificate certificate;
+  const testing_support::PythonPeer peer("tls-echo", 30.0,
+                                         {certificate.certificatePath(), certificate.keyPath()});
+  SKIP_WITHOUT(peer);
+  // The client trusts the system store only; point OpenSSL's default at this certificate.
+  const char* const oldStore = std::getenv("SSL_CERT_FILE");
+  const std::string restore = oldStore != nullptr ? oldStore : "";
+  ::setenv("SSL_CERT_FILE", certificate.certificatePath().c_str(), 1);
+  WebSocketClient client(peer.Url("/", true));
+  Recorder recorder(client);
+  const bool connected = client.Connect();
+  if (oldStore != nullptr) {
+    ::setenv("SSL_CERT_FILE", restore.c_str(), 1);
+  } else {
+    ::unsetenv("SSL_CERT_FILE");
+  }
+  ASSERT_TRUE(connected) << recorder.Locked(
+      [&] { return recorder.errors.empty() ? std::string() : recorder.errors[0]; });
+
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 300;
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&client, t] {
+      for (int seq = 0; seq < kPerThread; ++seq) {
+        Bytes bytes(9 + static_cast<std::size_t>(seq % 700), static_cast<std::uint8_t>(t + seq));
+        std::memcpy(bytes.data(), &t, 4);
+        std::memcpy(bytes.data() + 4, &seq, 4);
+        client.Send(bytes);
+      }
+    });
+  }
+  for (std::thread& sender : senders)
+    sender.join();
+  ASSERT_TRUE(recorder.WaitFor(
+      [&] { return recorder.messages.size() == static_cast<std::size_t>(kThreads) * kPerThread; }));
+  std::array<int, kThreads> next{};
+  recorder.Locked([&] {
+    for (const Bytes& message : recorder.messages) {
+      int thread = 0;
+      int seq = 0;
+      std::memcpy(&thread, message.data(), 4);
+      std::memcpy(&seq, message.data() + 4, 4);
+      ASSERT_GE(thread, 0);
+      ASSERT_LT(thread, kThreads);
+      ASSERT_EQ(seq, next[thread]);
+      ASSERT_EQ(message.size(), 9 + static_cast<std::size_t>(seq % 700));
+      ASSERT_EQ(message.back(), static_cast<std::uint8_t>(thread + seq));
+      ++next[thread];
+    }
+    EXPECT_THAT(recorder.errors, testing::IsEmpty());
+  });
 }
 
 // Close from another thread, or destruction, while Connect waits on a peer that accepted TCP
