@@ -467,8 +467,8 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
         ws_.async_pong({}, done);
         break;
       case FrameKind::kClose:
-        // Beast bounds the closing handshake with its handshake timeout.
-        writing_ = false;
+        // Beast bounds the whole closing handshake with its handshake timeout, well inside the
+        // write deadline.
         ws_.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
           writing_ = false;
           if (ended_) return;
