@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "content/BuildList.h"
+#include "engine/core/DataDirectoryLock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -33,6 +34,15 @@ std::shared_ptr<engine::FileLogSink> OpenLogFile() {
 }
 
 int RunHeadless(const app::CommandLine& cl) {
+  // --- data-directory lock: one instance per data directory, or its saves race ours ---
+  const engine::DataDirectoryLock dataLock(engine::Platform::persistentDataPath());
+  if (dataLock.takenByAnother()) {
+    std::fprintf(stderr, "corvantel: %s; refusing to start on the same data\n",
+                 dataLock.problem().c_str());
+    return 3;
+  }
+  if (!dataLock.held()) engine::Log::Warning(dataLock.problem());
+  // --- end of data-directory lock ---
   const auto logFile = OpenLogFile();
   engine::Engine engine;
   content::RegisterBuildList();

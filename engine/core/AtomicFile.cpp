@@ -1,18 +1,32 @@
 #include "engine/core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
 
+std::atomic<int> gDirectorySyncFault{0};
+
+[[noreturn]] void ThrowErrno(int error, const std::string& what) {
+  throw std::system_error(error, std::generic_category(), what);
+}
+
 [[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
+  ThrowErrno(errno, what);
 }
 
 // Closes on every path out, so a failed step does not leak the descriptor.
@@ -36,6 +50,23 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// Removes the temporary on every way out except a successful rename.
+class TemporaryName {
+ public:
+  TemporaryName(int directory, std::string name) : directory_(directory), name_(std::move(name)) {}
+  ~TemporaryName() {
+    if (!name_.empty()) ::unlinkat(directory_, name_.c_str(), 0);
+  }
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+  const std::string& name() const { return name_; }
+  void Renamed() { name_.clear(); }
+
+ private:
+  int directory_ = -1;
+  std::string name_;
+};
+
 void WriteAll(int fd, std::string_view bytes, const std::string& path) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -46,28 +77,67 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
   }
 }
 
+// Creates "<name>.tmp-XXXXXXXX" in `directory`: O_EXCL makes the name ours alone (another
+// writer of the same file picks another) and refuses anything already there, a planted link
+// included.
+std::pair<int, std::string> CreateTemporary(int directory, const std::string& name,
+                                            const std::string& shownDirectory) {
+  thread_local std::mt19937_64 names{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = fmt::format("{}.tmp-{:016x}", name, names());
+    const int fd = ::openat(directory, candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return {fd, std::move(candidate)};
+    if (errno != EEXIST) ThrowErrno("create a temporary for " + name + " in " + shownDirectory);
+  }
+  ThrowErrno(EEXIST, "create a temporary for " + name + " in " + shownDirectory);
+}
+
 }  // namespace
 
-void AtomicFile::Replace(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".tmp";
+AtomicFile::Durability AtomicFile::Replace(const std::string& path, std::string_view bytes) {
+  const std::filesystem::path full(path);
+  const std::string name = full.filename().string();
+  if (name.empty() || name == "." || name == "..") ThrowErrno(EISDIR, "replace " + path);
+  std::string directoryPath = full.parent_path().string();
+  if (directoryPath.empty()) directoryPath = ".";
+
+  // Everything below is relative to this one descriptor, so the temporary, the rename and the
+  // flush all concern the same directory even if its path changes meanwhile.
+  const Descriptor directory(::open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) ThrowErrno("open " + directoryPath);
+
+  struct stat existing {};
+  if (::fstatat(directory.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(existing.st_mode)) {
+    ThrowErrno(ELOOP, "replace " + path + ": it is a symbolic link, left as it is");
+  }
+
+  auto [fd, temporaryName] = CreateTemporary(directory.get(), name, directoryPath);
+  TemporaryName temporary(directory.get(), std::move(temporaryName));
+  const std::string shown = (full.parent_path() / temporary.name()).string();
   {
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (file.get() < 0) ThrowErrno("create " + temporary);
-    WriteAll(file.get(), bytes, temporary);
-    if (::fsync(file.get()) != 0) ThrowErrno("fsync " + temporary);
-    if (file.Close() != 0) ThrowErrno("close " + temporary);
+    Descriptor file(fd);
+    WriteAll(file.get(), bytes, shown);
+    if (::fsync(file.get()) != 0) ThrowErrno("fsync " + shown);
+    if (file.Close() != 0) ThrowErrno("close " + shown);
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    errno = error;
-    ThrowErrno("rename " + temporary + " to " + path);
+  if (::renameat(directory.get(), temporary.name().c_str(), directory.get(), name.c_str()) != 0) {
+    ThrowErrno("rename " + shown + " to " + path);
   }
-  std::string directory = std::filesystem::path(path).parent_path().string();
-  if (directory.empty()) directory = ".";
-  const Descriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) ThrowErrno("open " + directory);
-  if (::fsync(dir.get()) != 0) ThrowErrno("fsync " + directory);
+  temporary.Renamed();
+
+  const int fault = gDirectorySyncFault.load();
+  const int synced = fault != 0 ? -1 : ::fsync(directory.get());
+  if (synced != 0) {
+    const int error = fault != 0 ? fault : errno;
+    Log::Warning(
+        fmt::format("AtomicFile: {} holds the new content, but flushing {} failed ({}); "
+                    "a power cut may still bring back the old file",
+                    path, directoryPath, std::strerror(error)));
+    return Durability::kNotDurable;
+  }
+  return Durability::kDurable;
 }
 
 std::optional<std::string> AtomicFile::ReadAll(const std::string& path) {
@@ -83,6 +153,10 @@ std::optional<std::string> AtomicFile::ReadAll(const std::string& path) {
     contents.append(buffer, static_cast<std::size_t>(n));
   }
   return contents;
+}
+
+void AtomicFile::FailDirectorySyncForTests(int error) {
+  gDirectorySyncFault.store(error);
 }
 
 }  // namespace engine

@@ -6,15 +6,32 @@
 
 namespace engine {
 
-// Whole-file replacement a crash cannot tear: the bytes go to "<path>.tmp" in the same
-// directory, are flushed to the disk, renamed over the old file, and the directory entry is
-// flushed too. Readers see the previous complete file or the new one.
+// Whole-file replacement a crash cannot tear: the bytes go to a temporary file of a unique
+// name in the same directory (created afresh, never through a link), are flushed to the disk,
+// renamed over the old file, and the directory entry is flushed too. Readers see the previous
+// complete file or the new one, even with two writers of one path at once.
+//
+// A destination that is a symbolic link is refused rather than replaced or written through:
+// the link and the file it points to are left as they were. Every failed write removes its
+// temporary file, so a full disk does not fill up further with leftovers.
 class AtomicFile {
  public:
-  // Throws std::system_error naming the failed step; the old file is then left as it was.
-  static void Replace(const std::string& path, std::string_view bytes);
+  // How far the new content got once it is in place.
+  enum class Durability {
+    kDurable,     // renamed and the directory entry flushed
+    kNotDurable,  // renamed (readers see the new content) but flushing the directory failed,
+                  // so a power cut may still bring back the old file; logged as a warning
+  };
+
+  // Throws std::system_error naming the failed step when the new content is not in place; the
+  // old file is then left as it was.
+  static Durability Replace(const std::string& path, std::string_view bytes);
   // The whole file, or nothing when it cannot be opened or read (errno tells why).
   static std::optional<std::string> ReadAll(const std::string& path);
+
+  // Makes the directory flush after the rename fail with `error` (0 turns it off again), so
+  // tests can see that case, which no real file system gives on demand.
+  static void FailDirectorySyncForTests(int error);
 };
 
 }  // namespace engine

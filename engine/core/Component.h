@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
+  friend class InvokeScheduler;
+  friend class RoutineScheduler;
 
   GameObject* owner_ = nullptr;  // set before any hook runs; the object outlives its components
   bool enabled_ = true;
@@ -74,6 +77,11 @@ class Component : public Object {
   bool startQueued_ = false;
   bool awaitingBuild_ = false;  // creation step waits for the build to end
   bool destroying_ = false;     // marked for destruction at the end of the frame
+  bool inAddedList_ = false;    // listIndex_ is into the engine's list of this phase's additions
+  // Set by the schedulers: a destroy skips the lookups for components that never had any.
+  mutable bool everInvoked_ = false;
+  mutable bool everRoutines_ = false;
+  std::size_t listIndex_ = 0;  // position in the engine's component list, for O(1) removal
 };
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Guarded.h"
 #include "engine/core/InvokeScheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -21,24 +23,33 @@ namespace {
 
 Engine* g_current = nullptr;
 
-// Every hook, delayed call and callback runs through here: a throw is logged and the frame
-// goes on.
-template <class F>
-void SafeCall(F&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& ex) {
-    Engine::ReportException(ex);
-  } catch (...) {
-    Log::Error("Unknown exception in a component hook");
-  }
-}
+// A shutdown or scene change repeats destroy passes while hooks keep making objects in the
+// scenes being emptied; a hook that always does would otherwise never let it end.
+constexpr int kMaxEmptyingPasses = 16;
+// Costliest components kept in a frame profile.
+constexpr std::size_t kTopComponentCount = 10;
 
 // Pre-order list of an object and its descendants.
 void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
   out.push_back(&root);
   for (Transform* child : root.transform().children())
     CollectTree(child->gameObject(), out);
+}
+
+// Removes `gone` from `list` keeping the order: one pass for many, a search each for a few
+// (a single destroy in a big scene must not touch every entry).
+template <class T>
+void RemoveAll(std::vector<T*>& list, const std::vector<T*>& gone) {
+  constexpr std::size_t kFew = 8;
+  if (gone.size() <= kFew) {
+    for (T* item : gone) {
+      const auto it = std::find(list.begin(), list.end(), item);
+      if (it != list.end()) list.erase(it);
+    }
+    return;
+  }
+  const std::unordered_set<const T*> set(gone.begin(), gone.end());
+  std::erase_if(list, [&set](const T* p) { return set.contains(p); });
 }
 
 }  // namespace
@@ -59,15 +70,18 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
   phase_ = FramePhase::kDestroy;
-  UnloadScene(*active_);
-  UnloadScene(*persistent_);
-  RunDestroys();
-  // A scene still waiting to activate never ran creation steps; free it while modules live.
+  // Scenes still waiting to activate never ran creation steps, but their components still
+  // leave the modules through the destroy steps, while the modules live.
+  std::vector<Scene*> scenes{active_.get(), persistent_.get()};
+  for (PendingLoad& load : pendingLoads_) {
+    if (load.built) scenes.push_back(load.built.get());
+  }
+  EmptyScenes(scenes);
   pendingLoads_.clear();
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
-    SafeCall([&] { it->module->OnShutdown(); });
+    Guarded(*it->name, [&] { it->module->OnShutdown(); });
   }
-  SafeCall([] { Prefs::FlushIfDirty(); });
+  Guarded("Prefs", [] { Prefs::FlushIfDirty(); });
   routines_.reset();
   modules_.clear();
   MainThread::Clear();
@@ -94,6 +108,57 @@ bool Engine::IsFindable(const Component& c, bool includeInactive) {
   return includeInactive || go.activeInHierarchy();
 }
 
+// ---- hooks ----------------------------------------------------------------------------------
+
+template <class F>
+[[gnu::always_inline]] inline void Engine::CallHook(Component& c, F&& hook) {
+  const auto ownerName = [&c] { return c.name() + "/" + TypeName(typeid(c)); };
+  if (!componentTiming_) {
+    Guarded(ownerName, std::forward<F>(hook));
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const Ref<Component> alive(c);
+  Guarded(ownerName, std::forward<F>(hook));
+  // A hook cannot free its own component (frees wait for the destroy phase), but be sure.
+  if (alive) {
+    RecordHookCost(c, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+}
+
+void Engine::RecordHookCost(const Component& c, double milliseconds) {
+  const auto [it, inserted] = timing_.index.try_emplace(&c, timing_.costs.size());
+  if (inserted) timing_.costs.push_back({c.name() + "/" + TypeName(typeid(c)), 0.0});
+  timing_.costs[it->second].milliseconds += milliseconds;
+}
+
+void Engine::ForgetHookCost(const Component& c) {
+  // The cost stays in the frame's list under its name; a new component at the same address
+  // must not add to it.
+  if (!timing_.index.empty()) timing_.index.erase(&c);
+}
+
+void Engine::CollectTopComponents(FrameProfile& profile) {
+  std::vector<ComponentCost> costs = std::move(timing_.costs);
+  timing_ = {};
+  const std::size_t keep = std::min(kTopComponentCount, costs.size());
+  std::partial_sort(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(keep), costs.end(),
+                    [](const ComponentCost& a, const ComponentCost& b) {
+                      return a.milliseconds > b.milliseconds;
+                    });
+  costs.resize(keep);
+  profile.topComponents = std::move(costs);
+}
+
+template <class F>
+void Engine::ForEachModule(F&& fn) {
+  // Index loop: a module's hook may create another module.
+  for (std::size_t i = 0; i < modules_.size(); ++i) {
+    Guarded(*modules_[i].name, [&] { fn(*modules_[i].module); });
+  }
+}
+
 // ---- frame loop -----------------------------------------------------------------------------
 
 static_assert(kFramePhaseCount == static_cast<std::size_t>(FramePhase::kIdle));
@@ -103,6 +168,8 @@ void Engine::Step(double realSeconds) {
   const auto frameStart = ProfileClock::now();
   auto phaseStart = frameStart;
   FrameProfile profile;
+  // Hooks run between frames (set-up code) are not this frame's.
+  timing_ = {};
   // Closes the running phase's timing and opens `next`.
   const auto enter = [&](FramePhase next) {
     const auto now = ProfileClock::now();
@@ -113,9 +180,7 @@ void Engine::Step(double realSeconds) {
   };
   phase_ = FramePhase::kMainThreadQueue;
   MainThread::Drain();
-  for (std::size_t i = 0; i < modules_.size(); ++i) {
-    SafeCall([&] { modules_[i].module->OnFrameStart(); });
-  }
+  ForEachModule([](EngineModule& m) { m.OnFrameStart(); });
 
   enter(FramePhase::kTime);
   Time::State& t = Time::state();
@@ -136,21 +201,15 @@ void Engine::Step(double realSeconds) {
   RunEveryStarted(&Component::Update);
   invokes_->RunDue(t.time);
   routines_->ResumeUpdateWaits(t.frameCount, t.time, t.unscaledTime);
-  for (std::size_t i = 0; i < modules_.size(); ++i) {
-    SafeCall([&] { modules_[i].module->OnUpdate(); });
-  }
+  ForEachModule([](EngineModule& m) { m.OnUpdate(); });
   MergeAdded();
 
   enter(FramePhase::kLateUpdate);
   RunEveryStarted(&Component::LateUpdate);
-  for (std::size_t i = 0; i < modules_.size(); ++i) {
-    SafeCall([&] { modules_[i].module->OnLateUpdate(); });
-  }
+  ForEachModule([](EngineModule& m) { m.OnLateUpdate(); });
 
   enter(FramePhase::kRender);
-  for (std::size_t i = 0; i < modules_.size(); ++i) {
-    SafeCall([&] { modules_[i].module->OnRender(); });
-  }
+  ForEachModule([](EngineModule& m) { m.OnRender(); });
   routines_->ResumeEndOfFrameWaits(t.frameCount);
   MergeAdded();
 
@@ -158,11 +217,10 @@ void Engine::Step(double realSeconds) {
   RunDestroys();
   RunSceneLoads();
   RunDestroys();
-  for (std::size_t i = 0; i < modules_.size(); ++i) {
-    SafeCall([&] { modules_[i].module->OnFrameEnd(); });
-  }
-  SafeCall([] { Prefs::FlushIfDirty(); });
+  ForEachModule([](EngineModule& m) { m.OnFrameEnd(); });
+  Guarded("Prefs", [] { Prefs::FlushIfDirty(); });
   enter(FramePhase::kIdle);
+  if (componentTiming_) CollectTopComponents(profile);
   profile.totalMilliseconds =
       std::chrono::duration<double, std::milli>(ProfileClock::now() - frameStart).count();
   profile_ = std::move(profile);
@@ -189,9 +247,8 @@ void Engine::RunFixedSteps() {
     t.inFixedStep = true;
     t.fixedTime += step;
     RunEveryStarted(&Component::FixedUpdate);
-    for (std::size_t i = 0; i < modules_.size(); ++i) {
-      SafeCall([&] { modules_[i].module->OnFixedStep(static_cast<float>(step)); });
-    }
+    const auto fixed = static_cast<float>(step);
+    ForEachModule([fixed](EngineModule& m) { m.OnFixedStep(fixed); });
     t.inFixedStep = false;
     fixedAccumulator_ -= step;
     ++steps;
@@ -204,13 +261,15 @@ void Engine::RunFixedSteps() {
 void Engine::RunStarts() {
   // Starts may enable or create more components; those start in this same phase.
   for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
-    std::vector<Component*> batch;
+    std::vector<Ref<Component>> batch;
     batch.swap(startQueue_);
-    for (Component* c : batch) {
+    for (const Ref<Component>& ref : batch) {
+      Component* c = ref.Get();
+      if (c == nullptr) continue;  // destroyed while queued
       c->startQueued_ = false;
       if (c->started_ || !c->enabledCalled_ || c->destroying_) continue;
       c->started_ = true;
-      SafeCall([c] { c->Start(); });
+      CallHook(*c, [c] { c->Start(); });
     }
     MergeAdded();
   }
@@ -218,10 +277,27 @@ void Engine::RunStarts() {
 
 void Engine::RunEveryStarted(void (Component::*hook)()) {
   ++walking_;
+  const bool compact = walking_ == 1;
   const std::size_t n = components_.size();
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabledCalled_ && !c->destroying_) SafeCall([c, hook] { (c->*hook)(); });
+    if (c == nullptr) continue;
+    // Drops the entries of destroyed components as it goes; the slot left behind is cleared so
+    // a lookup from a hook never sees a component twice.
+    if (compact && kept != i) {
+      components_[kept] = c;
+      components_[i] = nullptr;
+      c->listIndex_ = kept;
+    }
+    ++kept;
+    if (c->started_ && c->enabledCalled_ && !c->destroying_) {
+      CallHook(*c, [c, hook] { (c->*hook)(); });
+    }
+  }
+  if (compact) {
+    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(kept),
+                      components_.begin() + static_cast<std::ptrdiff_t>(n));
   }
   --walking_;
   MergeAdded();
@@ -229,8 +305,18 @@ void Engine::RunEveryStarted(void (Component::*hook)()) {
 
 void Engine::MergeAdded() {
   if (walking_ > 0 || addedThisPhase_.empty()) return;
-  components_.insert(components_.end(), addedThisPhase_.begin(), addedThisPhase_.end());
+  for (Component* c : addedThisPhase_) {
+    if (c == nullptr) continue;
+    c->inAddedList_ = false;
+    c->listIndex_ = components_.size();
+    components_.push_back(c);
+  }
   addedThisPhase_.clear();
+}
+
+void Engine::Unlist(const Component& c) {
+  std::vector<Component*>& list = c.inAddedList_ ? addedThisPhase_ : components_;
+  if (c.listIndex_ < list.size() && list[c.listIndex_] == &c) list[c.listIndex_] = nullptr;
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------
@@ -240,10 +326,13 @@ Scene& Engine::CreationScene() const {
 }
 
 void Engine::RegisterComponent(Component& c) {
-  (walking_ > 0 ? addedThisPhase_ : components_).push_back(&c);
+  std::vector<Component*>& list = walking_ > 0 ? addedThisPhase_ : components_;
+  c.inAddedList_ = walking_ > 0;
+  c.listIndex_ = list.size();
+  list.push_back(&c);
   if (building()) {
     c.awaitingBuild_ = true;
-    buildQueue_.push_back(&c);
+    buildQueue_.emplace_back(&c);
   } else {
     ActivateComponent(c);
   }
@@ -251,28 +340,30 @@ void Engine::RegisterComponent(Component& c) {
 
 void Engine::ActivateComponent(Component& c) {
   if (c.destroying_ || c.awaitingBuild_ || !c.gameObject().activeInHierarchy()) return;
+  // One added to an object in its destroy steps is never created, so it needs none of them.
+  if (c.owner_->destroyStage_ != 0) return;
   if (!c.created_) {
     c.created_ = true;
-    SafeCall([&c] { c.OnCreate(); });
+    CallHook(c, [&c] { c.OnCreate(); });
   }
   if (c.destroying_ || !c.enabled_ || c.enabledCalled_ || !c.gameObject().activeInHierarchy()) {
     return;
   }
   c.enabledCalled_ = true;
-  SafeCall([&c] { c.OnEnable(); });
+  CallHook(c, [&c] { c.OnEnable(); });
   QueueStart(c);
 }
 
 void Engine::DeactivateComponent(Component& c) {
   if (!c.enabledCalled_) return;
   c.enabledCalled_ = false;
-  SafeCall([&c] { c.OnDisable(); });
+  CallHook(c, [&c] { c.OnDisable(); });
 }
 
 void Engine::QueueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
   c.startQueued_ = true;
-  startQueue_.push_back(&c);
+  startQueue_.emplace_back(&c);
 }
 
 void Engine::BeginBuild() {
@@ -282,16 +373,19 @@ void Engine::BeginBuild() {
 void Engine::EndBuild() {
   if (buildDepth_ == 0) return;
   if (--buildDepth_ > 0) return;
-  std::vector<Component*> queue;
+  std::vector<Ref<Component>> queue;
   queue.swap(buildQueue_);
-  for (Component* c : queue) {
+  for (const Ref<Component>& ref : queue) {
+    Component* c = ref.Get();
+    if (c == nullptr) continue;
     c->awaitingBuild_ = false;
     ActivateComponent(*c);
   }
 }
 
 void Engine::MarkForDestroy(GameObject& object) {
-  if (object.destroying_) return;
+  if (object.markedForDestroy_) return;
+  object.markedForDestroy_ = true;
   object.destroying_ = true;
   destroyQueue_.emplace_back(&object);
 }
@@ -325,81 +419,169 @@ void Engine::RunDestroys() {
   while (!destroyQueue_.empty()) {
     std::vector<Ref<Object>> batch;
     batch.swap(destroyQueue_);
+    std::vector<GameObject*> trees;  // roots whose subtrees go at the end of this batch
+    std::uint64_t batchVersion = hierarchyVersion_;
     for (const Ref<Object>& ref : batch) {
       Object* o = ref.Get();
-      if (o == nullptr) continue;  // went with a parent earlier in this batch
+      if (o == nullptr) continue;  // already freed
       if (auto* go = dynamic_cast<GameObject*>(o)) {
-        DestroyNow(*go);
+        // Dying with a parent of this batch (or queued twice).
+        if (go->destroyStage_ != 0) continue;
+        RunDestroySteps(*go);
+        trees.push_back(go);
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         DestroyComponentNow(*c);
       }
     }
+    // Later hooks of the batch may have added objects to a tree whose steps were done.
+    for (int pass = 0; pass < kMaxEmptyingPasses && hierarchyVersion_ != batchVersion; ++pass) {
+      batchVersion = hierarchyVersion_;
+      bool ran = false;
+      for (GameObject* root : trees)
+        ran = RunDestroySteps(*root) || ran;
+      if (!ran) break;
+    }
+    FreeTrees(trees);
+    routines_->Sweep();
   }
 }
 
-void Engine::RemoveFromLists(const Component& c) {
-  const auto same = [&c](const Component* p) { return p == &c; };
-  std::erase_if(components_, same);
-  std::erase_if(addedThisPhase_, same);
-  std::erase_if(startQueue_, same);
-  std::erase_if(buildQueue_, same);
+bool Engine::RunDestroySteps(GameObject& root) {
+  const Transform& top = root.transform();
+  // An object a hook moved out of the tree is no longer part of it: it survives.
+  const auto inTree = [&top](const GameObject* go) { return go->transform().IsChildOf(top); };
+  std::vector<GameObject*> tree = std::move(treeScratch_);
+  bool ranAny = false;
+  for (;;) {
+    const std::uint64_t version = hierarchyVersion_;
+    tree.clear();
+    CollectTree(root, tree);
+    bool ran = false;
+    for (GameObject* go : tree) {
+      if (go->destroyStage_ != 0 || !inTree(go)) continue;
+      go->destroyStage_ = 1;
+      go->destroying_ = true;
+      for (std::size_t i = 0; i < go->components_.size(); ++i) {
+        Component& c = *go->components_[i];
+        if (c.everRoutines_) routines_->StopOwned(c);
+        DeactivateComponent(c);
+      }
+      ran = true;
+    }
+    for (GameObject* go : tree) {
+      if (go->destroyStage_ != 1 || !inTree(go)) continue;
+      go->destroyStage_ = 2;
+      for (std::size_t i = 0; i < go->components_.size(); ++i) {
+        Component& c = *go->components_[i];
+        c.destroying_ = true;
+        if (c.created_) CallHook(c, [&c] { c.OnDestroy(); });
+      }
+      ran = true;
+    }
+    ranAny = ranAny || ran;
+    // Walk again only when a hook made or moved objects meanwhile.
+    if (!ran || hierarchyVersion_ == version) break;
+  }
+  treeScratch_ = std::move(tree);
+  return ranAny;
+}
+
+bool Engine::RescueFromDyingTree(GameObject& object, const Transform* newParent) {
+  bool dying = false;
+  for (const Transform* t = &object.transform(); t != nullptr && !dying; t = t->parent()) {
+    dying = t->gameObject().destroyStage_ != 0;
+  }
+  if (!dying) return true;
+  if (newParent != nullptr) {
+    for (const Transform* t = newParent; t != nullptr; t = t->parent()) {
+      if (t->gameObject().IsDestroying()) return true;  // moves into death: nothing to save
+    }
+  }
+  std::vector<GameObject*> part;
+  CollectTree(object, part);
+  for (const GameObject* go : part) {
+    if (go->destroyStage_ == 2) {
+      Log::Error("SetParent: '" + object.name +
+                 "' cannot leave its parent: its destroy steps have already run");
+      return false;
+    }
+  }
+  for (GameObject* go : part) {
+    go->destroyStage_ = 0;
+    go->destroying_ = go->markedForDestroy_;
+    // Seen as inactive until the move's refresh, which enables what the tree disabled.
+    go->activeInHierarchy_ = false;
+    // Destroyed itself: it still goes, as a tree of its own (its queue entry may have been
+    // passed over while it was dying with the tree).
+    if (go->markedForDestroy_) destroyQueue_.emplace_back(go);
+  }
+  return true;
 }
 
 void Engine::NotifyDestroyed(Object& object) {
-  for (std::size_t i = 0; i < modules_.size(); ++i) {
-    SafeCall([&] { modules_[i].module->OnObjectDestroyed(object); });
-  }
+  ForEachModule([&object](EngineModule& m) { m.OnObjectDestroyed(object); });
 }
 
-void Engine::DestroyNow(GameObject& object) {
-  std::vector<GameObject*> tree;
-  CollectTree(object, tree);
-  for (GameObject* go : tree) {
-    go->destroying_ = true;
-    for (std::size_t i = 0; i < go->components_.size(); ++i) {
-      DeactivateComponent(*go->components_[i]);
+void Engine::FreeTrees(const std::vector<GameObject*>& roots) {
+  if (roots.empty()) return;
+  // Leave the parents' child lists and the scenes' root lists, one pass per list. Detaching
+  // first also splits off a root that was a child of another root of the batch.
+  std::unordered_map<Transform*, std::vector<Transform*>> byParent;
+  std::unordered_map<Scene*, std::vector<GameObject*>> byScene;
+  for (GameObject* root : roots) {
+    Transform& t = root->transform();
+    if (t.parent_ != nullptr) {
+      byParent[t.parent_].push_back(&t);
+      t.parent_ = nullptr;
+    } else {
+      byScene[root->scene_].push_back(root);
     }
   }
-  for (GameObject* go : tree) {
-    for (std::size_t i = 0; i < go->components_.size(); ++i) {
-      Component& c = *go->components_[i];
-      c.destroying_ = true;
-      if (c.created_) SafeCall([&c] { c.OnDestroy(); });
-    }
-  }
-  std::unordered_set<const Component*> dying;
-  for (GameObject* go : tree) {
+  for (auto& [parent, gone] : byParent)
+    RemoveAll(parent->children_, gone);
+  for (auto& [scene, gone] : byScene)
+    RemoveAll(scene->roots_, gone);
+
+  std::vector<GameObject*> all;
+  for (GameObject* root : roots)
+    CollectTree(*root, all);
+  for (GameObject* go : all) {
     for (const auto& c : go->components_) {
-      invokes_->Cancel(*c);
-      routines_->StopAll(*c);
+      if (c->everInvoked_) invokes_->Cancel(*c);
+      if (c->everRoutines_) routines_->StopOwned(*c);
       NotifyDestroyed(*c);
-      dying.insert(c.get());
+      ForgetHookCost(*c);
+      Unlist(*c);
     }
     NotifyDestroyed(*go);
   }
-  const auto isDying = [&dying](const Component* p) { return dying.contains(p); };
-  std::erase_if(components_, isDying);
-  std::erase_if(addedThisPhase_, isDying);
-  std::erase_if(startQueue_, isDying);
-  std::erase_if(buildQueue_, isDying);
-
-  Transform& root = object.transform();
-  root.DetachFromParent();
-  Scene& scene = object.scene();
-  const std::unordered_set<const GameObject*> gone(tree.begin(), tree.end());
-  // Children are freed with their root; nothing outside the tree points into it any more.
-  std::erase_if(scene.objects_,
-                [&gone](const std::unique_ptr<GameObject>& p) { return gone.contains(p.get()); });
+  // Routine frames go while their owners live: their locals' destructors may use them.
+  routines_->Sweep();
+  // Swap-and-pop out of the scenes' object lists; the components go with their objects.
+  for (GameObject* go : all) {
+    auto& objects = go->scene_->objects_;
+    const std::size_t at = go->sceneIndex_;
+    std::unique_ptr<GameObject> owned = std::move(objects[at]);
+    if (at + 1 != objects.size()) {
+      objects[at] = std::move(objects.back());
+      objects[at]->sceneIndex_ = at;
+    }
+    objects.pop_back();
+    owned.reset();
+  }
 }
 
 void Engine::DestroyComponentNow(Component& component) {
+  GameObject& owner = component.gameObject();
+  if (owner.destroyStage_ != 0) return;  // goes with its object
   DeactivateComponent(component);
-  if (component.created_) SafeCall([&component] { component.OnDestroy(); });
+  if (component.created_) CallHook(component, [&component] { component.OnDestroy(); });
   invokes_->Cancel(component);
   routines_->StopAll(component);
   NotifyDestroyed(component);
-  RemoveFromLists(component);
-  auto& list = component.gameObject().components_;
+  ForgetHookCost(component);
+  Unlist(component);
+  auto& list = owner.components_;
   std::erase_if(
       list, [&component](const std::unique_ptr<Component>& p) { return p.get() == &component; });
 }
@@ -409,14 +591,18 @@ void Engine::MoveObjectTree(GameObject& root, Scene& to) {
   if (&from == &to) return;
   std::vector<GameObject*> tree;
   CollectTree(root, tree);
-  const std::unordered_set<const GameObject*> moving(tree.begin(), tree.end());
-  for (auto& p : from.objects_) {
-    if (p && moving.contains(p.get())) {
-      p->scene_ = &to;
-      to.objects_.push_back(std::move(p));
+  for (GameObject* go : tree) {
+    const std::size_t at = go->sceneIndex_;
+    std::unique_ptr<GameObject> owned = std::move(from.objects_[at]);
+    if (at + 1 != from.objects_.size()) {
+      from.objects_[at] = std::move(from.objects_.back());
+      from.objects_[at]->sceneIndex_ = at;
     }
+    from.objects_.pop_back();
+    go->scene_ = &to;
+    go->sceneIndex_ = to.objects_.size();
+    to.objects_.push_back(std::move(owned));
   }
-  std::erase_if(from.objects_, [](const std::unique_ptr<GameObject>& p) { return !p; });
   std::erase(from.roots_, &root);
   if (root.transform().parent() == nullptr) to.roots_.push_back(&root);
 }
@@ -424,6 +610,8 @@ void Engine::MoveObjectTree(GameObject& root, Scene& to) {
 void Engine::MoveToPersistent(GameObject& object) {
   GameObject& root = object.transform().root().gameObject();
   MoveObjectTree(root, *persistent_);
+  // An object of a scene still loading becomes active with the persistent scene.
+  root.RefreshActiveInHierarchy(root.ParentActive());
 }
 
 // ---- scenes ---------------------------------------------------------------------------------
@@ -459,13 +647,14 @@ void Engine::LoadFirstScene(std::string_view name) {
   LoadNow(CheckedIndex(name), nullptr);
 }
 
-std::unique_ptr<Scene> Engine::BuildScene(int buildIndex, std::vector<Component*>& pendingCreates) {
+std::unique_ptr<Scene> Engine::BuildScene(int buildIndex,
+                                          std::vector<Ref<Component>>& pendingCreates) {
   const SceneEntry& entry = buildList_.at(static_cast<std::size_t>(buildIndex));
   auto scene = std::make_unique<Scene>(entry.name, buildIndex);
   Scene* const previousTarget = buildTarget_;
   buildTarget_ = scene.get();
   BeginBuild();
-  SafeCall([&] { entry.builder(*scene); });
+  Guarded(entry.name, [&] { entry.builder(*scene); });
   --buildDepth_;
   buildTarget_ = previousTarget;
   pendingCreates.swap(buildQueue_);
@@ -473,22 +662,44 @@ std::unique_ptr<Scene> Engine::BuildScene(int buildIndex, std::vector<Component*
   return scene;
 }
 
-void Engine::ActivateScene(std::unique_ptr<Scene> scene, std::vector<Component*>& pendingCreates) {
-  UnloadScene(*active_);
-  RunDestroys();
-  active_ = std::move(scene);
-  active_->loaded_ = true;
-  for (Component* c : pendingCreates) {
+void Engine::ActivateScene(std::unique_ptr<Scene> scene,
+                           std::vector<Ref<Component>>& pendingCreates) {
+  // The incoming scene is the active one from here on, so objects that the old scene's
+  // OnDisable/OnDestroy hooks make belong to it (inactive until it is activated below).
+  std::unique_ptr<Scene> old = std::exchange(active_, std::move(scene));
+  EmptyScenes({old.get()});
+  old.reset();
+  Scene& loaded = *active_;
+  loaded.loaded_ = true;
+  // Every object becomes active as its own flags allow, without hooks yet, so the creation
+  // steps below run in the order the components were added and each sees the whole scene.
+  const std::vector<GameObject*> roots = loaded.roots_;
+  for (GameObject* root : roots)
+    SetActiveFlags(*root, true);
+  for (const Ref<Component>& ref : pendingCreates) {
+    Component* c = ref.Get();
+    if (c == nullptr) continue;
     c->awaitingBuild_ = false;
     ActivateComponent(*c);
   }
   pendingCreates.clear();
-  Scene& loaded = *active_;
+  // Objects made in the scene while it waited (outside its builder) are created now.
+  for (std::size_t i = 0; i < loaded.objects_.size(); ++i) {
+    GameObject& go = *loaded.objects_[i];
+    for (std::size_t j = 0; j < go.components_.size(); ++j)
+      ActivateComponent(*go.components_[j]);
+  }
   sceneLoaded_.Invoke(loaded);
 }
 
+void Engine::SetActiveFlags(GameObject& object, bool parentActive) {
+  object.activeInHierarchy_ = parentActive && object.activeSelf_ && object.destroyStage_ == 0;
+  for (Transform* child : object.transform().children())
+    SetActiveFlags(child->gameObject(), object.activeInHierarchy_);
+}
+
 void Engine::LoadNow(int buildIndex, SceneLoadOperation* operation) {
-  std::vector<Component*> pending;
+  std::vector<Ref<Component>> pending;
   auto scene = BuildScene(buildIndex, pending);
   ActivateScene(std::move(scene), pending);
   if (operation != nullptr) {
@@ -504,6 +715,30 @@ void Engine::UnloadScene(Scene& scene) {
   for (GameObject* root : roots)
     MarkForDestroy(*root);
   scene.loaded_ = false;
+}
+
+void Engine::EmptyScenes(const std::vector<Scene*>& scenes) {
+  for (int pass = 0;; ++pass) {
+    bool any = false;
+    for (Scene* scene : scenes) {
+      if (scene->objects_.empty()) continue;
+      UnloadScene(*scene);
+      any = true;
+    }
+    if (!any) return;
+    if (pass == kMaxEmptyingPasses) {
+      // Still freed through the engine (lists, modules), only without their hooks.
+      Log::Error("Objects kept appearing while a scene was emptied; freeing them without hooks");
+      for (Scene* scene : scenes) {
+        for (const auto& go : scene->objects_)
+          go->destroyStage_ = 2;
+        const std::vector<GameObject*> roots = scene->roots_;
+        FreeTrees(roots);
+      }
+      return;
+    }
+    RunDestroys();
+  }
 }
 
 void Engine::RunSceneLoads() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,12 +13,14 @@
 #include "engine/core/FrameProfile.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
 
 class Component;
 class GameObject;
 class Scene;
+class Transform;
 class InvokeScheduler;
 class RoutineScheduler;
 
@@ -68,7 +71,7 @@ class Engine {
     if (T* existing = FindModule<T>()) return *existing;
     auto created = std::make_unique<T>();
     T& ref = *created;
-    modules_.push_back({std::type_index(typeid(T)), std::move(created)});
+    modules_.push_back({std::type_index(typeid(T)), std::move(created), &TypeName(typeid(T))});
     return ref;
   }
   template <class T>
@@ -89,14 +92,15 @@ class Engine {
   Scene& activeScene() const { return *active_; }
   Scene& persistentScene() const { return *persistent_; }
 
-  // Every live component in creation order (components still loading included).
+  // Every component in creation order (components still loading included). Components
+  // destroyed since the last update walk leave null entries: skip them.
   const std::vector<Component*>& AllComponents() const { return components_; }
   static bool IsFindable(const Component& c, bool includeInactive);
 
   InvokeScheduler& invokes() { return *invokes_; }
   RoutineScheduler& routines() { return *routines_; }
 
-  // Called when a hook throws: logs the text and carries on.
+  // Logs an exception's text as an exception line (modules catching their own errors).
   static void ReportException(const std::exception& error);
 
   // Internals of the object model (GameObject, Component, Objects.h call these).
@@ -112,21 +116,41 @@ class Engine {
   void BeginBuild();
   void EndBuild();
   void MoveObjectTree(GameObject& root, Scene& to);
+  // Before `object` moves under `newParent`: a part of a tree in its destroy steps that moves
+  // to a living place survives. False (logged) when the part's OnDestroy already ran.
+  bool RescueFromDyingTree(GameObject& object, const Transform* newParent);
+  // An object was made or re-parented: the destroy steps look at the trees again.
+  void NoteHierarchyChange() { ++hierarchyVersion_; }
   bool building() const { return buildDepth_ > 0; }
 
  private:
   struct ModuleEntry {
     std::type_index type;
     std::unique_ptr<EngineModule> module;
+    const std::string* name = nullptr;  // for the log line of a throw
   };
   struct PendingLoad {
     int buildIndex = -1;
     std::shared_ptr<SceneLoadOperation> operation;  // null for a plain load
     std::unique_ptr<Scene> built;                   // async: built, waiting to activate
-    std::vector<Component*> pendingCreates;         // creation steps of `built`
+    std::vector<Ref<Component>> pendingCreates;     // creation steps of `built`
+  };
+  // Component hook costs of the frame, while component timing is on.
+  struct HookTiming {
+    std::unordered_map<const Component*, std::size_t> index;  // into costs
+    std::vector<ComponentCost> costs;
   };
 
   void QueueStart(Component& c);
+  // Runs one lifecycle hook under the exception policy (and the clock, when timing is on).
+  template <class F>
+  void CallHook(Component& c, F&& hook);
+  void RecordHookCost(const Component& c, double milliseconds);
+  void ForgetHookCost(const Component& c);
+  void CollectTopComponents(FrameProfile& profile);
+  // Calls `fn` on every module under the exception policy.
+  template <class F>
+  void ForEachModule(F&& fn);
 
   // Frame phases.
   void RunFixedSteps();
@@ -135,15 +159,26 @@ class Engine {
   void RunEveryStarted(void (Component::*hook)());
   void RunDestroys();
   void RunSceneLoads();
-  void DestroyNow(GameObject& object);
+  // OnDisable then OnDestroy for every object of the subtree as it is now; again for objects
+  // that hooks add to it, until none is left. True when any step ran.
+  bool RunDestroySteps(GameObject& root);
+  // Cancels, tells the modules and frees the subtrees of `roots` (their steps have run), with
+  // one pass over each list they leave.
+  void FreeTrees(const std::vector<GameObject*>& roots);
   void DestroyComponentNow(Component& component);
   void UnloadScene(Scene& scene);
+  // Runs the destroy steps of every object of the scenes, including objects that hooks make
+  // there meanwhile, so nothing is freed unseen.
+  void EmptyScenes(const std::vector<Scene*>& scenes);
   // Builds a scene's objects; their creation steps are returned, not run.
-  std::unique_ptr<Scene> BuildScene(int buildIndex, std::vector<Component*>& pendingCreates);
-  void ActivateScene(std::unique_ptr<Scene> scene, std::vector<Component*>& pendingCreates);
+  std::unique_ptr<Scene> BuildScene(int buildIndex, std::vector<Ref<Component>>& pendingCreates);
+  void ActivateScene(std::unique_ptr<Scene> scene, std::vector<Ref<Component>>& pendingCreates);
+  // Sets the active-in-hierarchy flags of a subtree from the objects' own flags, no hooks.
+  static void SetActiveFlags(GameObject& object, bool parentActive);
   void LoadNow(int buildIndex, SceneLoadOperation* operation);
   void MergeAdded();
-  void RemoveFromLists(const Component& c);
+  // Clears the component's entry in the component lists, just before it is freed.
+  void Unlist(const Component& c);
   void NotifyDestroyed(Object& object);
 
   friend class SceneManager;
@@ -165,16 +200,21 @@ class Engine {
   std::vector<PendingLoad> pendingLoads_;
   Event<Scene&> sceneLoaded_;
 
-  std::vector<Component*> components_;      // live components, creation order
+  // A destroyed component leaves these lists in O(1): its entry (found through its list
+  // index) turns null and the next walk drops it. The queues hold references for the same end.
+  std::vector<Component*> components_;      // creation order
   std::vector<Component*> addedThisPhase_;  // merged into components_ after each phase
-  std::vector<Component*> startQueue_;
-  std::vector<Component*> buildQueue_;     // creation steps waiting for the build to end
-  std::vector<Ref<Object>> destroyQueue_;  // objects and components marked this frame
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<Component>> buildQueue_;  // creation steps waiting for the build to end
+  std::vector<Ref<Object>> destroyQueue_;   // objects and components marked this frame
   int buildDepth_ = 0;
-  int walking_ = 0;  // >0 while a component list is being walked
+  std::uint64_t hierarchyVersion_ = 0;
+  std::vector<GameObject*> treeScratch_;  // RunDestroySteps' walk, kept to save allocations
+  int walking_ = 0;                       // >0 while a component list is being walked
   double fixedAccumulator_ = 0.0;
   FrameProfile profile_;
   bool componentTiming_ = false;
+  HookTiming timing_;
 
   std::unique_ptr<InvokeScheduler> invokes_;
   std::unique_ptr<RoutineScheduler> routines_;

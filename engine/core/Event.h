@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/core/Guarded.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -22,9 +22,12 @@ class Event {
   using Listener = std::function<void(Args...)>;
 
   ListenerId AddListener(Listener listener) {
-    const ListenerId id = ++nextId_;
-    listeners_.push_back({id, std::move(listener)});
-    return id;
+    return Add(Ref<const Object>(), false, std::move(listener));
+  }
+  // A listener that lives only as long as `owner` (a component capturing `this`): once the
+  // owner is destroyed it is skipped, and dropped on a later add.
+  ListenerId AddListener(const Object& owner, Listener listener) {
+    return Add(Ref<const Object>(owner), true, std::move(listener));
   }
   void RemoveListener(ListenerId id) {
     std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
@@ -35,11 +38,9 @@ class Event {
   void Invoke(Args... args) const {
     const std::vector<Entry> snapshot = listeners_;
     for (const Entry& e : snapshot) {
-      try {
-        e.fn(args...);
-      } catch (const std::exception& ex) {
-        Log::Exception(ex);
-      }
+      // An earlier listener may have destroyed this one's owner.
+      if (e.bound && !e.owner) continue;
+      Guarded(std::string_view(), [&] { e.fn(args...); });
     }
   }
 
@@ -47,7 +48,15 @@ class Event {
   struct Entry {
     ListenerId id = 0;
     Listener fn;
+    Ref<const Object> owner;
+    bool bound = false;
   };
+  ListenerId Add(Ref<const Object> owner, bool bound, Listener listener) {
+    std::erase_if(listeners_, [](const Entry& e) { return e.bound && !e.owner; });
+    const ListenerId id = ++nextId_;
+    listeners_.push_back({id, std::move(listener), owner, bound});
+    return id;
+  }
   std::vector<Entry> listeners_;
   ListenerId nextId_ = 0;
 };

@@ -1,17 +1,23 @@
 #include "engine/core/GameObject.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
 
 GameObject& GameObject::Create(std::string name, Transform* parent) {
-  return CreateWithTransform(std::make_unique<Transform>(), std::move(name), parent);
+  const Transform::Factory factory = parent != nullptr ? parent->childFactory_ : nullptr;
+  std::unique_ptr<Transform> transform =
+      factory != nullptr ? factory() : std::make_unique<Transform>();
+  transform->childFactory_ = factory;
+  return CreateWithTransform(std::move(transform), std::move(name), parent);
 }
 
 GameObject& GameObject::CreateWithTransform(std::unique_ptr<Transform> transform, std::string name,
                                             Transform* parent) {
   Engine& engine = Engine::Current();
+  engine.NoteHierarchyChange();
   Scene& scene = parent != nullptr ? parent->gameObject().scene() : engine.CreationScene();
   std::unique_ptr<GameObject> object(new GameObject());
   GameObject& go = *object;
@@ -22,16 +28,18 @@ GameObject& GameObject::CreateWithTransform(std::unique_ptr<Transform> transform
   // The transform has no lifecycle hooks worth calling; it is created ready.
   transform->created_ = true;
   go.components_.push_back(std::move(transform));
+  go.sceneIndex_ = scene.objects_.size();
   scene.objects_.push_back(std::move(object));
   if (parent != nullptr) {
     go.transform_->parent_ = parent;
     parent->children_.push_back(go.transform_);
-    go.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
     // Tells transform subclasses (rect transforms) that they have a parent now.
     go.transform_->MarkDirty();
   } else {
     scene.roots_.push_back(&go);
   }
+  // Inactive under an inactive or dying parent, and in a scene not activated yet.
+  go.activeInHierarchy_ = go.ParentActive();
   return go;
 }
 
@@ -44,31 +52,46 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Engine::Current().RegisterComponent(c);
 }
 
+bool GameObject::ParentActive() const {
+  const Transform* parent = transform_->parent();
+  if (parent == nullptr) return scene_->isLoaded();
+  // A parent in its destroy steps takes no new active children.
+  const GameObject& p = parent->gameObject();
+  return p.activeInHierarchy_ && p.destroyStage_ == 0;
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  const Transform* parent = transform_->parent();
-  RefreshActiveInHierarchy(parent == nullptr || parent->gameObject().activeInHierarchy());
+  RefreshActiveInHierarchy(ParentActive());
+  Engine::Current().routines().Sweep();
 }
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
-  const bool now = parentActive && activeSelf_;
+  // A dying object stays inactive whatever its hooks ask for.
+  const bool now = parentActive && activeSelf_ && destroyStage_ == 0;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   Engine& engine = Engine::Current();
   // Index loops: hooks may add components or children.
   for (std::size_t i = 0; i < components_.size(); ++i) {
+    // A hook changed this object's state again; that nested refresh did the rest.
+    if (activeInHierarchy_ != now) return;
     Component& c = *components_[i];
     if (now) {
       engine.ActivateComponent(c);
     } else {
-      c.StopAllRoutines();
+      if (c.everRoutines_) engine.routines().StopOwned(c);
       engine.DeactivateComponent(c);
     }
   }
+  // Children take this object's state as it is now, not the one this refresh began with: a
+  // hook above may have switched it back. Children moved elsewhere by a hook are skipped.
   const std::vector<Transform*> children = transform_->children();
-  for (Transform* child : children)
-    child->gameObject().RefreshActiveInHierarchy(now);
+  for (Transform* child : children) {
+    if (child->parent() != transform_) continue;
+    child->gameObject().RefreshActiveInHierarchy(activeInHierarchy_);
+  }
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,11 +22,18 @@ class Scene;
 class GameObject final : public Object {
  public:
   // Creates an object in the scene being built (or the active scene), under `parent` if given.
+  // The child's transform is of the parent's kind: a child of a UI object gets a rect transform.
   static GameObject& Create(std::string name = "GameObject", Transform* parent = nullptr);
-  // Same, with a transform of another type (RectTransform for UI objects).
+  // Same, with a transform of another type (RectTransform for UI objects); children made
+  // later with Create under this object get that type too.
   template <class TTransform>
   static GameObject& CreateWith(std::string name, Transform* parent = nullptr) {
-    return CreateWithTransform(std::make_unique<TTransform>(), std::move(name), parent);
+    static_assert(std::is_base_of_v<Transform, TTransform>);
+    auto transform = std::make_unique<TTransform>();
+    transform->childFactory_ = []() -> std::unique_ptr<Transform> {
+      return std::make_unique<TTransform>();
+    };
+    return CreateWithTransform(std::move(transform), std::move(name), parent);
   }
   static GameObject& CreateWithTransform(std::unique_ptr<Transform> transform, std::string name,
                                          Transform* parent);
@@ -108,6 +117,9 @@ class GameObject final : public Object {
   GameObject() = default;
 
   void Attach(std::unique_ptr<Component> component);
+  // What the parent (or, for a root, the scene: activated or not) lets this object be; a
+  // dying parent lets nothing be active.
+  bool ParentActive() const;
   void RefreshActiveInHierarchy(bool parentActive);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -122,7 +134,10 @@ class GameObject final : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
-  bool destroying_ = false;
+  bool destroying_ = false;         // marked, or dying with a destroyed parent
+  bool markedForDestroy_ = false;   // Destroy was called on this object itself
+  std::uint8_t destroyStage_ = 0;   // dying tree: 1 OnDisable done, 2 OnDestroy done
+  std::size_t sceneIndex_ = 0;      // position in the scene's object list
   Scene* scene_ = nullptr;          // owner
   Transform* transform_ = nullptr;  // components_[0]
   std::vector<std::unique_ptr<Component>> components_;

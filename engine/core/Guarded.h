@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -20,6 +21,25 @@ bool Guarded(std::string_view owner, F&& fn) noexcept {
     return true;
   } catch (...) {
     ReportUncaught(owner, std::current_exception());
+    return false;
+  }
+}
+
+// Same, with the owner's name asked for only after a throw: hot paths (every component hook)
+// pay nothing for it, and a hook that renames its object cannot leave a stale name behind.
+template <class OwnerName, class F>
+requires std::is_invocable_v<OwnerName&>
+[[gnu::always_inline]] inline bool Guarded(OwnerName&& ownerName, F&& fn) noexcept {
+  try {
+    std::forward<F>(fn)();
+    return true;
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    try {
+      ReportUncaught(ownerName(), error);
+    } catch (...) {
+      ReportUncaught({}, error);
+    }
     return false;
   }
 }

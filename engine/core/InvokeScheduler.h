@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -11,8 +13,15 @@ namespace engine {
 class Component;
 
 // Delayed and repeating calls by name, in scaled time, tied to the component that made them.
+// Calls are indexed by owner, so cancelling a component's calls (every destroy does) costs
+// only its own calls, however many others are scheduled.
 class InvokeScheduler {
  public:
+  InvokeScheduler();
+  ~InvokeScheduler();
+  InvokeScheduler(const InvokeScheduler&) = delete;
+  InvokeScheduler& operator=(const InvokeScheduler&) = delete;
+
   void Add(Component& owner, std::string name, std::function<void()> fn, double due,
            double repeatSeconds);
   void Cancel(const Component& owner);
@@ -24,6 +33,8 @@ class InvokeScheduler {
   void RunDue(double now);
   // Timed destroys share the queue; they have no owner.
   void AddTimer(std::function<void()> fn, double due);
+  // Scheduled calls, cancelled ones not yet swept included (benchmarks, tests).
+  int EntryCount() const { return static_cast<int>(entries_.size() + added_.size()); }
 
  private:
   struct Entry {
@@ -34,28 +45,14 @@ class InvokeScheduler {
     double repeat = -1.0;
     bool cancelled = false;
   };
-  // Visits the scheduled calls and those added during RunDue; true when `fn` said so for one.
-  template <class F>
-  bool ForEach(F&& fn) const {
-    for (const auto* list : {&entries_, &added_}) {
-      for (const Entry& e : *list) {
-        if (fn(e)) return true;
-      }
-    }
-    return false;
-  }
-  template <class F>
-  bool ForEach(F&& fn) {
-    for (auto* list : {&entries_, &added_}) {
-      for (Entry& e : *list) {
-        if (fn(e)) return true;
-      }
-    }
-    return false;
-  }
+  void Push(std::unique_ptr<Entry> entry);
+  // Marks the call cancelled and takes it out of its owner's index.
+  void Retire(Entry& entry);
 
-  std::vector<Entry> entries_;
-  std::vector<Entry> added_;  // made while RunDue walks entries_
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::unique_ptr<Entry>> added_;  // made while RunDue walks entries_
+  // Live (not cancelled) calls of each owner.
+  std::unordered_map<const Component*, std::vector<Entry*>> byOwner_;
   bool running_ = false;
 };
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/core/Log.h"
+#include "engine/core/Guarded.h"
 
 namespace engine {
 namespace {
@@ -36,13 +36,8 @@ int MainThread::Drain() {
     const std::lock_guard lock(q.mutex);
     batch.swap(q.items);
   }
-  for (auto& fn : batch) {
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    }
-  }
+  for (auto& fn : batch)
+    Guarded(std::string_view(), fn);
   return static_cast<int>(batch.size());
 }
 

@@ -5,9 +5,9 @@
 namespace engine {
 namespace {
 
-// Objects live on the main thread only, so the table needs no lock.
+// Objects live on the main thread only, so the table needs no lock. The generations live in
+// Object itself (inline checks); these are the rest of the table.
 struct HandleTable {
-  std::vector<std::uint32_t> generations;
   std::vector<std::uint32_t> freeSlots;
   int live = 0;
 };
@@ -25,23 +25,18 @@ Object::Object() {
     slot_ = t.freeSlots.back();
     t.freeSlots.pop_back();
   } else {
-    slot_ = static_cast<std::uint32_t>(t.generations.size());
-    t.generations.push_back(1);
+    slot_ = static_cast<std::uint32_t>(generations_.size());
+    generations_.push_back(1);
   }
-  generation_ = t.generations[slot_];
+  generation_ = generations_[slot_];
   ++t.live;
 }
 
 Object::~Object() {
   HandleTable& t = Table();
-  ++t.generations[slot_];
+  ++generations_[slot_];
   t.freeSlots.push_back(slot_);
   --t.live;
-}
-
-bool Object::IsAlive(std::uint32_t slot, std::uint32_t generation) {
-  const HandleTable& t = Table();
-  return generation != 0 && slot < t.generations.size() && t.generations[slot] == generation;
 }
 
 int Object::LiveCount() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -26,12 +27,17 @@ class Object {
   std::uint32_t handleSlot() const { return slot_; }
   std::uint32_t handleGeneration() const { return generation_; }
 
-  // True for handles whose object is still alive.
-  static bool IsAlive(std::uint32_t slot, std::uint32_t generation);
+  // True for handles whose object is still alive. Inline: every Ref check and every entry of
+  // the engine's component walks asks it.
+  static bool IsAlive(std::uint32_t slot, std::uint32_t generation) {
+    return generation != 0 && slot < generations_.size() && generations_[slot] == generation;
+  }
   // Number of live objects (tests use it to check nothing leaks between scenes).
   static int LiveCount();
 
  private:
+  // Current generation of each handle slot (main thread only, so no lock).
+  static inline std::vector<std::uint32_t> generations_;
   std::uint32_t slot_ = 0;
   std::uint32_t generation_ = 0;
 };

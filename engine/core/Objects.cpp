@@ -56,14 +56,19 @@ GameObject& Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotat
 
 namespace {
 
+// Depth first, without copying child lists: a search may visit every object of a city.
+GameObject* FindIn(GameObject& object, std::string_view name) {
+  if (!object.activeInHierarchy() || object.IsDestroying()) return nullptr;
+  if (object.name == name) return &object;
+  for (Transform* child : object.transform().children()) {
+    if (GameObject* found = FindIn(child->gameObject(), name)) return found;
+  }
+  return nullptr;
+}
+
 GameObject* FindIn(const std::vector<GameObject*>& roots, std::string_view name) {
   for (GameObject* root : roots) {
-    if (!root->activeInHierarchy() || root->IsDestroying()) continue;
-    if (root->name == name) return root;
-    std::vector<GameObject*> children;
-    for (Transform* t : root->transform().children())
-      children.push_back(&t->gameObject());
-    if (GameObject* found = FindIn(children, name)) return found;
+    if (GameObject* found = FindIn(*root, name)) return found;
   }
   return nullptr;
 }

@@ -34,7 +34,7 @@ GameObject& Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotat
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
   for (Component* c : Engine::Current().AllComponents()) {
-    if (!Engine::IsFindable(*c, includeInactive)) continue;
+    if (c == nullptr || !Engine::IsFindable(*c, includeInactive)) continue;
     if (auto* t = dynamic_cast<T*>(c)) return t;
   }
   return nullptr;
@@ -44,7 +44,7 @@ template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;
   for (Component* c : Engine::Current().AllComponents()) {
-    if (!Engine::IsFindable(*c, includeInactive)) continue;
+    if (c == nullptr || !Engine::IsFindable(*c, includeInactive)) continue;
     if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
   }
   return out;

@@ -1,8 +1,10 @@
 #include "engine/core/Prefs.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -42,6 +44,9 @@ struct PrefsState {
   std::uint64_t savedChanges = 0;   // `changes` at the last successful write
   std::uint64_t failedChanges = 0;  // `changes` at the last failed write
   bool failureLogged = false;       // one error per run of failures, not one per frame
+  // The file was there but could not be read (EMFILE, EIO, ...): it must not be overwritten
+  // by a store that never saw its values.
+  bool unreadable = false;
 };
 
 PrefsState& State() {
@@ -110,21 +115,23 @@ std::string Serialize(const PrefsState& s) {
   return DumpJsonText(root);
 }
 
-void LoadFrom(PrefsState& s, const std::string& path) {
+enum class LoadResult { kLoaded, kMissing, kUnreadable };
+
+// Reads the file into `values` (entries already there are overwritten).
+LoadResult LoadInto(std::map<std::string, Value, std::less<>>& values, const std::string& path) {
   errno = 0;
   const std::optional<std::string> text = AtomicFile::ReadAll(path);
   if (!text) {
     // No file (or no directory, already reported by Platform) is a first start.
-    if (errno != ENOENT && errno != ENOTDIR) {
-      Log::Error("Prefs: cannot read " + path + " (" + std::strerror(errno) +
-                 "); starting with empty preferences");
-    }
-    return;
+    if (errno == ENOENT || errno == ENOTDIR) return LoadResult::kMissing;
+    Log::Error("Prefs: cannot read " + path + " (" + std::strerror(errno) +
+               "); starting with empty preferences, and the file is kept");
+    return LoadResult::kUnreadable;
   }
   const Json root = Json::parse(*text, nullptr, false);
   if (root.is_discarded() || !root.is_object()) {
     Log::Error("Prefs: " + path + " is corrupt; starting with empty preferences");
-    return;
+    return LoadResult::kLoaded;
   }
   int skipped = 0;
   for (const char* section : {kIntSection, kFloatSection, kStringSection}) {
@@ -136,7 +143,7 @@ void LoadFrom(PrefsState& s, const std::string& path) {
     }
     for (const auto& [key, json] : it->items()) {
       if (std::optional<Value> value = ValueFromJson(section, json)) {
-        s.values.insert_or_assign(key, std::move(*value));
+        values.insert_or_assign(key, std::move(*value));
       } else {
         ++skipped;
       }
@@ -145,6 +152,38 @@ void LoadFrom(PrefsState& s, const std::string& path) {
   if (skipped > 0) {
     Log::Warning("Prefs: skipped " + std::to_string(skipped) + " malformed entries in " + path);
   }
+  return LoadResult::kLoaded;
+}
+
+// Before the first write over a file that could not be read: read it once more and keep its
+// values under the ones set since, or else move it aside so it is never lost. False when
+// neither worked, and nothing may be written.
+bool SettleUnreadableFile(PrefsState& s) {
+  std::map<std::string, Value, std::less<>> stored;
+  const LoadResult retried = LoadInto(stored, s.path);
+  if (retried != LoadResult::kUnreadable) {
+    s.unreadable = false;
+    if (retried == LoadResult::kLoaded) {
+      s.values.merge(stored);  // keys set since the failed read win
+      Log::Warning("Prefs: read " + s.path + " on a second try; its values are kept");
+    }
+    return true;
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const std::string aside = s.path + ".unreadable-" + std::to_string(seconds);
+  if (::rename(s.path.c_str(), aside.c_str()) != 0) {
+    if (!s.failureLogged) {
+      Log::Error("Prefs: cannot move the unreadable " + s.path + " aside (" + std::strerror(errno) +
+                 "); preferences are kept in memory only");
+      s.failureLogged = true;
+    }
+    return false;
+  }
+  s.unreadable = false;
+  Log::Error("Prefs: " + s.path + " could not be read; kept it as " + aside);
+  return true;
 }
 
 PrefsState& Loaded() {
@@ -152,7 +191,7 @@ PrefsState& Loaded() {
   if (!s.loaded) {
     s.loaded = true;
     s.path = Prefs::FilePath();
-    LoadFrom(s, s.path);
+    s.unreadable = LoadInto(s.values, s.path) == LoadResult::kUnreadable;
   }
   return s;
 }
@@ -187,6 +226,10 @@ std::optional<T> Fetch(std::string_view key) {
 bool SaveLocked(PrefsState& s) {
   Loaded();
   const std::uint64_t writing = s.changes;
+  if (s.unreadable && !SettleUnreadableFile(s)) {
+    s.failedChanges = writing;
+    return false;
+  }
   try {
     AtomicFile::Replace(s.path, Serialize(s));
   } catch (const std::system_error& error) {
@@ -281,6 +324,7 @@ void Prefs::ResetForTests() {
   s.savedChanges = 0;
   s.failedChanges = 0;
   s.failureLogged = false;
+  s.unreadable = false;
 }
 
 }  // namespace engine

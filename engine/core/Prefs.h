@@ -10,6 +10,11 @@ namespace engine {
 // calls it at the end of each frame and at shutdown) or at once by Save. Each write replaces
 // the file atomically, so a crash leaves the previous or the new file, never a torn one.
 // Reading a key as another type than it was stored with gives the default.
+// A file that exists but could not be read at first use (out of descriptors, an I/O error) is
+// never overwritten blindly: the first write reads it again and keeps its values under the
+// ones set since, or else renames it to "prefs.json.unreadable-<unix seconds>" with an error
+// in the log. A "prefs.json" that is a symbolic link is read through but never replaced
+// (AtomicFile refuses it): saves fail with an error and the values stay in memory.
 // Safe to call from any thread.
 class Prefs {
  public:

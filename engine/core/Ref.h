@@ -9,7 +9,7 @@
 
 namespace engine {
 
-[[noreturn]] void ThrowMissingReference(const char* typeName);
+[[noreturn]] void ThrowMissingReference(const std::type_info& type);
 
 // A weak, generation-checked reference to a game object or component. It turns false once the
 // target is destroyed; dereferencing it then throws MissingReferenceError.
@@ -53,7 +53,7 @@ class Ref {
  private:
   T* Checked() const {
     T* p = Get();
-    if (p == nullptr) ThrowMissingReference(typeid(T).name());
+    if (p == nullptr) ThrowMissingReference(typeid(T));
     return p;
   }
 

@@ -33,8 +33,9 @@ void detail::WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_t
 bool Routine::promise_type::ChildAwaiter::await_suspend(std::coroutine_handle<promise_type> h) {
   RoutineScheduler* scheduler = RoutineScheduler::current();
   Routine owned(std::exchange(child, {}));
+  parent = h;
   if (scheduler == nullptr || scheduler->currentOwner() == nullptr) return false;
-  const RoutineHandle handle = scheduler->Start(*scheduler->currentOwner(), std::move(owned));
+  const RoutineHandle handle = scheduler->StartChild(*scheduler->currentOwner(), std::move(owned));
   if (!scheduler->IsRunning(handle)) return false;  // finished without waiting
   RoutineWaitState s;
   s.kind = RoutineWait::kRoutine;

@@ -57,6 +57,7 @@ class Routine {
   struct promise_type {
     RoutineWaitState wait;
     std::exception_ptr error;
+    std::exception_ptr childError;  // thrown by the awaited child, rethrown at the co_await
 
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -75,12 +76,18 @@ class Routine {
     template <class Op>
     requires IsAsyncOperation<std::remove_cvref_t<Op>>
     auto await_transform(Op&& op);
-    // Awaiting another routine starts it on the same owner and waits for it to finish.
+    // Awaiting another routine starts it on the same owner and waits for it to finish; an
+    // exception that ends the child is thrown here, in the parent.
     struct ChildAwaiter {
       std::coroutine_handle<promise_type> child;  // owned until handed to the scheduler
+      std::coroutine_handle<promise_type> parent;
       bool await_ready() const noexcept { return false; }
       bool await_suspend(std::coroutine_handle<promise_type> h);
-      void await_resume() const noexcept {}
+      void await_resume() {
+        if (parent && parent.promise().childError) {
+          std::rethrow_exception(std::exchange(parent.promise().childError, nullptr));
+        }
+      }
     };
     ChildAwaiter await_transform(Routine child);
   };
@@ -144,7 +151,7 @@ detail::WaitAwaiter Await(std::shared_ptr<const AsyncOperation> operation);
 detail::WaitAwaiter Await(const AsyncOperation& operation);
 
 inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine child) {
-  return ChildAwaiter{child.Release()};
+  return ChildAwaiter{child.Release(), {}};
 }
 
 template <class Op>

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
+#include "engine/core/Guarded.h"
 
 namespace engine {
 namespace {
@@ -29,27 +30,53 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 RoutineHandle RoutineScheduler::Start(const Component& owner, Routine routine) {
+  return Add(owner, std::move(routine), 0);
+}
+
+RoutineHandle RoutineScheduler::StartChild(const Component& owner, Routine routine) {
+  return Add(owner, std::move(routine), currentEntry_);
+}
+
+RoutineHandle RoutineScheduler::Add(const Component& owner, Routine routine, std::uint64_t parent) {
   if (!routine.valid()) return {};
+  owner.everRoutines_ = true;
   auto entry = std::make_unique<Entry>();
   entry->id = ++nextId_;
   entry->owner = &owner;
   entry->handle = routine.Release();
+  entry->parent = parent;
   Entry& ref = *entry;
+  if (Entry* p = Find(parent)) p->child = ref.id;
   entries_.push_back(std::move(entry));
+  byId_.emplace(ref.id, &ref);
+  byOwner_[&owner].push_back(&ref);
   const RoutineHandle handle{ref.id};
   Resume(ref);
   return handle;
 }
 
+void RoutineScheduler::MarkStopped(Entry& entry) {
+  // A parent takes the child it awaits with it, down the whole chain.
+  for (Entry* e = &entry; e != nullptr && !e->stopped; e = Find(e->child)) {
+    e->stopped = true;
+    ++stoppedCount_;
+  }
+}
+
 void RoutineScheduler::Stop(RoutineHandle handle) {
-  if (Entry* e = Find(handle.id)) e->stopped = true;
+  if (Entry* e = Find(handle.id)) MarkStopped(*e);
   Sweep();
 }
 
+void RoutineScheduler::StopOwned(const Component& owner) {
+  const auto it = byOwner_.find(&owner);
+  if (it == byOwner_.end()) return;
+  for (Entry* e : it->second)
+    MarkStopped(*e);
+}
+
 void RoutineScheduler::StopAll(const Component& owner) {
-  for (auto& e : entries_) {
-    if (e->owner == &owner) e->stopped = true;
-  }
+  StopOwned(owner);
   Sweep();
 }
 
@@ -59,56 +86,70 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 int RoutineScheduler::RunningCount() const {
-  return static_cast<int>(
-      std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->stopped; }));
+  return static_cast<int>(entries_.size()) - stoppedCount_;
 }
 
 void RoutineScheduler::Resume(Entry& entry) {
   if (entry.stopped || !entry.handle || entry.handle.done()) return;
   RoutineScheduler* const previousScheduler = g_current;
   const Component* const previousOwner = currentOwner_;
+  const std::uint64_t previousEntry = currentEntry_;
   g_current = this;
   currentOwner_ = entry.owner;
+  currentEntry_ = entry.id;
   entry.running = true;
   ++resumeDepth_;
   entry.handle.promise().wait = {};
-  entry.handle.resume();
+  // The body's own exceptions end up in the promise; this guards the resumption machinery.
+  Guarded([&entry] { return entry.owner->name(); }, [&entry] { entry.handle.resume(); });
   --resumeDepth_;
   entry.running = false;
   g_current = previousScheduler;
   currentOwner_ = previousOwner;
-  if (entry.handle.done()) {
-    if (const std::exception_ptr error = entry.handle.promise().error) {
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::exception& ex) {
-        Engine::ReportException(ex);
-      } catch (...) {
-        Log::Error("Unknown exception in a routine");
-      }
-    }
+  currentEntry_ = previousEntry;
+  if (entry.handle.done()) Finish(entry);
+  Sweep();
+}
+
+void RoutineScheduler::Finish(Entry& entry) {
+  if (!entry.stopped) {
     entry.stopped = true;
-    // A parent awaiting this routine goes on at once, in the same phase.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      Entry& parent = *entries_[i];
-      const RoutineWaitState& w = parent.handle.promise().wait;
-      if (!parent.stopped && !parent.running && parent.handle && !parent.handle.done() &&
-          w.kind == RoutineWait::kRoutine && w.child == entry.id) {
-        Resume(parent);
-        break;
-      }
+    ++stoppedCount_;
+  }
+  Entry* parent = Find(entry.parent);
+  if (parent != nullptr && parent->stopped) parent = nullptr;
+  if (const std::exception_ptr error = std::exchange(entry.handle.promise().error, nullptr)) {
+    if (parent != nullptr) {
+      // Thrown again at the parent's co_await, where it can be caught.
+      parent->handle.promise().childError = error;
+    } else {
+      ReportUncaught(entry.owner->name(), error);
     }
   }
-  Sweep();
+  if (parent == nullptr) return;
+  parent->child = 0;
+  // A parent awaiting this routine goes on at once, in the same phase. One still running has
+  // not suspended yet (the child ended without waiting) and continues by itself.
+  const RoutineWaitState& w = parent->handle.promise().wait;
+  if (!parent->running && w.kind == RoutineWait::kRoutine && w.child == entry.id) {
+    Resume(*parent);
+  }
 }
 
 void RoutineScheduler::Sweep() {
   // Frames are freed only when no routine is on the stack: a routine may stop itself.
-  if (resumeDepth_ > 0 || walking_ > 0) return;
+  if (resumeDepth_ > 0 || walking_ > 0 || stoppedCount_ == 0) return;
   std::vector<Routine::Handle> dead;
   std::erase_if(entries_, [&](const std::unique_ptr<Entry>& e) {
     if (!e->stopped || e->running) return false;
     dead.push_back(e->handle);
+    byId_.erase(e->id);
+    const auto owned = byOwner_.find(e->owner);
+    if (owned != byOwner_.end()) {
+      std::erase(owned->second, e.get());
+      if (owned->second.empty()) byOwner_.erase(owned);
+    }
+    --stoppedCount_;
     return true;
   });
   // Destroying a frame runs its locals' destructors, which may stop other routines.
@@ -118,17 +159,15 @@ void RoutineScheduler::Sweep() {
 }
 
 RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) {
-  for (auto& e : entries_) {
-    if (e->id == id) return e.get();
-  }
-  return nullptr;
+  if (id == 0) return nullptr;
+  const auto it = byId_.find(id);
+  return it != byId_.end() ? it->second : nullptr;
 }
 
 const RoutineScheduler::Entry* RoutineScheduler::Find(std::uint64_t id) const {
-  for (const auto& e : entries_) {
-    if (e->id == id) return e.get();
-  }
-  return nullptr;
+  if (id == 0) return nullptr;
+  const auto it = byId_.find(id);
+  return it != byId_.end() ? it->second : nullptr;
 }
 
 void RoutineScheduler::ResumeUpdateWaits(std::int64_t frame, double time, double unscaledTime) {
@@ -151,11 +190,9 @@ void RoutineScheduler::ResumeUpdateWaits(std::int64_t frame, double time, double
         ready = WaitedSinceEarlierFrame(w, frame) && unscaledTime >= w.until;
         break;
       case RoutineWait::kUntil:
-        try {
-          ready = WaitedSinceEarlierFrame(w, frame) && w.predicate && w.predicate();
-        } catch (const std::exception& ex) {
-          Engine::ReportException(ex);
-          e.stopped = true;
+        if (WaitedSinceEarlierFrame(w, frame) && w.predicate) {
+          const bool ok = Guarded([&e] { return e.owner->name(); }, [&] { ready = w.predicate(); });
+          if (!ok) MarkStopped(e);
         }
         break;
       case RoutineWait::kAsync: {

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -171,11 +172,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Log::Error("SetParent: '" + gameObject().name + "' cannot become a child of its own child");
     return;
   }
+  GameObject& go = gameObject();
+  // Moving out of a tree that is being destroyed saves the moved part (the usual "detach the
+  // camera before the car goes"), unless its OnDestroy has already run.
+  if (!Engine::Current().RescueFromDyingTree(go, newParent)) return;
+  Engine::Current().NoteHierarchyChange();
   const Vector3 worldPos = position();
   const Quaternion worldRot = rotation();
   const Vector3 worldScale = lossyScale();
   DetachFromParent();
-  GameObject& go = gameObject();
   if (newParent != nullptr) {
     Scene& target = newParent->gameObject().scene();
     if (&target != go.scene_) {
@@ -194,7 +199,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     localScale_ = parent_ != nullptr ? SafeDivide(worldScale, parent_->lossyScale()) : worldScale;
   }
   MarkDirty();
-  go.RefreshActiveInHierarchy(parent_ == nullptr || parent_->gameObject().activeInHierarchy());
+  go.RefreshActiveInHierarchy(go.ParentActive());
+  Engine::Current().routines().Sweep();
 }
 
 Transform& Transform::GetChild(int index) const {

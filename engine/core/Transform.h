@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -82,6 +83,7 @@ class Transform : public Component {
  private:
   friend class GameObject;
   friend class Engine;
+  using Factory = std::unique_ptr<Transform> (*)();
   void MarkDirty();
   void UpdateWorld() const;
   void DetachFromParent();
@@ -92,6 +94,7 @@ class Transform : public Component {
   Transform* parent_ = nullptr;       // non-owning; the scene owns every object
   std::vector<Transform*> children_;  // non-owning, in sibling order
   bool hasChanged_ = true;
+  Factory childFactory_ = nullptr;  // the transform type of children made with Create
 
   mutable bool worldDirty_ = true;
   mutable Vector3 worldPosition_;

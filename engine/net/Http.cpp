@@ -48,6 +48,7 @@ struct Transfer {
 
 struct Queued {
   std::shared_ptr<HttpRequest> request;
+  std::string url;  // as sent: non-ASCII bytes percent-encoded
   Timeouts timeouts;
 };
 
@@ -67,6 +68,33 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
   }
   transfer.body.append(data, bytes);
   return bytes;
+}
+
+// A request line is ASCII: raw UTF-8 in the path, query or fragment becomes %XX (the bytes a
+// server decodes back to the same text). A non-ASCII host name would need IDNA, which the game
+// never uses, so it is refused.
+std::string AsciiUrl(const std::string& url, std::string& problem) {
+  static constexpr std::string_view kHex = "0123456789ABCDEF";
+  const std::size_t schemeEnd = url.find("://");
+  const std::size_t authorityEnd =
+      schemeEnd == std::string::npos ? 0 : url.find_first_of("/?#", schemeEnd + 3);
+  const std::size_t pathStart = authorityEnd == std::string::npos ? url.size() : authorityEnd;
+  std::string ascii;
+  ascii.reserve(url.size());
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(url[i]);
+    if (byte < 0x80) {
+      ascii.push_back(url[i]);
+    } else if (i < pathStart) {
+      problem = fmt::format("Malformed URL \"{}\": only ASCII host names are supported", url);
+      return {};
+    } else {
+      ascii.push_back('%');
+      ascii.push_back(kHex[byte >> 4]);
+      ascii.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  return ascii;
 }
 
 // Checked on the caller's thread so a bad URL fails with a reason of its own, not a curl code.
@@ -109,10 +137,10 @@ class Http::Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  void Add(std::shared_ptr<HttpRequest> request, Timeouts timeouts) {
+  void Add(std::shared_ptr<HttpRequest> request, std::string url, Timeouts timeouts) {
     {
       const std::lock_guard lock(mutex_);
-      incoming_.push_back(Queued{std::move(request), timeouts});
+      incoming_.push_back(Queued{std::move(request), std::move(url), timeouts});
     }
     curl_multi_wakeup(multi_);
   }
@@ -149,7 +177,7 @@ class Http::Worker {
       PostResult(transfer->request, false, 0, {}, "curl_easy_init failed");
       return;
     }
-    curl_easy_setopt(easy, CURLOPT_URL, transfer->request->url().c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, queued.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -259,7 +287,9 @@ void Http::PostResult(std::shared_ptr<HttpRequest> request, bool success, int st
 
 std::shared_ptr<HttpRequest> Http::Get(std::string url) {
   auto request = std::make_shared<HttpRequest>(std::move(url));
-  std::string problem = UrlProblem(request->url());
+  std::string problem;
+  std::string ascii = AsciiUrl(request->url(), problem);
+  if (problem.empty()) problem = UrlProblem(ascii);
   if (!problem.empty()) {
     PostResult(request, false, 0, {}, std::move(problem));
     return request;
@@ -267,7 +297,7 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url) {
   State& state = TheState();
   const std::lock_guard lock(state.mutex);
   if (!state.worker) state.worker = std::make_unique<Worker>();
-  state.worker->Add(request, state.timeouts);
+  state.worker->Add(request, std::move(ascii), state.timeouts);
   return request;
 }
 

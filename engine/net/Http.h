@@ -20,7 +20,9 @@ class Http {
   static constexpr std::size_t kMaxBodyBytes = std::size_t{8} * 1024 * 1024;
 
   // Starts a GET of `url` (http or https only; TLS peer and host are verified). A malformed
-  // URL gives a request that fails with the reason; nothing throws.
+  // URL gives a request that fails with the reason; nothing throws. Raw UTF-8 in the path or
+  // query is sent percent-encoded (request->url() keeps the text as given); a non-ASCII host
+  // name is refused.
   static std::shared_ptr<HttpRequest> Get(std::string url);
   // Timeouts for requests started after this call; both must be above zero.
   static void SetTimeouts(double connectSeconds, double totalSeconds);

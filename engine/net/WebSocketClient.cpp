@@ -62,6 +62,75 @@ std::string Lower(std::string_view text) {
   return lowered;
 }
 
+// The stream lock of the session whose network thread this is, and the one the handler now
+// running on this thread holds; both null off the network threads.
+thread_local const std::mutex* tRunnerLock = nullptr;
+thread_local const std::mutex* tHandlerLock = nullptr;
+
+// The executor of everything a session owns (stream, timers, resolver): it runs each handler
+// under the session's stream lock. Beast's own steps (auto-replies, keep-alive pings, timers)
+// go through it too, so a sending thread that holds the lock may start a write itself, which
+// saves waking the network thread for every message. A dispatch from a handler already under
+// the lock runs inline, as with the io_context's own executor.
+class LockedExecutor {
+ public:
+  using Inner = asio::io_context::executor_type;
+
+  LockedExecutor(Inner inner, std::mutex& mutex) : inner_(inner), mutex_(&mutex) {}
+
+  asio::execution_context& query(asio::execution::context_t) const noexcept {
+    return asio::query(inner_, asio::execution::context);
+  }
+  asio::execution::blocking_t query(asio::execution::blocking_t) const noexcept {
+    return never_ ? asio::execution::blocking_t(asio::execution::blocking.never)
+                  : asio::execution::blocking_t(asio::execution::blocking.possibly);
+  }
+  LockedExecutor require(asio::execution::blocking_t::never_t) const {
+    LockedExecutor copy = *this;
+    copy.never_ = true;
+    return copy;
+  }
+  LockedExecutor prefer(asio::execution::blocking_t::possibly_t) const {
+    LockedExecutor copy = *this;
+    copy.never_ = false;
+    return copy;
+  }
+
+  template <class Function>
+  void execute(Function function) const {
+    if (!never_ && tRunnerLock == mutex_) {
+      // On this session's network thread, where waiting for the lock is fine.
+      if (tHandlerLock == mutex_) {
+        function();
+      } else {
+        RunLocked(mutex_, function);
+      }
+      return;
+    }
+    asio::execution::execute(
+        asio::require(inner_, asio::execution::blocking.never),
+        [mutex = mutex_, function = std::move(function)]() mutable { RunLocked(mutex, function); });
+  }
+
+  friend bool operator==(const LockedExecutor& a, const LockedExecutor& b) noexcept {
+    return a.inner_ == b.inner_ && a.mutex_ == b.mutex_ && a.never_ == b.never_;
+  }
+
+ private:
+  template <class Function>
+  static void RunLocked(std::mutex* mutex, Function& function) {
+    const std::lock_guard lock(*mutex);
+    const std::mutex* const outer = tHandlerLock;
+    tHandlerLock = mutex;
+    function();
+    tHandlerLock = outer;
+  }
+
+  Inner inner_;
+  std::mutex* mutex_ = nullptr;
+  bool never_ = false;  // blocking.never: always queued
+};
+
 template <class Callback, class... Args>
 void Invoke(const Callback& callback, Args&&... args) {
   if (!callback) return;
@@ -80,10 +149,15 @@ class WebSocketClient::Session {
  public:
   virtual ~Session() = default;
 
-  // Starts the thread and waits until the connection is open or has failed.
-  virtual bool Open() = 0;
-  // Any thread: queues a frame; false once the session no longer takes frames.
-  virtual bool Enqueue(FrameKind kind, std::string_view payload) = 0;
+  enum class Queued { kYes, kClosed, kFull };
+
+  // Starts the thread; the future tells when the connection is open (true) or has failed.
+  virtual std::future<bool> Start() = 0;
+  // Any thread: queues a frame; kClosed once the session no longer takes frames, kFull when a
+  // message would take the backlog past the bound.
+  virtual Queued Enqueue(FrameKind kind, std::string_view payload) = 0;
+  // Any thread: bytes of messages queued or being written.
+  virtual std::size_t QueuedBytes() const = 0;
   // Any thread: a graceful close after the queued frames.
   virtual void RequestClose() = 0;
   // Any thread: drops the connection at once.
@@ -102,35 +176,65 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
  public:
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-  StreamSession(WebSocketClient& client, const Endpoint& endpoint, double timeoutSeconds)
+  StreamSession(WebSocketClient& client, const Endpoint& endpoint, const Settings& settings)
       : client_(client),
         endpoint_(endpoint),
-        timeout_(std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000.0))),
-        resolver_(io_),
-        deadline_(io_),
+        timeout_(Milliseconds(settings.connectTimeout)),
+        idleTimeout_(Milliseconds(settings.idleTimeout)),
+        writeTimeout_(Milliseconds(settings.writeTimeout)),
+        maxQueuedBytes_(settings.maxQueuedBytes),
+        executor_(io_.get_executor(), streamMutex_),
+        resolver_(executor_),
+        deadline_(executor_),
+        writeDeadline_(executor_),
         ws_(MakeStream()) {}
 
   ~StreamSession() override { Join(); }
 
-  bool Open() override {
+  std::future<bool> Start() override {
     std::future<bool> opened = openedPromise_.get_future();
-    asio::post(io_, [this] { Begin(); });
+    asio::post(executor_, [this] { Begin(); });
     thread_ = std::thread([this] { Run(); });
-    return opened.get();
+    return opened;
   }
 
-  bool Enqueue(FrameKind kind, std::string_view payload) override {
+  Queued Enqueue(FrameKind kind, std::string_view payload) override {
+    const bool message = kind == FrameKind::kBinary || kind == FrameKind::kText;
+    // A message to an idle connection is written right here when the stream is free; on the
+    // network thread itself the lock is already held, so that goes through the queue.
+    std::unique_lock stream(streamMutex_, std::defer_lock);
+    // While frames are flowing the queue is the way anyway, and taking the lock would only
+    // stall the network thread's next handler.
+    if (message && tSessionOfThisThread != this && !busy_.load(std::memory_order_relaxed)) {
+      stream.try_lock();
+    }
     bool post = false;
+    bool direct = false;
     {
       const std::lock_guard lock(queueMutex_);
-      if (refusing_) return false;
-      queue_.push_back(Frame{kind, std::string(payload)});
+      if (refusing_) return Queued::kClosed;
+      const bool full =
+          queuedBytes_ >= maxQueuedBytes_ || payload.size() > maxQueuedBytes_ - queuedBytes_;
+      if (message && queuedBytes_ > 0 && full) return Queued::kFull;
+      if (message) queuedBytes_ += payload.size();
       if (kind == FrameKind::kClose) refusing_ = true;
-      post = !pumping_;
+      direct = stream.owns_lock() && !pumping_ && queue_.empty() && !ended_;
+      if (!direct) queue_.push_back(Frame{kind, std::string(payload)});
+      post = !pumping_ && !direct;
       pumping_ = true;
+      busy_.store(true, std::memory_order_relaxed);
     }
-    if (post) asio::post(io_, [this] { Pump(); });
-    return true;
+    if (direct) {
+      StartWrite(Frame{kind, std::string(payload)});
+    } else if (post) {
+      asio::post(executor_, [this] { Pump(); });
+    }
+    return Queued::kYes;
+  }
+
+  std::size_t QueuedBytes() const override {
+    const std::lock_guard lock(queueMutex_);
+    return queuedBytes_;
   }
 
   void RequestClose() override {
@@ -142,7 +246,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   }
 
   void Abort() override {
-    asio::post(io_, [this] { Ended(websocket::close_code::abnormal, "", ""); });
+    asio::post(executor_, [this] { Ended(websocket::close_code::abnormal, "", ""); });
   }
 
   bool WaitEnded(std::chrono::milliseconds timeout) override {
@@ -160,25 +264,31 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     std::string payload;
   };
 
+  static std::chrono::milliseconds Milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<long>(seconds * 1000.0));
+  }
+
   Stream MakeStream() {
     if constexpr (kTls) {
       tls_.emplace(asio::ssl::context::tls_client);
       tls_->set_default_verify_paths();
       tls_->set_verify_mode(asio::ssl::verify_peer);
-      return Stream(io_, *tls_);
+      return Stream(executor_, *tls_);
     } else {
-      return Stream(io_);
+      return Stream(executor_);
     }
   }
 
   void Run() {
     tSessionOfThisThread = this;
+    tRunnerLock = &streamMutex_;
     try {
       io_.run();
     } catch (const std::exception& error) {
       Log::Exception(error);
     }
     tSessionOfThisThread = nullptr;
+    tRunnerLock = nullptr;
     {
       const std::lock_guard lock(endMutex_);
       threadEnded_ = true;
@@ -231,7 +341,8 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   }
 
   void Handshake() {
-    ws_.set_option(Timeouts(timeout_));
+    ws_.set_option(Timeouts(timeout_, idleTimeout_));
+    ws_.read_message_max(kMaxReceiveBytes);
     ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
       request.set(beast::http::field::user_agent, "Corvantel/0.1");
     }));
@@ -249,7 +360,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     settled_ = true;
     deadline_.cancel();
     // From here the handshake timeout bounds the closing handshake.
-    ws_.set_option(Timeouts(std::chrono::milliseconds(static_cast<long>(kCloseTimeout * 1000))));
+    ws_.set_option(Timeouts(Milliseconds(kCloseTimeout), idleTimeout_));
     open_.store(true, std::memory_order_release);
     Invoke(client_.onOpen);
     openedPromise_.set_value(true);
@@ -278,11 +389,14 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     io_.stop();
   }
 
-  static websocket::stream_base::timeout Timeouts(std::chrono::milliseconds handshake) {
+  // Beast's own idle timer does the liveness check: it pings at half the idle time without a
+  // byte received and drops the connection at the whole.
+  static websocket::stream_base::timeout Timeouts(std::chrono::milliseconds handshake,
+                                                  std::chrono::milliseconds idle) {
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = handshake;
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
+    timeouts.idle_timeout = idle;
+    timeouts.keep_alive_pings = true;
     return timeouts;
   }
 
@@ -292,6 +406,12 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
       if (ended_) return;
       if (ec == websocket::error::closed) return EndedByClose();
+      if (ec == beast::error::timeout) {
+        return Ended(
+            websocket::close_code::abnormal, "",
+            fmt::format("WebSocket connection to {} lost: nothing arrived for {} s", client_.url(),
+                        std::chrono::duration<double>(idleTimeout_).count()));
+      }
       if (ec) {
         return Ended(
             websocket::close_code::abnormal, "",
@@ -319,13 +439,20 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       const std::lock_guard lock(queueMutex_);
       if (queue_.empty()) {
         pumping_ = false;
+        busy_.store(false, std::memory_order_relaxed);
         return;
       }
       frame = std::move(queue_.front());
       queue_.pop_front();
     }
+    StartWrite(std::move(frame));
+  }
+
+  // Under the stream lock, with nothing else being written.
+  void StartWrite(Frame frame) {
     current_ = std::move(frame);
     writing_ = true;
+    ArmWriteDeadline();
     const auto done = [this](beast::error_code ec, std::size_t = 0) { Written(ec); };
     switch (current_.kind) {
       case FrameKind::kBinary:
@@ -340,6 +467,8 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
         ws_.async_pong({}, done);
         break;
       case FrameKind::kClose:
+        // Beast bounds the whole closing handshake with its handshake timeout, well inside the
+        // write deadline.
         ws_.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
           writing_ = false;
           if (ended_) return;
@@ -354,9 +483,38 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     }
   }
 
+  // A peer that stops reading leaves our write waiting for its TCP window forever; this bounds
+  // the wait. One timer serves every write: each write only notes its start, and the timer,
+  // when it fires, checks the write in progress then, so a busy connection does not re-arm a
+  // timer per message.
+  void ArmWriteDeadline() {
+    writeStarted_ = std::chrono::steady_clock::now();
+    if (writeDeadlinePending_) return;
+    WaitForWriteDeadline(writeStarted_ + writeTimeout_);
+  }
+
+  void WaitForWriteDeadline(std::chrono::steady_clock::time_point at) {
+    writeDeadlinePending_ = true;
+    writeDeadline_.expires_at(at);
+    writeDeadline_.async_wait([this](beast::error_code ec) {
+      writeDeadlinePending_ = false;
+      if (ec || ended_ || !writing_) return;
+      const auto due = writeStarted_ + writeTimeout_;
+      if (std::chrono::steady_clock::now() < due) return WaitForWriteDeadline(due);
+      Ended(websocket::close_code::abnormal, "",
+            fmt::format("WebSocket send to {} stalled: the peer read nothing for {} s",
+                        client_.url(), std::chrono::duration<double>(writeTimeout_).count()));
+    });
+  }
+
   void Written(beast::error_code ec) {
     writing_ = false;
+    // Ended already let go of the whole backlog, this frame included.
     if (ended_) return;
+    if (current_.kind == FrameKind::kBinary || current_.kind == FrameKind::kText) {
+      const std::lock_guard lock(queueMutex_);
+      queuedBytes_ -= current_.payload.size();
+    }
     if (ec) {
       return Ended(websocket::close_code::abnormal, "",
                    fmt::format("WebSocket send to {} failed: {}", client_.url(), ec.message()));
@@ -371,6 +529,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     ended_ = true;
     open_.store(false, std::memory_order_release);
     deadline_.cancel();
+    writeDeadline_.cancel();
     std::size_t dropped = 0;
     {
       const std::lock_guard lock(queueMutex_);
@@ -380,12 +539,17 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
             return f.kind != FrameKind::kClose;
           }));
       queue_.clear();
+      // Only the frame being written is still counted, and it is abandoned with the socket.
+      queuedBytes_ = 0;
     }
     beast::get_lowest_layer(ws_).close();
     if (!settled_) {
-      // Aborted while connecting.
+      // Cancelled by Close or destruction while connecting.
       settled_ = true;
       resolver_.cancel();
+      Invoke(
+          client_.onError,
+          fmt::format("WebSocket connect to {} cancelled: the client was closed", client_.url()));
       openedPromise_.set_value(false);
       io_.stop();
       return;
@@ -402,26 +566,36 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   WebSocketClient& client_;
   const Endpoint& endpoint_;
   const std::chrono::milliseconds timeout_;
+  const std::chrono::milliseconds idleTimeout_;
+  const std::chrono::milliseconds writeTimeout_;
+  const std::size_t maxQueuedBytes_;
+  std::mutex streamMutex_;  // held by every handler, and by a sender writing directly
   asio::io_context io_;
+  LockedExecutor executor_;
   std::optional<asio::ssl::context> tls_;
   tcp::resolver resolver_;
   asio::steady_timer deadline_;
+  asio::steady_timer writeDeadline_;
   websocket::stream<Stream> ws_;
   beast::flat_buffer buffer_;
   std::promise<bool> openedPromise_;
   std::thread thread_;
 
-  // Network thread only.
+  // Under streamMutex_: handlers and direct writes only.
   bool settled_ = false;  // the opening has succeeded or failed
   bool timedOut_ = false;
   bool ended_ = false;
   bool writing_ = false;
+  std::chrono::steady_clock::time_point writeStarted_;  // of the write in progress
+  bool writeDeadlinePending_ = false;
   Frame current_;
 
-  std::mutex queueMutex_;  // guards queue_, pumping_ and refusing_
+  mutable std::mutex queueMutex_;  // guards queue_, queuedBytes_, pumping_ and refusing_
   std::deque<Frame> queue_;
-  bool pumping_ = false;   // a Pump is posted or a frame is being written
-  bool refusing_ = false;  // closing or closed: frames are no longer taken
+  std::size_t queuedBytes_ = 0;    // message payloads queued or being written
+  bool pumping_ = false;           // a Pump is posted or a frame is being written
+  std::atomic<bool> busy_{false};  // pumping_, readable without the lock: only a hint
+  bool refusing_ = false;          // closing or closed: frames are no longer taken
 
   std::mutex endMutex_;  // guards threadEnded_
   std::condition_variable endCv_;
@@ -461,8 +635,14 @@ std::string WebSocketClient::ParseUrl(const std::string& url, Endpoint& out) {
     out.host = authority.substr(0, colon);
     if (colon != std::string::npos) portText = authority.substr(colon + 1);
     if (colon != std::string::npos && portText.empty()) return bad("empty port");
+    if (out.host.find(':') != std::string::npos) {
+      return bad("an IPv6 address must be in brackets, as in ws://[::1]:port/");
+    }
   }
   if (out.host.empty()) return bad("no host");
+  if (std::any_of(authority.begin(), authority.end(), [](unsigned char c) { return c >= 0x80; })) {
+    return bad("only ASCII host names are supported");
+  }
   if (!portText.empty()) {
     const bool digits =
         portText.size() <= 5 && std::all_of(portText.begin(), portText.end(),
@@ -476,6 +656,17 @@ std::string WebSocketClient::ParseUrl(const std::string& url, Endpoint& out) {
   if (url.find('#', authorityStart) != std::string::npos) return bad("fragments are not allowed");
   out.target = authorityEnd == std::string::npos ? "/" : url.substr(authorityEnd);
   if (out.target.front() == '?') out.target.insert(out.target.begin(), '/');
+  // The request line is ASCII: raw UTF-8 in the path or query goes as %XX.
+  std::string encoded;
+  for (const char c : out.target) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      encoded.push_back(c);
+    } else {
+      encoded += fmt::format("%{:02X}", byte);
+    }
+  }
+  out.target = std::move(encoded);
   return {};
 }
 
@@ -485,8 +676,26 @@ WebSocketClient::WebSocketClient(std::string url)
 }
 
 WebSocketClient::~WebSocketClient() {
-  const std::lock_guard lifecycle(lifecycleMutex_);
-  CloseLocked();
+  {
+    const std::lock_guard lifecycle(lifecycleMutex_);
+    destroying_ = true;
+    CloseLocked();
+  }
+  // A Connect on another thread has seen its session cancelled; let it return before the
+  // members it still touches go.
+  const std::lock_guard connecting(connectMutex_);
+}
+
+WebSocketClient::Settings WebSocketClient::EffectiveSettings() const {
+  const auto seconds = [](double value, double fallback) {
+    return std::isfinite(value) && value > 0.0 ? value : fallback;
+  };
+  Settings settings;
+  settings.connectTimeout = seconds(connectTimeout_, kDefaultConnectTimeout);
+  settings.idleTimeout = seconds(idleTimeout_, kDefaultIdleTimeout);
+  settings.writeTimeout = seconds(writeTimeout_, kDefaultWriteTimeout);
+  settings.maxQueuedBytes = maxQueuedBytes_ > 0 ? maxQueuedBytes_ : kDefaultMaxQueuedBytes;
+  return settings;
 }
 
 bool WebSocketClient::Connect() {
@@ -494,34 +703,41 @@ bool WebSocketClient::Connect() {
     ReportError("WebSocket Connect cannot be called from the client's own callbacks");
     return false;
   }
-  const std::lock_guard lifecycle(lifecycleMutex_);
-  if (IsConnected()) return true;
-  if (!urlProblem_.empty()) {
-    ReportError(urlProblem_);
-    return false;
-  }
-  CloseLocked();
-  const double timeout = std::isfinite(connectTimeout_) && connectTimeout_ > 0.0
-                             ? connectTimeout_
-                             : kDefaultConnectTimeout;
-  std::unique_ptr<Session> session;
-  if (endpoint_->tls) {
-    session = std::make_unique<StreamSession<beast::ssl_stream<beast::tcp_stream>>>(
-        *this, *endpoint_, timeout);
-  } else {
-    session = std::make_unique<StreamSession<beast::tcp_stream>>(*this, *endpoint_, timeout);
-  }
-  Session& opening = *session;
+  const std::lock_guard connecting(connectMutex_);
+  std::future<bool> opened;
   {
+    // Not held while waiting below, so Close and destruction can cancel the attempt.
+    const std::lock_guard lifecycle(lifecycleMutex_);
+    if (destroying_) return false;
+    if (IsConnected()) return true;
+    if (!urlProblem_.empty()) {
+      ReportError(urlProblem_);
+      return false;
+    }
+    CloseLocked();
+    const Settings settings = EffectiveSettings();
+    std::unique_ptr<Session> session;
+    if (endpoint_->tls) {
+      session = std::make_unique<StreamSession<beast::ssl_stream<beast::tcp_stream>>>(
+          *this, *endpoint_, settings);
+    } else {
+      session = std::make_unique<StreamSession<beast::tcp_stream>>(*this, *endpoint_, settings);
+    }
+    opened = session->Start();
     const std::lock_guard lock(sessionMutex_);
     session_ = std::move(session);
   }
-  return opening.Open();
+  return opened.get();
 }
 
 bool WebSocketClient::IsConnected() const {
   const std::lock_guard lock(sessionMutex_);
   return session_ && session_->IsOpen();
+}
+
+std::size_t WebSocketClient::QueuedBytes() const {
+  const std::lock_guard lock(sessionMutex_);
+  return session_ ? session_->QueuedBytes() : 0;
 }
 
 bool WebSocketClient::Send(std::span<const std::uint8_t> bytes) {
@@ -558,15 +774,15 @@ void WebSocketClient::Close() {
 }
 
 bool WebSocketClient::Enqueue(FrameKind kind, std::string_view payload) {
-  bool queued = false;
+  Session::Queued queued = Session::Queued::kClosed;
   {
     const std::lock_guard lock(sessionMutex_);
-    queued = session_ && session_->IsOpen() && session_->Enqueue(kind, payload);
+    if (session_ && session_->IsOpen()) queued = session_->Enqueue(kind, payload);
   }
-  if (!queued) {
+  if (queued == Session::Queued::kClosed) {
     ReportError(fmt::format("WebSocket to {} is not open: message dropped", url_));
   }
-  return queued;
+  return queued == Session::Queued::kYes;
 }
 
 void WebSocketClient::ReportError(const std::string& text) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
@@ -18,22 +18,24 @@ class Renderer;
 // constructed and leave when freed, so no list ever holds a dead one.
 class RenderRegistry final : public EngineModule {
  public:
-  const std::vector<Renderer*>& renderers() const { return renderers_; }  // mesh, skinned, line
-  const std::vector<Camera*>& cameras() const { return cameras_; }
-  const std::vector<Light*>& lights() const { return lights_; }
-  const std::vector<ReflectionProbe*>& reflectionProbes() const { return probes_; }
-  const std::vector<LensFlare*>& lensFlares() const { return flares_; }
+  const std::vector<Renderer*>& renderers() const {
+    return renderers_.items();
+  }  // mesh, skinned, line
+  const std::vector<Camera*>& cameras() const { return cameras_.items(); }
+  const std::vector<Light*>& lights() const { return lights_.items(); }
+  const std::vector<ReflectionProbe*>& reflectionProbes() const { return probes_.items(); }
+  const std::vector<LensFlare*>& lensFlares() const { return flares_.items(); }
 
-  void Add(Renderer& r) { renderers_.push_back(&r); }
-  void Add(Camera& c) { cameras_.push_back(&c); }
-  void Add(Light& l) { lights_.push_back(&l); }
-  void Add(ReflectionProbe& p) { probes_.push_back(&p); }
-  void Add(LensFlare& f) { flares_.push_back(&f); }
-  void Remove(const Renderer& r) { std::erase(renderers_, &r); }
-  void Remove(const Camera& c) { std::erase(cameras_, &c); }
-  void Remove(const Light& l) { std::erase(lights_, &l); }
-  void Remove(const ReflectionProbe& p) { std::erase(probes_, &p); }
-  void Remove(const LensFlare& f) { std::erase(flares_, &f); }
+  void Add(Renderer& r);
+  void Add(Camera& c);
+  void Add(Light& l);
+  void Add(ReflectionProbe& p);
+  void Add(LensFlare& f);
+  void Remove(const Renderer& r);
+  void Remove(const Camera& c);
+  void Remove(const Light& l);
+  void Remove(const ReflectionProbe& p);
+  void Remove(const LensFlare& f);
 
   // The current engine's registry (created on first use).
   static RenderRegistry& Current();
@@ -41,12 +43,32 @@ class RenderRegistry final : public EngineModule {
   static RenderRegistry* Find();
 
  private:
-  // Non-owning: scenes own the components.
-  std::vector<Renderer*> renderers_;
-  std::vector<Camera*> cameras_;
-  std::vector<Light*> lights_;
-  std::vector<ReflectionProbe*> probes_;
-  std::vector<LensFlare*> flares_;
+  // An ordered list with O(1) removal: an entry is found through its component's handle slot
+  // (a dense number, so no hashing), and a removed one leaves a hole, closed in one pass when
+  // the list is next read or once holes are half of it. Freeing a whole scene costs one pass.
+  template <class T>
+  class List {
+   public:
+    void Add(T& item);
+    void Remove(const T& item);
+    const std::vector<T*>& items() const {
+      if (holes_ > 0) Compact();
+      return items_;
+    }
+
+   private:
+    void Compact() const;
+    // Non-owning: scenes own the components. Mutable: reading closes the holes.
+    mutable std::vector<T*> items_;
+    mutable std::vector<std::size_t> indexBySlot_;  // position in items_ by handle slot
+    mutable std::size_t holes_ = 0;
+  };
+
+  List<Renderer> renderers_;
+  List<Camera> cameras_;
+  List<Light> lights_;
+  List<ReflectionProbe> probes_;
+  List<LensFlare> flares_;
 };
 
 }  // namespace engine

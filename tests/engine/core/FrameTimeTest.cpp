@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include <atomic>
 #include <thread>
@@ -90,6 +93,35 @@ TEST_F(FrameTime, ProfileTimesEachPhaseOfTheLastFrame) {
     sum += ms;
   EXPECT_LE(sum, p.totalMilliseconds + 1e-6);
   EXPECT_TRUE(p.topComponents.empty()) << "component timing is off by default";
+}
+
+}  // namespace
+
+namespace {
+
+struct Idle : engine::Component {
+  void Update() override {}
+};
+
+TEST_F(FrameTime, ComponentTimingListsTheCostliestComponentsOfTheFrame) {
+  engine::GameObject::Create("slow").AddComponent<SlowUpdater>();
+  for (int i = 0; i < 12; ++i)
+    engine::GameObject::Create("idle" + std::to_string(i)).AddComponent<Idle>();
+  engine().SetComponentTiming(true);
+  Step();
+  Step();
+  const std::vector<engine::ComponentCost>& top = engine().lastFrameProfile().topComponents;
+  ASSERT_EQ(top.size(), 10U) << "the ten costliest of 13";
+  EXPECT_EQ(top[0].name, "slow/(anonymous namespace)::SlowUpdater");
+  EXPECT_GE(top[0].milliseconds, 4.0);
+  EXPECT_TRUE(std::is_sorted(top.begin(), top.end(), [](const auto& a, const auto& b) {
+    return a.milliseconds > b.milliseconds;
+  }));
+  EXPECT_EQ(top[1].name.rfind("idle", 0), 0U);
+
+  engine().SetComponentTiming(false);
+  Step();
+  EXPECT_TRUE(engine().lastFrameProfile().topComponents.empty());
 }
 
 }  // namespace

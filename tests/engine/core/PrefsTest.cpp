@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -164,6 +167,69 @@ TEST_F(PrefsTest, UnwritableDirectoryKeepsWorkingInMemory) {
   EXPECT_TRUE(
       log_.Contains(engine::LogLevel::kError, "cannot create the data directory " + blocked));
   EXPECT_EQ(log_.Count("Prefs: cannot save " + blocked + "/prefs.json"), 1);
+}
+
+// Takes every free descriptor (under a lowered limit) while alive, so opens fail with EMFILE.
+class DescriptorsExhausted {
+ public:
+  DescriptorsExhausted() {
+    ::getrlimit(RLIMIT_NOFILE, &old_);
+    rlimit lowered = old_;
+    lowered.rlim_cur = std::min<rlim_t>(old_.rlim_cur, 512);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+      taken_.push_back(fd);
+  }
+  ~DescriptorsExhausted() {
+    for (const int fd : taken_)
+      ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old_);
+  }
+  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
+  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
+
+ private:
+  rlimit old_{};
+  std::vector<int> taken_;
+};
+
+TEST_F(PrefsTest, AFileThatFailedToLoadIsReadAgainBeforeTheFirstWrite) {
+  std::ofstream(File()) << R"({"int":{"quality":2},"string":{"name":"Ana"}})";
+  // The sanitizer runtimes need a descriptor the first time they check a log sink's type.
+  engine::Log::Info("before the descriptors run out");
+  {
+    const DescriptorsExhausted exhausted;
+    EXPECT_EQ(Prefs::GetInt("quality", -1), -1);
+  }
+  EXPECT_TRUE(log_.Contains(engine::LogLevel::kError, "cannot read"));
+  Prefs::SetInt("SelectedCar", 4);
+  Prefs::SetInt("quality", 3);  // set since: wins over the stored value
+  EXPECT_TRUE(Prefs::Save());
+
+  Reload();
+  EXPECT_EQ(Prefs::GetInt("SelectedCar"), 4);
+  EXPECT_EQ(Prefs::GetInt("quality"), 3);
+  EXPECT_EQ(Prefs::GetString("name"), "Ana");
+}
+
+TEST_F(PrefsTest, AFileThatStaysUnreadableIsKeptAsideNotOverwritten) {
+  // Opens but never reads: stands in for a file with a bad sector.
+  std::filesystem::create_directory(File());
+  std::ofstream(File() / "inside") << "keep me";
+  EXPECT_EQ(Prefs::GetInt("quality", -1), -1);
+  Prefs::SetInt("SelectedCar", 4);
+  EXPECT_TRUE(Prefs::Save());
+
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir_.path())) {
+    if (entry.path().filename().string().rfind("prefs.json.unreadable-", 0) == 0)
+      aside.push_back(entry.path());
+  }
+  ASSERT_EQ(aside.size(), 1U);
+  EXPECT_EQ(ReadFile(aside[0] / "inside"), "keep me");
+  EXPECT_TRUE(log_.Contains(engine::LogLevel::kError, "kept it as " + aside[0].string()));
+  Reload();
+  EXPECT_EQ(Prefs::GetInt("SelectedCar"), 4);
 }
 
 // Saves a growing counter and a payload that depends on it, as fast as it can, until killed.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -227,6 +228,25 @@ TEST_F(HttpTest, EscapedQueryValueReachesTheServerIntact) {
   EXPECT_EQ(request->body(), value + "|2");
 }
 
+TEST_F(HttpTest, RawUtf8InPathAndQueryIsSentPercentEncoded) {
+  std::mutex mutex;  // guards target
+  std::string target;
+  server.server().Get(R"(/carro/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::lock_guard lock(mutex);
+    target = req.target;
+    res.set_content(req.get_param_value("q"), "text/plain");
+  });
+  server.Start();
+
+  const auto request = Http::Get(server.Url("/carro/ç?q=ação"));
+  PumpUntilDone(*request);
+  ASSERT_TRUE(request->success()) << request->error();
+  EXPECT_EQ(request->url(), server.Url("/carro/ç?q=ação"));
+  EXPECT_EQ(request->body(), "ação");
+  const std::lock_guard lock(mutex);
+  EXPECT_EQ(target, "/carro/%C3%A7?q=a%C3%A7%C3%A3o");
+}
+
 TEST_F(HttpTest, RequestOutlivingItsTimeoutFailsWhileFramesKeepRunning) {
   const testing_support::RawTcpServer silent("");
   Http::SetTimeouts(5.0, 0.3);
@@ -291,6 +311,7 @@ TEST_F(HttpTest, MalformedOrForeignUrlsFailWithAClearError) {
       {"http://", "Malformed URL"},
       {"http://exa mple.com/", "Malformed URL"},
       {"http://[::1/", "Malformed URL"},
+      {"http://ação.example/", "only ASCII host names"},
       {"file:///etc/passwd", "Unsupported URL scheme \"file\""},
       {"ftp://127.0.0.1/x", "Unsupported URL scheme \"ftp\""},
   };

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -16,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/WebSocketClient.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PythonPeer.h"
 #include "tests/support/RawTcpServer.h"
 #include "tests/support/SelfSignedCertificate.h"
 #include "tests/support/WebSocketEchoServer.h"
@@ -261,6 +265,195 @@ TEST_F(WebSocketClientTest, ACallbackThatThrowsIsLoggedAndTheConnectionGoesOn) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::kException, "handler blew up"));
 }
 
+TEST_F(WebSocketClientTest, AMessageLargerThanTheBacklogBoundStillGoesAlone) {
+  WebSocketClient client(server.Url());
+  client.SetMaxQueuedBytes(1024);
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+  const Bytes big(4096, 0x42);
+  EXPECT_TRUE(client.Send(big));
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.messages.size() == 1; }));
+  EXPECT_EQ(recorder.Locked([&] { return recorder.messages[0]; }), big);
+  EXPECT_EQ(client.QueuedBytes(), 0U);
+}
+
+#define SKIP_WITHOUT(peer) \
+  if (!(peer).available()) GTEST_SKIP() << (peer).problem()
+
+TEST(WebSocketPeerTest, SendsToAPeerThatStopsReadingAreRefusedOnceTheBacklogIsFull) {
+  const testing_support::PythonPeer peer("stall");
+  SKIP_WITHOUT(peer);
+  constexpr std::size_t kBound = std::size_t{256} * 1024;
+  WebSocketClient client(peer.Url());
+  client.SetMaxQueuedBytes(kBound);
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+
+  const Bytes message(1024, 0x17);
+  int accepted = 0;
+  int refused = 0;
+  std::size_t largestBacklog = 0;
+  for (int i = 0; i < 100'000; ++i) {
+    if (client.Send(message)) {
+      ++accepted;
+    } else {
+      ++refused;
+    }
+    largestBacklog = std::max(largestBacklog, client.QueuedBytes());
+  }
+  EXPECT_GT(refused, 0) << accepted << " accepted";
+  EXPECT_LE(largestBacklog, kBound);
+  EXPECT_GT(client.QueuedBytes(), kBound / 2) << "the backlog is what waits on the peer";
+  EXPECT_TRUE(client.IsConnected());
+  recorder.Locked([&] { EXPECT_THAT(recorder.errors, testing::IsEmpty()); });
+}
+
+TEST(WebSocketPeerTest, APeerThatNeverAnswersPingsEndsTheConnectionOnce) {
+  const testing_support::PythonPeer peer("silent");
+  SKIP_WITHOUT(peer);
+  WebSocketClient client(peer.Url());
+  client.SetIdleTimeout(0.5);
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.closes.empty(); }));
+  EXPECT_FALSE(client.IsConnected());
+  recorder.Locked([&] {
+    ASSERT_EQ(recorder.closes.size(), 1U);
+    EXPECT_EQ(recorder.closes[0].code, 1006);
+    ASSERT_EQ(recorder.errors.size(), 1U);
+    EXPECT_THAT(recorder.errors[0], HasSubstr("nothing arrived for 0.5 s"));
+  });
+}
+
+TEST(WebSocketPeerTest, AWriteStuckBehindAClosedPeerEndsAtTheWriteDeadline) {
+  // The peer reads nothing and sends its close frame while our writes wait on its window.
+  const testing_support::PythonPeer peer("close-stalled");
+  SKIP_WITHOUT(peer);
+  WebSocketClient client(peer.Url());
+  client.SetWriteTimeout(1.5);
+  client.SetMaxQueuedBytes(std::size_t{64} * 1024 * 1024);
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+  const Bytes chunk(std::size_t{1024} * 1024, 0x33);
+  for (int i = 0; i < 48; ++i)
+    EXPECT_TRUE(client.Send(chunk));
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.closes.empty(); }));
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_EQ(client.QueuedBytes(), 0U);
+  recorder.Locked([&] {
+    ASSERT_EQ(recorder.closes.size(), 1U);
+    EXPECT_EQ(recorder.closes[0].code, 1006);
+    ASSERT_FALSE(recorder.errors.empty());
+    EXPECT_THAT(recorder.errors[0], HasSubstr("stalled: the peer read nothing for 1.5 s"));
+  });
+}
+
+TEST(WebSocketPeerTest, ANonAsciiPathIsSentPercentEncoded) {
+  const testing_support::PythonPeer peer("path");
+  SKIP_WITHOUT(peer);
+  WebSocketClient client(peer.Url("/sala/ção?nome=é"));
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect()) << recorder.Locked(
+      [&] { return recorder.errors.empty() ? std::string() : recorder.errors[0]; });
+  ASSERT_TRUE(recorder.WaitFor([&] { return recorder.messages.size() == 1; }));
+  EXPECT_EQ(recorder.Locked([&] { return recorder.messages[0]; }),
+            ToBytes("/sala/%C3%A7%C3%A3o?nome=%C3%A9"));
+}
+
+TEST(WebSocketPeerTest, MessagesFromFourThreadsMakeTheRoundTripOverTls) {
+  const testing_support::SelfSignedCertificate certificate;
+  const testing_support::PythonPeer peer("tls-echo", 30.0,
+                                         {certificate.certificatePath(), certificate.keyPath()});
+  SKIP_WITHOUT(peer);
+  // The client trusts the system store only; point OpenSSL's default at this certificate.
+  const char* const oldStore = std::getenv("SSL_CERT_FILE");
+  const std::string restore = oldStore != nullptr ? oldStore : "";
+  ::setenv("SSL_CERT_FILE", certificate.certificatePath().c_str(), 1);
+  WebSocketClient client(peer.Url("/", true));
+  Recorder recorder(client);
+  const bool connected = client.Connect();
+  if (oldStore != nullptr) {
+    ::setenv("SSL_CERT_FILE", restore.c_str(), 1);
+  } else {
+    ::unsetenv("SSL_CERT_FILE");
+  }
+  ASSERT_TRUE(connected) << recorder.Locked(
+      [&] { return recorder.errors.empty() ? std::string() : recorder.errors[0]; });
+
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 300;
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&client, t] {
+      for (int seq = 0; seq < kPerThread; ++seq) {
+        Bytes bytes(9 + static_cast<std::size_t>(seq % 700), static_cast<std::uint8_t>(t + seq));
+        std::memcpy(bytes.data(), &t, 4);
+        std::memcpy(bytes.data() + 4, &seq, 4);
+        client.Send(bytes);
+      }
+    });
+  }
+  for (std::thread& sender : senders)
+    sender.join();
+  ASSERT_TRUE(recorder.WaitFor(
+      [&] { return recorder.messages.size() == static_cast<std::size_t>(kThreads) * kPerThread; }));
+  std::array<int, kThreads> next{};
+  recorder.Locked([&] {
+    for (const Bytes& message : recorder.messages) {
+      int thread = 0;
+      int seq = 0;
+      std::memcpy(&thread, message.data(), 4);
+      std::memcpy(&seq, message.data() + 4, 4);
+      ASSERT_GE(thread, 0);
+      ASSERT_LT(thread, kThreads);
+      ASSERT_EQ(seq, next[thread]);
+      ASSERT_EQ(message.size(), 9 + static_cast<std::size_t>(seq % 700));
+      ASSERT_EQ(message.back(), static_cast<std::uint8_t>(thread + seq));
+      ++next[thread];
+    }
+    EXPECT_THAT(recorder.errors, testing::IsEmpty());
+  });
+}
+
+// Close from another thread, or destruction, while Connect waits on a peer that accepted TCP
+// and says nothing: the attempt ends long before its 30 s timeout.
+TEST(WebSocketConnectTest, CloseOrDestructionCancelsAPendingConnect) {
+  const testing_support::RawTcpServer silent("");
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroy" : "close");
+    const int acceptedBefore = silent.accepted();
+    auto client =
+        std::make_unique<WebSocketClient>("ws://127.0.0.1:" + std::to_string(silent.port()) + "/");
+    client->connectTimeout() = 30.0;
+    std::mutex mutex;  // guards errors
+    std::vector<std::string> errors;
+    client->onError = [&](std::string text) {
+      const std::lock_guard lock(mutex);
+      errors.push_back(std::move(text));
+    };
+    std::atomic<int> connected{-1};
+    std::thread connecting([&] { connected = client->Connect() ? 1 : 0; });
+    for (int i = 0; i < 2000 && silent.accepted() == acceptedBefore; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(silent.accepted(), acceptedBefore);
+
+    const auto start = std::chrono::steady_clock::now();
+    if (destroy) {
+      client.reset();
+    } else {
+      client->Close();
+    }
+    const auto stopped = std::chrono::steady_clock::now() - start;
+    connecting.join();
+    EXPECT_EQ(connected.load(), 0);
+    // Far below the connect timeout: the close did not wait for the attempt to time out.
+    EXPECT_LT(stopped, std::chrono::seconds(10));
+    const std::lock_guard lock(mutex);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_THAT(errors[0], HasSubstr("cancelled"));
+  }
+}
+
 TEST(WebSocketConnectTest, ConnectToAClosedPortFailsWithTheConnectError) {
   std::string url;
   {
@@ -353,6 +546,8 @@ TEST(WebSocketConnectTest, MalformedUrlsAreReportedByConnect) {
       "ws://host name/",
       "ws://127.0.0.1:4567/#fragment",
       "ws://user@127.0.0.1/",
+      "ws://::1:4567/",
+      "ws://çarro.example/",
   };
   for (const std::string& url : urls) {
     SCOPED_TRACE(url);

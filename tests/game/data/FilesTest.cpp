@@ -110,8 +110,11 @@ TEST_F(FilesTest, ShortDeviceIdentifierFailsEachCallUntilItIsLongEnough) {
 TEST_F(FilesTest, FailedBackgroundWriteIsLoggedAndKeepsThePreviousFile) {
   Files::WriteFile(".MVN_ECO", SampleEconomy());
   Files::Flush();
-  // A directory where the temporary file must go makes the next write fail.
-  std::filesystem::create_directory(Files::GetPath(".MVN_ECO") + ".tmp");
+  // A save file that is a symbolic link is never replaced, so the next write fails; the link
+  // still leads to the previous content.
+  const std::string path = Files::GetPath(".MVN_ECO");
+  std::filesystem::rename(path, path + ".real");
+  std::filesystem::create_symlink(path + ".real", path);
   Files::WriteFile(".MVN_ECO", Economy{});
   Files::Flush();
   EXPECT_TRUE(log().Contains("Failed to write " + Files::GetPath(".MVN_ECO")));

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""A WebSocket peer for the client tests, written against the outside `websockets` library
+and raw sockets rather than our own server code.
+
+Usage: websocket_peer.py MODE [LIFETIME_SECONDS [CERT_PEM KEY_PEM]]
+
+Listens on 127.0.0.1 with a port chosen by the OS, prints "PORT <n>" on stdout, and exits by
+itself after LIFETIME_SECONDS (default 30). Modes:
+  stall          opens WebSocket connections (websockets library) and never reads a message,
+                 so the client's writes back up behind a full TCP window
+  path           sends each connection's request path back as one text message (websockets)
+  tls-echo       sends every message back as it came, over TLS with CERT_PEM and KEY_PEM
+                 (websockets)
+  silent         completes the opening handshake by hand, then neither reads nor writes: pings
+                 go unanswered
+  close-stalled  completes the handshake by hand, reads nothing, and after one second sends a
+                 close frame while the client's writes are stuck
+Exit code 3: the websockets module is missing.
+"""
+import base64
+import hashlib
+import socket
+import struct
+import sys
+import threading
+import time
+
+GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
+SMALL_WINDOW = 64 * 1024
+
+
+def listening_socket():
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    # A small, fixed receive window so a peer that stops reading backs the client up quickly.
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, SMALL_WINDOW)
+    sock.bind(("127.0.0.1", 0))
+    sock.listen(16)
+    return sock
+
+
+def announce(sock):
+    print("PORT", sock.getsockname()[1], flush=True)
+
+
+def handshake(conn):
+    request = b""
+    while b"\r\n\r\n" not in request:
+        chunk = conn.recv(4096)
+        if not chunk:
+            return False
+        request += chunk
+    key = ""
+    for line in request.decode("latin-1").split("\r\n"):
+        name, _, value = line.partition(":")
+        if name.strip().lower() == "sec-websocket-key":
+            key = value.strip()
+    accept = base64.b64encode(hashlib.sha1((key + GUID).encode()).digest()).decode()
+    conn.sendall(("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                  "Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n").encode())
+    return True
+
+
+def raw_peer(mode, lifetime):
+    sock = listening_socket()
+    announce(sock)
+    held = []
+
+    def serve(conn):
+        if not handshake(conn):
+            return
+        if mode == "close-stalled":
+            time.sleep(1.0)
+            payload = struct.pack("!H", 1000) + b"bye"
+            conn.sendall(bytes([0x88, len(payload)]) + payload)
+
+    sock.settimeout(0.2)
+    deadline = time.monotonic() + lifetime
+    while time.monotonic() < deadline:
+        try:
+            conn, _ = sock.accept()
+        except socket.timeout:
+            continue
+        held.append(conn)  # kept open and unread until the end
+        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+
+def library_peer(mode, lifetime):
+    try:
+        import asyncio
+        import websockets
+    except ImportError:
+        print("MISSING websockets", flush=True)
+        sys.exit(3)
+
+    async def stall(websocket, path=None):
+        await asyncio.sleep(lifetime)
+
+    async def send_path(websocket, path=None):
+        await websocket.send(websocket.path)
+        await asyncio.sleep(lifetime)
+
+    async def echo(websocket, path=None):
+        try:
+            async for message in websocket:
+                await websocket.send(message)
+        except websockets.ConnectionClosed:
+            pass
+
+    async def main():
+        sock = listening_socket()
+        if mode == "tls-echo":
+            import ssl
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(sys.argv[3], sys.argv[4])
+            async with websockets.serve(echo, sock=sock, ssl=context, max_size=None):
+                announce(sock)
+                await asyncio.sleep(lifetime)
+            return
+        handler = stall if mode == "stall" else send_path
+        async with websockets.serve(handler, sock=sock, max_queue=1, read_limit=4096,
+                                    max_size=None, ping_interval=None):
+            announce(sock)
+            await asyncio.sleep(lifetime)
+
+    asyncio.run(main())
+
+
+def main():
+    mode = sys.argv[1] if len(sys.argv) > 1 else ""
+    lifetime = float(sys.argv[2]) if len(sys.argv) > 2 else 30.0
+    if mode in ("silent", "close-stalled"):
+        raw_peer(mode, lifetime)
+    elif mode in ("stall", "path", "tls-echo"):
+        library_peer(mode, lifetime)
+    else:
+        print("unknown mode", mode, file=sys.stderr)
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()
