@@ -40,8 +40,8 @@ std::optional<std::string> ReadUserDirs(const std::filesystem::path& file) {
 }
 
 bool IsAudioFile(const std::filesystem::path& path) {
-  static constexpr std::array<std::string_view, 8> kExtensions = {
-      ".mp3", ".ogg", ".oga", ".wav", ".flac", ".m4a", ".opus", ".aac"};
+  static constexpr std::array<std::string_view, 8> kExtensions = {".mp3",  ".ogg", ".oga",  ".wav",
+                                                                  ".flac", ".m4a", ".opus", ".aac"};
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -74,7 +74,8 @@ std::vector<std::string> MusicRetriever::retrieveMusicList() const {
   std::vector<std::string> names;
   const auto options = std::filesystem::directory_options::skip_permission_denied;
   std::filesystem::recursive_directory_iterator it(directory_, options, error);
-  if (error) throw std::runtime_error("Cannot read " + directory_.string() + ": " + error.message());
+  if (error)
+    throw std::runtime_error("Cannot read " + directory_.string() + ": " + error.message());
   for (const std::filesystem::recursive_directory_iterator end; it != end; it.increment(error)) {
     if (error) break;
     std::error_code typeError;

@@ -86,10 +86,12 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
 
   engine::RectTransform& coinsRect = Rect("Coins", canvas, {-120.0F, -70.0F}, {280.0F, 90.0F});
   coinsRect.SetAnchors({1.0F, 1.0F}, {1.0F, 1.0F});
-  coinsRect.gameObject().AddComponent<engine::Image>().color() = engine::Color{0.0F, 0.0F, 0.0F, 0.5F};
+  coinsRect.gameObject().AddComponent<engine::Image>().color() =
+      engine::Color{0.0F, 0.0F, 0.0F, 0.5F};
   engine::RectTransform& figure = Rect("Figure", coinsRect, {0.0F, 0.0F}, {280.0F, 90.0F});
   auto& coins = coinsRect.gameObject().AddComponent<game::AnimatedCoinsUI>();
-  coins.coinsTxt = engine::Ref<engine::Text>(Label(figure, 48, engine::Color{1.0F, 0.84F, 0.25F, 1.0F}));
+  coins.coinsTxt =
+      engine::Ref<engine::Text>(Label(figure, 48, engine::Color{1.0F, 0.84F, 0.25F, 1.0F}));
 
   engine::RectTransform& menuRect = Rect("MenuButton", canvas, {140.0F, -70.0F}, {240.0F, 90.0F});
   menuRect.SetAnchors({0.0F, 1.0F}, {0.0F, 1.0F});

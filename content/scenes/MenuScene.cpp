@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -99,9 +99,9 @@ engine::Image& Panel(engine::RectTransform& rect, Color color) {
 }
 
 // A shrinking button with a label that plays the menu's click.
-game::CustomButton& MenuButton(const std::string& name, engine::Transform& parent,
-                               Vector2 position, Vector2 size, const std::string& text,
-                               Color color = kButtonColor, int fontSize = 44) {
+game::CustomButton& MenuButton(const std::string& name, engine::Transform& parent, Vector2 position,
+                               Vector2 size, const std::string& text, Color color = kButtonColor,
+                               int fontSize = 44) {
   engine::RectTransform& rect = Rect(name, parent, position, size);
   engine::Image& image = Panel(rect, color);
   Label("Label", rect, {0.0F, 0.0F}, size, fontSize, text);
@@ -192,22 +192,23 @@ engine::RectTransform& PopupLayers(engine::GameObject& popup, game::PopupAnimati
                                    Vector2 boxSize) {
   engine::RectTransform& back = Stretch("Background", popup.transform());
   Panel(back, Color{0.0F, 0.0F, 0.0F, 0.6F});
-  animations.background = engine::Ref<engine::CanvasGroup>(
-      back.gameObject().AddComponent<engine::CanvasGroup>());
+  animations.background =
+      engine::Ref<engine::CanvasGroup>(back.gameObject().AddComponent<engine::CanvasGroup>());
   engine::RectTransform& front = Rect("Foreground", popup.transform(), {0.0F, 0.0F}, boxSize);
   Panel(front, kPanelColor);
-  animations.foreground = engine::Ref<engine::CanvasGroup>(
-      front.gameObject().AddComponent<engine::CanvasGroup>());
+  animations.foreground =
+      engine::Ref<engine::CanvasGroup>(front.gameObject().AddComponent<engine::CanvasGroup>());
   return front;
 }
 
-Popups BuildPopups(engine::Transform& canvas, const std::shared_ptr<engine::AudioClip>& unlockClip) {
+Popups BuildPopups(engine::Transform& canvas,
+                   const std::shared_ptr<engine::AudioClip>& unlockClip) {
   Popups popups;
   engine::RectTransform& avisoRect = Stretch("Aviso", canvas);
   auto& aviso = avisoRect.gameObject().AddComponent<game::Aviso>();
   engine::RectTransform& box = PopupLayers(avisoRect.gameObject(), aviso, {900.0F, 460.0F});
-  aviso.description = engine::Ref<engine::Text>(
-      Label("Description", box, {0.0F, 70.0F}, {820.0F, 220.0F}, 46, ""));
+  aviso.description =
+      engine::Ref<engine::Text>(Label("Description", box, {0.0F, 70.0F}, {820.0F, 220.0F}, 46, ""));
   game::CustomButton& ok = MenuButton("OK", box, {200.0F, -150.0F}, {300.0F, 100.0F}, "OK");
   game::CustomButton& deny =
       MenuButton("Cancel", box, {-200.0F, -150.0F}, {300.0F, 100.0F}, "Cancelar", kSecondaryButton);
@@ -227,8 +228,7 @@ Popups BuildPopups(engine::Transform& canvas, const std::shared_ptr<engine::Audi
   engine::RectTransform& icon = Rect("Icon", stage, {0.0F, 60.0F}, {320.0F, 200.0F});
   unlock.icon = engine::Ref<engine::Image>(Panel(icon, Color::White()));
   unlock.unlockClip = unlockClip;
-  game::CustomButton& close =
-      MenuButton("Close", stage, {0.0F, -240.0F}, {300.0F, 100.0F}, "OK");
+  game::CustomButton& close = MenuButton("Close", stage, {0.0F, -240.0F}, {300.0F, 100.0F}, "OK");
   const engine::Ref<game::UnlockPanel> unlockRef(unlock);
   close.onClick().AddListener([unlockRef] { unlockRef->Dismis(); });
   unlockRect.gameObject().SetActive(false);
@@ -262,8 +262,8 @@ game::LoadingScreen& BuildLoadingScreen() {
   fill.fillMethod() = engine::FillMethod::kHorizontal;
   fill.SetFillAmount(0.0F);
   loading.fill = engine::Ref<engine::Image>(fill);
-  loading.errorMessage = engine::Ref<engine::Text>(
-      Label("Error", cover, {0.0F, -160.0F}, {1200.0F, 80.0F}, 36, ""));
+  loading.errorMessage =
+      engine::Ref<engine::Text>(Label("Error", cover, {0.0F, -160.0F}, {1200.0F, 80.0F}, 36, ""));
   cover.gameObject().SetActive(false);
   return loading;
 }
@@ -280,7 +280,8 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   game::LoadingScreen& loading = BuildLoadingScreen();
 
   // The menu interface.
-  engine::GameObject& canvasObject = engine::GameObject::CreateWith<engine::RectTransform>("MenuCanvas");
+  engine::GameObject& canvasObject =
+      engine::GameObject::CreateWith<engine::RectTransform>("MenuCanvas");
   canvasObject.AddComponent<engine::Canvas>();
   engine::Transform& canvas = canvasObject.transform();
   engine::RectTransform& backdrop = Stretch("Backdrop", canvas);
@@ -297,8 +298,8 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   headerRect.SetAnchors({0.0F, 1.0F}, {1.0F, 1.0F});
   Panel(headerRect, Color{0.0F, 0.0F, 0.0F, 0.35F});
   auto& header = headerRect.gameObject().AddComponent<game::TopPanel>();
-  header.group = engine::Ref<engine::CanvasGroup>(
-      headerRect.gameObject().AddComponent<engine::CanvasGroup>());
+  header.group =
+      engine::Ref<engine::CanvasGroup>(headerRect.gameObject().AddComponent<engine::CanvasGroup>());
   header.content = engine::Ref<engine::RectTransform>(headerRect);
   engine::Text& coinsLabel = WalletPill("Coins", headerRect, {-700.0F, 0.0F}, kCoinColor);
   engine::Text& rubyLabel = WalletPill("Ruby", headerRect, {-420.0F, 0.0F}, kRubyColor);
@@ -315,32 +316,36 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   // Panels.
   engine::RectTransform& homeRect = Stretch("Home", canvas);
   auto& home = homeRect.gameObject().AddComponent<game::MainPanel>();
-  home.group = engine::Ref<engine::CanvasGroup>(homeRect.gameObject().AddComponent<engine::CanvasGroup>());
+  home.group =
+      engine::Ref<engine::CanvasGroup>(homeRect.gameObject().AddComponent<engine::CanvasGroup>());
   home.keepHeader = true;
-  Label("Title", homeRect, {0.0F, 250.0F}, {1400.0F, 180.0F}, 120, "CORVANTEL").color() = kCoinColor;
+  Label("Title", homeRect, {0.0F, 250.0F}, {1400.0F, 180.0F}, 120, "CORVANTEL").color() =
+      kCoinColor;
   game::CustomButton& play = MenuButton("Play", homeRect, {0.0F, 40.0F}, {520.0F, 120.0F}, "Jogar");
-  game::CustomButton& optionsButton =
-      MenuButton("Options", homeRect, {0.0F, -110.0F}, {520.0F, 110.0F}, "Opções", kSecondaryButton);
-  game::CustomButton& musicButton =
-      MenuButton("Musics", homeRect, {0.0F, -250.0F}, {520.0F, 110.0F}, "Músicas", kSecondaryButton);
+  game::CustomButton& optionsButton = MenuButton("Options", homeRect, {0.0F, -110.0F},
+                                                 {520.0F, 110.0F}, "Opções", kSecondaryButton);
+  game::CustomButton& musicButton = MenuButton("Musics", homeRect, {0.0F, -250.0F},
+                                               {520.0F, 110.0F}, "Músicas", kSecondaryButton);
   auto& playSound = play.gameObject().AddComponent<game::ClickSound>();
   playSound.audioSource = engine::Ref<engine::AudioSource>(sfx);
   playSound.clip = click;
   // Slides the home panel's content; no offset keeps it where the layout puts it.
   engine::RectTransform& slide = Rect("Slide", homeRect, {0.0F, 0.0F}, {0.0F, 0.0F});
-  slide.gameObject().AddComponent<game::MenuPanel>().rect = engine::Ref<engine::RectTransform>(slide);
+  slide.gameObject().AddComponent<game::MenuPanel>().rect =
+      engine::Ref<engine::RectTransform>(slide);
 
   engine::RectTransform& optionsRect = Stretch("OptionsPanel", canvas);
   auto& optionsPanel = optionsRect.gameObject().AddComponent<game::MainPanel>();
-  optionsPanel.group =
-      engine::Ref<engine::CanvasGroup>(optionsRect.gameObject().AddComponent<engine::CanvasGroup>());
+  optionsPanel.group = engine::Ref<engine::CanvasGroup>(
+      optionsRect.gameObject().AddComponent<engine::CanvasGroup>());
   optionsPanel.keepHeader = true;
   engine::RectTransform& optionsBox = Rect("Box", optionsRect, {0.0F, -60.0F}, {1500.0F, 760.0F});
   Panel(optionsBox, kPanelColor);
   Label("Title", optionsBox, {0.0F, 300.0F}, {1200.0F, 100.0F}, 64, "Gráficos");
   auto& options = optionsRect.gameObject().AddComponent<game::GameOptions>();
   const engine::Ref<game::GameOptions> optionsRef(options);
-  const std::vector<std::string> levelNames = {"Mínima", "Baixa", "Média", "Alta", "Muito alta", "Ultra"};
+  const std::vector<std::string> levelNames = {"Mínima", "Baixa",      "Média",
+                                               "Alta",   "Muito alta", "Ultra"};
   for (std::size_t i = 0; i < levelNames.size(); ++i) {
     const float x = -600.0F + 240.0F * static_cast<float>(i);
     game::CustomButton& level = MenuButton("Quality" + std::to_string(i), optionsBox, {x, 140.0F},
@@ -387,7 +392,8 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   const engine::Ref<game::Aviso> aviso(popups.aviso);
   const engine::Ref<game::MenuUI> menuRef(menu);
   play.onClick().AddListener([aviso, menuRef] {
-    aviso->Show("Começar a corrida?", [menuRef] { menuRef->LoadGameSample(); }, [] {});
+    aviso->Show(
+        "Começar a corrida?", [menuRef] { menuRef->LoadGameSample(); }, [] {});
   });
 
   // Music: a random track on the loading screen's source, so it can fade with the cover.

@@ -20,7 +20,9 @@ constexpr const char* kObsoleteQuality = "quality_level";
 constexpr const char* kDisableBake = "DISABLEBAKE_ON";
 constexpr const char* kGlobalReflectionKeyword = "GLOBALREFLECTION_ON";
 
-float Clamp01(float value) { return std::isnan(value) ? 0.0F : std::clamp(value, 0.0F, 1.0F); }
+float Clamp01(float value) {
+  return std::isnan(value) ? 0.0F : std::clamp(value, 0.0F, 1.0F);
+}
 
 void ShowToggle(const engine::Ref<engine::Toggle>& toggle, bool on) {
   // Shown only: the toggles' listeners call back into these options, and the stored choice
@@ -101,11 +103,13 @@ int GameOptions::AutoQualityLevel(int systemMemoryMb, int processorCount, int gr
 
 void GameOptions::AutoQualitySet() {
   const engine::SystemInfo& info = engine::Platform::systemInfo();
-  SetQuality(AutoQualityLevel(info.systemMemorySize, info.processorCount,
-                              info.graphicsMemorySize, info.graphicsShaderLevel));
+  SetQuality(AutoQualityLevel(info.systemMemorySize, info.processorCount, info.graphicsMemorySize,
+                              info.graphicsShaderLevel));
 }
 
-float GameOptions::GetScore(float value, float max) { return Clamp01(value / max); }
+float GameOptions::GetScore(float value, float max) {
+  return Clamp01(value / max);
+}
 
 engine::Routine GameOptions::RequestReview() {
   if (!reviewClient_) reviewClient_ = services::ReviewService::Create();

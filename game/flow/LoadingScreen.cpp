@@ -52,20 +52,18 @@ void LoadingScreen::OnGameplayLoaded() {
   // A music source that went with the menu scene counts as none: the cover then stays up.
   engine::AudioSource* music = source.Get();
   if (music == nullptr) return;
-  engine::Tweens::Value(*this, music->volume, 0.0F, kFadeOutSeconds,
-                        [this](float value) {
-                          if (engine::AudioSource* s = source.Get()) s->volume = value;
-                          if (engine::CanvasGroup* cover = loadingBackground.Get()) {
-                            cover->alpha() = value;
-                          }
-                        })
-      .OnComplete([this] {
-        if (engine::AudioSource* s = source.Get()) s->Pause();
-        if (engine::CanvasGroup* cover = loadingBackground.Get()) {
-          cover->blocksRaycasts() = false;
-          cover->gameObject().SetActive(false);
-        }
-      });
+  engine::Tweens::Value(*this, music->volume, 0.0F, kFadeOutSeconds, [this](float value) {
+    if (engine::AudioSource* s = source.Get()) s->volume = value;
+    if (engine::CanvasGroup* cover = loadingBackground.Get()) {
+      cover->alpha() = value;
+    }
+  }).OnComplete([this] {
+    if (engine::AudioSource* s = source.Get()) s->Pause();
+    if (engine::CanvasGroup* cover = loadingBackground.Get()) {
+      cover->blocksRaycasts() = false;
+      cover->gameObject().SetActive(false);
+    }
+  });
 }
 
 void LoadingScreen::LoadMenu() {

@@ -6,9 +6,13 @@
 
 namespace game {
 
-void AnimatedCoinsUI::Start() { FetchCoins(Save::coins()); }
+void AnimatedCoinsUI::Start() {
+  FetchCoins(Save::coins());
+}
 
-void AnimatedCoinsUI::FetchCoins(int count) { coinsTxt->text() = std::to_string(count); }
+void AnimatedCoinsUI::FetchCoins(int count) {
+  coinsTxt->text() = std::to_string(count);
+}
 
 void AnimatedCoinsUI::OnAddCons(int count) {
   Save::coins() += count;

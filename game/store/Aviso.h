@@ -31,7 +31,8 @@ class Aviso : public PopupAnimations {
   void OnCreate() override;
 
  private:
-  static engine::Ref<Aviso> instance_;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+  static engine::Ref<Aviso>
+      instance_;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
   std::function<void()> apply_;
   std::function<void()> deny_;

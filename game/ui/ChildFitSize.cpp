@@ -15,10 +15,13 @@ float Limit(float value, float lower, float upper) {
 }
 }  // namespace
 
-void ChildFitSize::Update() { Fit(); }
+void ChildFitSize::Update() {
+  Fit();
+}
 
 void ChildFitSize::Fit() {
-  if (!rect) rect = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&transform()));
+  if (!rect)
+    rect = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&transform()));
   if (!child && transform().childCount() > 0) {
     child = engine::Ref<engine::RectTransform>(
         dynamic_cast<engine::RectTransform*>(&transform().GetChild(0)));

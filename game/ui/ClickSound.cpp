@@ -8,8 +8,12 @@ void ClickSound::Play() {
   source.Play();
 }
 
-void ClickSound::OnPointerDown(const engine::PointerEventData& /*eventData*/) { Play(); }
+void ClickSound::OnPointerDown(const engine::PointerEventData& /*eventData*/) {
+  Play();
+}
 
-void ClickSound::OnPointerEnter(const engine::PointerEventData& /*eventData*/) { Play(); }
+void ClickSound::OnPointerEnter(const engine::PointerEventData& /*eventData*/) {
+  Play();
+}
 
 }  // namespace game

@@ -31,8 +31,8 @@ void CustomButton::OnPointerExit(const engine::PointerEventData& eventData) {
   if (!IsInteractable()) return;
   Button::OnPointerExit(eventData);
   isPointerInside_ = false;
-  engine::Tweens::Scale(*this, transform(),
-                        engine::Vector3{defaultScale_.x, defaultScale_.y, 0.0F}, kScaleSeconds);
+  engine::Tweens::Scale(*this, transform(), engine::Vector3{defaultScale_.x, defaultScale_.y, 0.0F},
+                        kScaleSeconds);
 }
 
 }  // namespace game

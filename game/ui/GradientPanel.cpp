@@ -15,7 +15,9 @@ float To8Bit(float channel) {
   const float clamped = channel < 0.0F ? 0.0F : (channel > 1.0F ? 1.0F : channel);
   return std::round(clamped * 255.0F) / 255.0F;
 }
-engine::Color To8Bit(engine::Color c) { return {To8Bit(c.r), To8Bit(c.g), To8Bit(c.b), To8Bit(c.a)}; }
+engine::Color To8Bit(engine::Color c) {
+  return {To8Bit(c.r), To8Bit(c.g), To8Bit(c.b), To8Bit(c.a)};
+}
 }  // namespace
 
 void GradientPanel::OnPopulateMesh(engine::UiMesh& mesh) {

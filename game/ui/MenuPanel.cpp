@@ -14,6 +14,8 @@ void MenuPanel::Start() {
   if (engine::RectTransform* r = rect.Get()) r->SetPosition(engine::Vector3{ofs_.x, ofs_.y, 0.0F});
 }
 
-void MenuPanel::Update() { ApplyPivot(); }
+void MenuPanel::Update() {
+  ApplyPivot();
+}
 
 }  // namespace game

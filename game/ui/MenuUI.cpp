@@ -9,7 +9,8 @@
 
 namespace game {
 
-engine::Ref<MenuUI> MenuUI::instance_;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+engine::Ref<MenuUI>
+    MenuUI::instance_;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 void MenuUI::OnCreate() {
   instance_ = engine::Ref<MenuUI>(this);
@@ -34,10 +35,16 @@ void MenuUI::Click(std::shared_ptr<engine::AudioClip> custom) {
   sfx.Play();
 }
 
-void MenuUI::LoadGameSample() { LoadGameSample(kGameplayScene); }
+void MenuUI::LoadGameSample() {
+  LoadGameSample(kGameplayScene);
+}
 
-void MenuUI::LoadGameSample(const std::string& map) { loadingScreen->LoadGameplay(map); }
+void MenuUI::LoadGameSample(const std::string& map) {
+  loadingScreen->LoadGameplay(map);
+}
 
-void MenuUI::SetSpawnPoint(int point) { SceneProps::spawnPoint = point; }
+void MenuUI::SetSpawnPoint(int point) {
+  SceneProps::spawnPoint = point;
+}
 
 }  // namespace game

@@ -20,9 +20,9 @@ class MenuUI : public engine::Component {
   static MenuUI* instance() { return instance_.Get(); }
 
   engine::Ref<LoadingScreen> loadingScreen;
-  engine::Ref<engine::Text> t_Coins;  // NOLINT(readability-identifier-naming): scene name
-  engine::Ref<engine::Text> t_Ruby;   // NOLINT(readability-identifier-naming): scene name
-  engine::Ref<engine::AudioSource> SFX;  // NOLINT(readability-identifier-naming): scene name
+  engine::Ref<engine::Text> t_Coins;         // NOLINT(readability-identifier-naming): scene name
+  engine::Ref<engine::Text> t_Ruby;          // NOLINT(readability-identifier-naming): scene name
+  engine::Ref<engine::AudioSource> SFX;      // NOLINT(readability-identifier-naming): scene name
   std::shared_ptr<engine::AudioClip> click;  // the default click
 
   void UpdateMoney();
@@ -42,7 +42,8 @@ class MenuUI : public engine::Component {
   void Update() override;
 
  private:
-  static engine::Ref<MenuUI> instance_;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+  static engine::Ref<MenuUI>
+      instance_;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
   int coins_ = 0;  // balances last shown
   int ruby_ = 0;

@@ -18,7 +18,8 @@ void MusicManager::Start() {
     if (permissions->HasUserAuthorizedPermission(kStoragePermission)) {
       label.text() = "Granted Permission";
       std::string names;
-      for (const std::string& name : GetMusicList()) names += name + "\n";
+      for (const std::string& name : GetMusicList())
+        names += name + "\n";
       engine::Log::Info(names);
     } else {
       permissions->RequestUserPermission(kStoragePermission);
@@ -31,11 +32,13 @@ void MusicManager::Start() {
 }
 
 std::vector<std::string> MusicManager::GetMusicList() {
-  if (!musicRetriever_) musicRetriever_ = std::make_unique<services::MusicRetriever>(musicDirectory);
+  if (!musicRetriever_)
+    musicRetriever_ = std::make_unique<services::MusicRetriever>(musicDirectory);
   std::vector<std::string> names = musicRetriever_->retrieveMusicList();
   std::string& label = debugMusics->text();
   label += "Total: " + std::to_string(names.size()) + "\n---------\n";
-  for (const std::string& name : names) label += name + "\n";
+  for (const std::string& name : names)
+    label += name + "\n";
   return names;
 }
 

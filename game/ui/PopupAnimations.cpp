@@ -12,7 +12,9 @@ void PopupAnimations::Show() {
   gameObject().SetActive(true);
 }
 
-void PopupAnimations::OnEnable() { OnShown(); }
+void PopupAnimations::OnEnable() {
+  OnShown();
+}
 
 void PopupAnimations::StopFades() {
   if (engine::CanvasGroup* back = background.Get()) engine::Tweens::Kill(*back);
@@ -32,8 +34,7 @@ void PopupAnimations::OnShown() {
   engine::Tweens::Fade(*this, back, 1.0F, kBackgroundInSeconds).OnComplete([this] {
     engine::CanvasGroup& layer = *foreground;
     engine::Tweens::Fade(*this, layer, 1.0F, kForegroundInSeconds);
-    engine::Tweens::Scale(*this, layer.transform(), engine::Vector3::One(),
-                          kForegroundInSeconds);
+    engine::Tweens::Scale(*this, layer.transform(), engine::Vector3::One(), kForegroundInSeconds);
   });
 }
 

@@ -8,7 +8,9 @@
 
 namespace game {
 
-void RandomMusicMenu::OnCreate() { muted = engine::Prefs::GetInt(kMuteKey) == 1; }
+void RandomMusicMenu::OnCreate() {
+  muted = engine::Prefs::GetInt(kMuteKey) == 1;
+}
 
 void RandomMusicMenu::Start() {
   if (!muted) Play();

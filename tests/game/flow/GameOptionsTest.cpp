@@ -8,8 +8,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
-#include "engine/core/Prefab.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/ShaderGlobals.h"
 #include "engine/ui/Button.h"
@@ -29,9 +29,7 @@ TEST(AutoQuality, LevelFromTheDeviceFigures) {
   const std::vector<Case> cases = {
       {3700, 8, 1024, 35, 2},   // 0.0578 + 1 + 0.5 + 0.7 = 2.2578, × 1.25 = 2.82
       {64000, 8, 2048, 50, 5},  // every figure at its limit
-      {128000, 64, 16384, 99, 5},
-      {0, 0, 0, 0, 0},
-      {3, 1, 1, 1, 0},  // 3 / 4 drops to 0
+      {128000, 64, 16384, 99, 5}, {0, 0, 0, 0, 0}, {3, 1, 1, 1, 0},  // 3 / 4 drops to 0
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GameOptions::AutoQualityLevel(c.memory, c.cores, c.graphics, c.shaders), c.level)
@@ -84,10 +82,11 @@ class GameOptionsTest : public testing_support::EngineTest {
   GameOptions& CreateOptions() {
     engine::GameObject& ui = engine::GameObject::Create("Options");
     for (int i = 0; i < GameOptions::kLevelCount; ++i) {
-      buttons.push_back(&engine::GameObject::Create("Level", &ui.transform())
-                             .AddComponent<engine::Button>());
+      buttons.push_back(
+          &engine::GameObject::Create("Level", &ui.transform()).AddComponent<engine::Button>());
     }
-    shadows = &engine::GameObject::Create("Shadows", &ui.transform()).AddComponent<engine::Toggle>();
+    shadows =
+        &engine::GameObject::Create("Shadows", &ui.transform()).AddComponent<engine::Toggle>();
     reflections =
         &engine::GameObject::Create("Reflections", &ui.transform()).AddComponent<engine::Toggle>();
     shadows->SetIsOn(false, false);
@@ -95,7 +94,8 @@ class GameOptionsTest : public testing_support::EngineTest {
     engine::Prefab prefab{"Options", [this](engine::Transform*) -> engine::GameObject& {
                             engine::GameObject& go = engine::GameObject::Create("GameOptions");
                             auto& options = go.AddComponent<GameOptions>();
-                            for (engine::Button* b : buttons) options.qualityButtons.emplace_back(b);
+                            for (engine::Button* b : buttons)
+                              options.qualityButtons.emplace_back(b);
                             options.toggleShadows = shadows;
                             options.toggleReflections = reflections;
                             created = &options;
@@ -106,7 +106,9 @@ class GameOptionsTest : public testing_support::EngineTest {
   }
 
   static bool Baked() { return !engine::ShaderGlobals::IsKeywordEnabled("DISABLEBAKE_ON"); }
-  static bool Reflections() { return engine::ShaderGlobals::IsKeywordEnabled("GLOBALREFLECTION_ON"); }
+  static bool Reflections() {
+    return engine::ShaderGlobals::IsKeywordEnabled("GLOBALREFLECTION_ON");
+  }
 
   std::vector<engine::Button*> buttons;
   engine::Toggle* shadows = nullptr;

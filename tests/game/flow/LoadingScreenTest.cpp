@@ -8,8 +8,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
-#include "engine/core/SceneManager.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -41,9 +41,8 @@ class LoadingScreenTest : public testing_support::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::SceneManager::AddToBuild("Menu", [](engine::Scene&) { BuildLoading(); });
-    engine::SceneManager::AddToBuild("Gameplay", [](engine::Scene&) {
-      engine::GameObject::Create("GameplayMarker");
-    });
+    engine::SceneManager::AddToBuild(
+        "Gameplay", [](engine::Scene&) { engine::GameObject::Create("GameplayMarker"); });
     engine().LoadFirstScene("Menu");
     Step();
     screen = engine::FindObjectOfType<LoadingScreen>();
@@ -59,8 +58,8 @@ class LoadingScreenTest : public testing_support::EngineTest {
     music.volume = 0.6F;
     auto& loading = root.AddComponent<LoadingScreen>();
     loading.source = music;
-    engine::GameObject& cover = engine::GameObject::CreateWith<engine::RectTransform>(
-        "Cover", &root.transform());
+    engine::GameObject& cover =
+        engine::GameObject::CreateWith<engine::RectTransform>("Cover", &root.transform());
     auto& group = cover.AddComponent<engine::CanvasGroup>();
     group.alpha() = 0.0F;
     group.blocksRaycasts() = false;
@@ -108,7 +107,8 @@ TEST_F(LoadingScreenTest, CoverFadesInThenTheScreenCarriesItselfIntoGameplay) {
 TEST_F(LoadingScreenTest, CoverJumpsToTheMusicVolumeAndFallsWithItOverOnePointTwoSeconds) {
   screen->LoadGameplay("Gameplay");
   engine::AudioSource& music = *screen->source;
-  for (int i = 0; i < 120 && ActiveScene() != "Gameplay"; ++i) Step();
+  for (int i = 0; i < 120 && ActiveScene() != "Gameplay"; ++i)
+    Step();
   ASSERT_EQ(ActiveScene(), "Gameplay");
   // The scene is there: the cover is still fully up until the fade takes its first step, which
   // starts from the music's volume.

@@ -47,7 +47,8 @@ TEST_F(AnimatedCoinsUITest, PayoutCountsTheLastFiveHundredCoinsAndSavesOneFrameL
   }
   ASSERT_GE(shown.size(), 500U);
   EXPECT_EQ(shown[0], 14531);
-  for (std::size_t i = 1; i < 500; ++i) ASSERT_EQ(shown[i], shown[i - 1] + 1) << i;
+  for (std::size_t i = 1; i < 500; ++i)
+    ASSERT_EQ(shown[i], shown[i - 1] + 1) << i;
   EXPECT_EQ(shown[499], 15030);
   // Counted up in frames 0..499; the file follows one frame after the last.
   EXPECT_EQ(savedAfter, 500);

@@ -36,19 +36,22 @@ class AvisoTest : public testing_support::EngineTest {
 };
 
 TEST_F(AvisoTest, ShowWithoutCancelHidesTheCancelButton) {
-  aviso->Show("Sem moedas suficientes", [] {}, nullptr);
+  aviso->Show(
+      "Sem moedas suficientes", [] {}, nullptr);
   EXPECT_EQ(Aviso::instance(), aviso);
   EXPECT_TRUE(Up());
   EXPECT_FALSE(DenyShown());
   EXPECT_EQ(aviso->description->text(), "Sem moedas suficientes");
-  aviso->Show("Gostaria de comprar este carro?\n", [] {}, [] {});
+  aviso->Show(
+      "Gostaria de comprar este carro?\n", [] {}, [] {});
   EXPECT_TRUE(DenyShown());
 }
 
 TEST_F(AvisoTest, OkRunsItsActionOnceEvenWhenPressedAgainDuringTheFade) {
   int confirmed = 0;
   int cancelled = 0;
-  aviso->Show("?", [&] { ++confirmed; }, [&] { ++cancelled; });
+  aviso->Show(
+      "?", [&] { ++confirmed; }, [&] { ++cancelled; });
   StepSeconds(0.5);
   aviso->OK();
   EXPECT_EQ(confirmed, 1);
@@ -66,7 +69,13 @@ TEST_F(AvisoTest, OkRunsItsActionOnceEvenWhenPressedAgainDuringTheFade) {
 
 TEST_F(AvisoTest, ActionThatShowsThePopupAgainKeepsTheNewAction) {
   int second = 0;
-  aviso->Show("first", [&] { aviso->Show("second", [&] { ++second; }, nullptr); }, nullptr);
+  aviso->Show(
+      "first",
+      [&] {
+        aviso->Show(
+            "second", [&] { ++second; }, nullptr);
+      },
+      nullptr);
   aviso->OK();
   aviso->OK();
   EXPECT_EQ(second, 1);

@@ -23,23 +23,25 @@ class MenuAnimationsTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine::Instantiate(engine::Prefab{"Menu", [this](engine::Transform*) -> engine::GameObject& {
-      engine::GameObject& root = engine::GameObject::Create("Menu");
-      for (const bool keep : {true, true, false}) {
-        engine::GameObject& go = engine::GameObject::Create("Panel", &root.transform());
-        auto& panel = go.AddComponent<MainPanel>();
-        panel.group = go.AddComponent<engine::CanvasGroup>();
-        panel.keepHeader = keep;
-        panels.push_back(&panel);
-      }
-      engine::GameObject& top = engine::GameObject::Create("Header", &root.transform());
-      header = &top.AddComponent<TopPanel>();
-      header->group = top.AddComponent<engine::CanvasGroup>();
-      animations = &root.AddComponent<MenuAnimations>();
-      for (MainPanel* p : panels) animations->panels.emplace_back(p);
-      animations->header = header;
-      return root;
-    }});
+    engine::Instantiate(engine::Prefab{
+        "Menu", [this](engine::Transform*) -> engine::GameObject& {
+          engine::GameObject& root = engine::GameObject::Create("Menu");
+          for (const bool keep : {true, true, false}) {
+            engine::GameObject& go = engine::GameObject::Create("Panel", &root.transform());
+            auto& panel = go.AddComponent<MainPanel>();
+            panel.group = go.AddComponent<engine::CanvasGroup>();
+            panel.keepHeader = keep;
+            panels.push_back(&panel);
+          }
+          engine::GameObject& top = engine::GameObject::Create("Header", &root.transform());
+          header = &top.AddComponent<TopPanel>();
+          header->group = top.AddComponent<engine::CanvasGroup>();
+          animations = &root.AddComponent<MenuAnimations>();
+          for (MainPanel* p : panels)
+            animations->panels.emplace_back(p);
+          animations->header = header;
+          return root;
+        }});
   }
 
   static bool Shown(const AnimatedPanel& panel) { return panel.gameObject().activeSelf(); }

@@ -32,17 +32,19 @@ class MenuUITest : public game_data_tests::SaveTest {
     sfx = &engine::GameObject::Create("SFX").AddComponent<engine::AudioSource>();
     // Built the way a scene builds it: the fields are in place for the creation step.
     engine::Instantiate(engine::Prefab{"MenuUI", [this](engine::Transform*) -> engine::GameObject& {
-      engine::GameObject& go = engine::GameObject::Create("MenuUI");
-      menu = &go.AddComponent<MenuUI>();
-      menu->t_Coins = coins;
-      menu->t_Ruby = ruby;
-      menu->SFX = sfx;
-      menu->click = defaultClick;
-      return go;
-    }});
+                                         engine::GameObject& go =
+                                             engine::GameObject::Create("MenuUI");
+                                         menu = &go.AddComponent<MenuUI>();
+                                         menu->t_Coins = coins;
+                                         menu->t_Ruby = ruby;
+                                         menu->SFX = sfx;
+                                         menu->click = defaultClick;
+                                         return go;
+                                       }});
   }
 
-  std::shared_ptr<engine::AudioClip> defaultClick = engine::AudioClip::Create("click", 4410, 1, 44100);
+  std::shared_ptr<engine::AudioClip> defaultClick =
+      engine::AudioClip::Create("click", 4410, 1, 44100);
   engine::Text* coins = nullptr;
   engine::Text* ruby = nullptr;
   engine::AudioSource* sfx = nullptr;

@@ -32,25 +32,26 @@ class MusicTest : public testing_support::EngineTest {
  protected:
   // The music player and its mute button as the menu holds them.
   void BuildMenu() {
-    engine::Instantiate(engine::Prefab{"Menu", [this](engine::Transform*) -> engine::GameObject& {
-      engine::GameObject& root = engine::GameObject::Create("Music");
-      source = &root.AddComponent<engine::AudioSource>();
-      source->playOnAwake = false;
-      source->loop = true;
-      music = &root.AddComponent<RandomMusicMenu>();
-      music->source = source;
-      for (const char* name : {"a", "b", "c", "d"}) {
-        music->clips.push_back(engine::AudioClip::Create(name, 44100 * 30, 1, 44100));
-      }
-      engine::GameObject& buttonObject = engine::GameObject::Create("Mute", &root.transform());
-      image = &buttonObject.AddComponent<engine::Image>();
-      auto& button = buttonObject.AddComponent<game::CustomButton>();
-      mute = &buttonObject.AddComponent<game::MuteMusicButton>();
-      mute->btn = button;
-      mute->mute = engine::Sprite("off", {10, 10});
-      mute->notmute = engine::Sprite("on", {10, 10});
-      return root;
-    }});
+    engine::Instantiate(engine::Prefab{
+        "Menu", [this](engine::Transform*) -> engine::GameObject& {
+          engine::GameObject& root = engine::GameObject::Create("Music");
+          source = &root.AddComponent<engine::AudioSource>();
+          source->playOnAwake = false;
+          source->loop = true;
+          music = &root.AddComponent<RandomMusicMenu>();
+          music->source = source;
+          for (const char* name : {"a", "b", "c", "d"}) {
+            music->clips.push_back(engine::AudioClip::Create(name, 44100 * 30, 1, 44100));
+          }
+          engine::GameObject& buttonObject = engine::GameObject::Create("Mute", &root.transform());
+          image = &buttonObject.AddComponent<engine::Image>();
+          auto& button = buttonObject.AddComponent<game::CustomButton>();
+          mute = &buttonObject.AddComponent<game::MuteMusicButton>();
+          mute->btn = button;
+          mute->mute = engine::Sprite("off", {10, 10});
+          mute->notmute = engine::Sprite("on", {10, 10});
+          return root;
+        }});
   }
   std::string ShownImage() { return image->sprite() ? image->sprite()->name : ""; }
 

@@ -143,7 +143,8 @@ TEST_F(GradientPanelTest, QuadFromMainColourAtTheBottomToSecondaryAtTheTop) {
   const engine::Color main{1.0F, 0.5F, 0.0F, 1.0F};
   const engine::UiMesh mesh = Build({200, 100}, {0.5F, 0.5F}, main, engine::Color::Black());
   ASSERT_EQ(mesh.vertexCount(), 4);
-  const std::vector<engine::Vector3> positions = {{-100, -50, 0}, {-100, 50, 0}, {100, 50, 0}, {100, -50, 0}};
+  const std::vector<engine::Vector3> positions = {
+      {-100, -50, 0}, {-100, 50, 0}, {100, 50, 0}, {100, -50, 0}};
   for (int i = 0; i < 4; ++i) {
     const engine::UiVertex& v = mesh.vertices()[static_cast<std::size_t>(i)];
     EXPECT_FLOAT_EQ(v.position.x, positions[static_cast<std::size_t>(i)].x) << i;
@@ -165,7 +166,8 @@ TEST_F(GradientPanelTest, OffCentrePivotSpansPivotFractionsAroundIt) {
   EXPECT_FLOAT_EQ(mesh.vertices()[0].position.y, -100.0F);
   EXPECT_FLOAT_EQ(mesh.vertices()[2].position.y, 100.0F);
   // Both colours equal: a flat rectangle.
-  for (const engine::UiVertex& v : mesh.vertices()) EXPECT_EQ(v.color, engine::Color::White());
+  for (const engine::UiVertex& v : mesh.vertices())
+    EXPECT_EQ(v.color, engine::Color::White());
 }
 
 }  // namespace
