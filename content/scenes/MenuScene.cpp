@@ -155,7 +155,7 @@ std::shared_ptr<engine::Texture> SpeakerIcon(const std::string& name, bool on) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize * kSize * 4), 0);
   auto put = [&rgba](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
-    const std::size_t i = static_cast<std::size_t>((y * kSize + x) * 4);
+    const std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
     rgba[i] = r;
     rgba[i + 1] = g;
     rgba[i + 2] = b;

@@ -94,7 +94,9 @@ void GameOptions::SetGlobalReflection(bool enabled) {
 
 int GameOptions::AutoQualityLevel(int systemMemoryMb, int processorCount, int graphicsMemoryMb,
                                   int graphicsShaderLevel) {
-  const float memory = Clamp01(static_cast<float>(systemMemoryMb / 4) / 16000.0F);
+  // The quarter of the memory is taken in whole megabytes, as the level table was tuned with.
+  const int memoryQuarter = systemMemoryMb / 4;
+  const float memory = Clamp01(static_cast<float>(memoryQuarter) / 16000.0F);
   const float cores = Clamp01(static_cast<float>(processorCount) * 0.125F);
   const float graphics = Clamp01(static_cast<float>(graphicsMemoryMb) / 2048.0F);
   const float shaders = Clamp01(static_cast<float>(graphicsShaderLevel) / 50.0F);

@@ -34,11 +34,15 @@ void MenuAnimations::TogglePanel(int index) {
   }
   const engine::Ref<AnimatedPanel> next = panels[index];
   AnimatedPanel* current = currentPanel.Get();
-  auto after = [this, next] {
+  // The panel's tween runs this; the switcher may have gone with its scene by then.
+  const engine::Ref<MenuAnimations> self(this);
+  auto after = [self, next] {
+    MenuAnimations* menu = self.Get();
+    if (menu == nullptr || !next) return;
     next->Enable();
-    previousPanel = currentPanel;
-    currentPanel = next;
-    FollowHeader(*next);
+    menu->previousPanel = menu->currentPanel;
+    menu->currentPanel = next;
+    menu->FollowHeader(*next);
   };
   if (current == nullptr) {
     after();
@@ -50,11 +54,14 @@ void MenuAnimations::TogglePanel(int index) {
 void MenuAnimations::GoBack() {
   AnimatedPanel* current = currentPanel.Get();
   if (!previousPanel || current == nullptr) return;
-  current->Disable([this] {
-    AnimatedPanel& back = *previousPanel;
+  const engine::Ref<MenuAnimations> self(this);
+  current->Disable([self] {
+    MenuAnimations* menu = self.Get();
+    if (menu == nullptr || !menu->previousPanel) return;
+    AnimatedPanel& back = *menu->previousPanel;
     back.Enable();
-    currentPanel = previousPanel;
-    FollowHeader(back);
+    menu->currentPanel = menu->previousPanel;
+    menu->FollowHeader(back);
   });
 }
 
