@@ -23,6 +23,7 @@ constexpr float kHalfWheelbase = 1.3F;       // m
 constexpr float kWheelRadius = 0.35F;        // m
 constexpr float kWheelMountHeight = 0.48F;   // m, wheel centre at full compression
 constexpr float kSuspensionDistance = 0.3F;  // m
+constexpr float kForwardGrip = 1.1F;         // forward tyre curve stiffness
 
 struct WheelSpec {
   const char* name;
@@ -54,6 +55,8 @@ Wheel& BuildWheel(const WheelSpec& spec, engine::Transform& parent) {
   collider.mass = 20.0F;
   collider.suspensionDistance = kSuspensionDistance;
   collider.suspensionSpring = engine::JointSpring{30000.0F, 3500.0F, 0.25F};
+  // Road tyres grip a little over 1 g braking and driving.
+  collider.forwardFriction.stiffness = kForwardGrip;
   auto& wheel = object.AddComponent<Wheel>();
   wheel.SteerPercent = spec.front ? 1.0F : 0.0F;
   wheel.DriveWheel = !spec.front;

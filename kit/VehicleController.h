@@ -54,11 +54,15 @@ class VehicleController : public engine::Component {
   void SetAIDriver(AIDriver* driver);
 
  protected:
-  // Takes this step's controls from the AI driver or the input model.
+  // Takes this step's controls from the AI driver or the input model, then clamps them;
+  // non-finite values count as 0 (logged once per vehicle).
   void PullInput();
 
  private:
+  VehicleInput Sanitised(VehicleInput in);
+
   VehicleInput input_;
+  bool nonFiniteLogged_ = false;
   engine::Ref<AIDriver> driver_;
   mutable engine::Ref<engine::Rigidbody> rigidbody_;
 };
