@@ -73,7 +73,19 @@ void VehicleController::SetAIDriver(AIDriver* driver) {
   driver_.Reset(driver);
 }
 
+void VehicleController::OnEnable() {
+  engine::Rigidbody* body = rigidbody();
+  if (body == nullptr || holdingBody_ || !body->simulated || stepped_) return;
+  body->simulated = false;
+  holdingBody_ = true;
+}
+
 void VehicleController::PullInput() {
+  stepped_ = true;
+  if (holdingBody_) {
+    holdingBody_ = false;
+    if (engine::Rigidbody* body = rigidbody()) body->simulated = true;
+  }
   if (const AIDriver* driver = driver_.Get(); driver != nullptr && driver->isActiveAndEnabled()) {
     input_ = driver->Outputs();
   } else if (playerControlled) {

@@ -54,8 +54,13 @@ class VehicleController : public engine::Component {
   void SetAIDriver(AIDriver* driver);
 
  protected:
+  // Holds the body out of the physics steps until the first PullInput: at a low frame rate
+  // the spawn frame's fixed step runs before any Start, and the vehicle must not take a
+  // step without its controller.
+  void OnEnable() override;
   // Takes this step's controls from the AI driver or the input model, then clamps them;
-  // non-finite values count as 0 (logged once per vehicle).
+  // non-finite values count as 0 (logged once per vehicle). The first call lets the body
+  // into the simulation.
   void PullInput();
 
  private:
@@ -63,6 +68,8 @@ class VehicleController : public engine::Component {
 
   VehicleInput input_;
   bool nonFiniteLogged_ = false;
+  bool holdingBody_ = false;  // this controller holds its body until its first step
+  bool stepped_ = false;      // PullInput has run
   engine::Ref<AIDriver> driver_;
   mutable engine::Ref<engine::Rigidbody> rigidbody_;
 };

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guarded.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -189,13 +190,7 @@ class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
 };
 
 void SafeHook(Component& c, const Collision& collision) {
-  try {
-    c.OnCollisionEnter(collision);
-  } catch (const std::exception& ex) {
-    Engine::ReportException(ex);
-  } catch (...) {
-    Log::Error("Unknown exception in OnCollisionEnter");
-  }
+  Guarded(c.gameObject().name, [&] { c.OnCollisionEnter(collision); });
 }
 
 bool SamePose(Vector3 p, Quaternion q, Vector3 lastP, Quaternion lastQ) {
@@ -589,6 +584,36 @@ struct PhysicsWorld::Impl {
     b.lastRotation = t.rotation();
   }
 
+  // Bodies whose `simulated` is off sit this step out: frozen in Bullet for the step only,
+  // with the velocity and sleep state they had before it.
+  void HoldBodies() {
+    for (auto& b : bodies) {
+      b->held = b->inWorld && !b->isKinematic && !b->rigidbody->simulated;
+      if (!b->held) continue;
+      btRigidBody& body = *b->body;
+      b->heldActivation = body.getActivationState();
+      b->heldDeactivationTime = body.getDeactivationTime();
+      b->preStepVelocity = body.getLinearVelocity();
+      b->preStepAngularVelocity = body.getAngularVelocity();
+      body.forceActivationState(DISABLE_SIMULATION);
+    }
+  }
+
+  void ReleaseBodies() {
+    for (auto& b : bodies) {
+      if (!b->held) continue;
+      btRigidBody& body = *b->body;
+      body.forceActivationState(b->heldActivation);
+      body.setDeactivationTime(b->heldDeactivationTime);
+      body.setLinearVelocity(b->preStepVelocity);
+      body.setAngularVelocity(b->preStepAngularVelocity);
+      body.setInterpolationWorldTransform(body.getWorldTransform());
+      body.setInterpolationLinearVelocity(b->preStepVelocity);
+      body.setInterpolationAngularVelocity(b->preStepAngularVelocity);
+      body.clearForces();
+    }
+  }
+
   void UpdateDamping(float dt) {
     for (auto& b : bodies) {
       if (!b->inWorld || b->dampingStep == dt) continue;
@@ -599,7 +624,7 @@ struct PhysicsWorld::Impl {
 
   void ResetFallen() {
     for (auto& b : bodies) {
-      if (!b->inWorld || b->isKinematic) continue;
+      if (!b->inWorld || b->isKinematic || b->held) continue;
       const float y = b->body->getWorldTransform().getOrigin().y();
       if (y >= kFallOutHeight && std::isfinite(y)) continue;
       Log::Warning(fmt::format(
@@ -930,10 +955,12 @@ void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
     b->preStepVelocity = b->body->getLinearVelocity();
     b->preStepAngularVelocity = b->body->getAngularVelocity();
   }
+  m.HoldBodies();
   for (auto& b : m.bodies) {
-    if (b->inWorld && !b->wheels.empty()) WheelSolver::Step(*this, *b, fixedDeltaTime);
+    if (b->inWorld && !b->held && !b->wheels.empty()) WheelSolver::Step(*this, *b, fixedDeltaTime);
   }
   m.world.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+  m.ReleaseBodies();
   for (auto& b : m.bodies) {
     if (b->inWorld && !b->isKinematic && b->body->isActive()) m.WriteBack(*b);
   }

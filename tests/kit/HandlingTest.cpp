@@ -196,7 +196,7 @@ TEST_F(HandlingTest, ACarBehavesTheSameFromItsFirstStepWhateverTheFrameRate) {
       reference = counter.at100;
       first = false;
     } else {
-      EXPECT_LT(engine::Vector3::Distance(counter.at100, reference), 1e-3F);
+      EXPECT_EQ(counter.at100, reference) << "bit for bit";
     }
     engine::Destroy(car.gameObject());
     Step();

@@ -107,6 +107,9 @@ struct BodyState {
   std::uint32_t layerBits = 0;            // layers of its colliders, for query masks
   bool shapeDirty = true;
   bool inWorld = false;
+  bool held = false;  // sitting out the current step (Rigidbody::simulated off)
+  int heldActivation = ACTIVE_TAG;
+  btScalar heldDeactivationTime = 0;
 
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
