@@ -104,10 +104,7 @@ struct RayHitRecord {
 class RayCallback final : public btCollisionWorld::RayResultCallback {
  public:
   RayCallback(std::uint32_t mask, const BodyState* ignore, bool hitTriggers, bool all)
-      : mask_(mask), ignore_(ignore), hitTriggers_(hitTriggers), all_(all) {
-    // The default (sub-simplex) ray test misses large flat boxes such as ground slabs.
-    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
+      : mask_(mask), ignore_(ignore), hitTriggers_(hitTriggers), all_(all) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const WorldObject* owner =
@@ -156,6 +153,73 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
   bool hitTriggers_;
   bool all_;
 };
+
+// Collects what the broadphase finds along a ray.
+class RayCandidates final : public btBroadphaseRayCallback {
+ public:
+  RayCandidates(const btVector3& from, const btVector3& to) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1U : 0U;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+  std::vector<const btCollisionObject*> found;
+};
+
+// A ray against a box, worked out exactly in the box's frame (in double). Bullet's convex ray
+// tests iterate towards the surface and lose the hit on boxes far larger than the ray, such
+// as ground slabs, more often the farther from their centre. A ray starting inside misses.
+bool RayBox(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+            const btVector3& to, btScalar& fraction, btVector3& normal) {
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3& centre = pose.getOrigin();
+  double origin[3];
+  double dir[3];
+  for (int i = 0; i < 3; ++i) {
+    origin[i] = 0.0;
+    dir[i] = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      // basis column i is the box's axis i in world space
+      const double axis = basis[k][i];
+      origin[i] += axis * (static_cast<double>(from[k]) - static_cast<double>(centre[k]));
+      dir[i] += axis * (static_cast<double>(to[k]) - static_cast<double>(from[k]));
+    }
+  }
+  double enter = -1e300;
+  double leave = 1e300;
+  int enterAxis = -1;
+  double enterSign = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double h = half[i];
+    if (std::fabs(dir[i]) < 1e-12) {
+      if (origin[i] < -h || origin[i] > h) return false;
+      continue;
+    }
+    const double t1 = (-h - origin[i]) / dir[i];
+    const double t2 = (h - origin[i]) / dir[i];
+    const double nearT = std::min(t1, t2);
+    const double farT = std::max(t1, t2);
+    if (nearT > enter) {
+      enter = nearT;
+      enterAxis = i;
+      enterSign = dir[i] > 0.0 ? -1.0 : 1.0;
+    }
+    leave = std::min(leave, farT);
+  }
+  if (enterAxis < 0 || enter > leave || enter < 0.0 || enter > 1.0) return false;
+  fraction = static_cast<btScalar>(enter);
+  normal = btVector3(basis[0][enterAxis], basis[1][enterAxis], basis[2][enterAxis]) *
+           static_cast<btScalar>(enterSign);
+  return true;
+}
 
 class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
  public:
@@ -224,6 +288,8 @@ struct PhysicsWorld::Impl {
   Impl() {
     std::fill(std::begin(matrix), std::end(matrix), ~0U);
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Only awake objects get their bounds updated: static colliders sleep.
+    world.setForceUpdateAllAabbs(false);
     world.setGravity(ToBt(appliedGravity));
   }
   ~Impl() { Clear(); }
@@ -245,6 +311,36 @@ struct PhysicsWorld::Impl {
     colliders.clear();
     wheels.clear();
     contactPairs.clear();
+  }
+
+  // Bullet's ray test, with boxes (ground slabs, walls) tested exactly.
+  void RayTest(const btVector3& from, const btVector3& to, RayCallback& cb) {
+    RayCandidates candidates(from, to);
+    broadphase.rayTest(from, to, candidates);
+    btTransform fromPose;
+    fromPose.setIdentity();
+    fromPose.setOrigin(from);
+    btTransform toPose;
+    toPose.setIdentity();
+    toPose.setOrigin(to);
+    for (const btCollisionObject* object : candidates.found) {
+      if (!cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle())) continue;
+      const btCollisionShape* shape = object->getCollisionShape();
+      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btScalar fraction = 1;
+        btVector3 normal(0, 0, 0);
+        if (!RayBox(*static_cast<const btBoxShape*>(shape), object->getWorldTransform(), from, to,
+                    fraction, normal) ||
+            fraction > cb.m_closestHitFraction) {
+          continue;
+        }
+        btCollisionWorld::LocalRayResult result(object, nullptr, normal, fraction);
+        cb.addSingleResult(result, true);
+        continue;
+      }
+      btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object),
+                                      shape, object->getWorldTransform(), cb);
+    }
   }
 
   BodyState* Find(const Rigidbody& rb) {
@@ -341,6 +437,8 @@ struct PhysicsWorld::Impl {
       c.staticObject->setCollisionFlags(flags);
       c.staticObject->setUserPointer(&c.object);
       world.addCollisionObject(c.staticObject.get());
+      // Asleep, Bullet leaves its bounds alone each step; a move updates them explicitly.
+      c.staticObject->setActivationState(ISLAND_SLEEPING);
     } else if (c.staticObject && !SamePose(p, q, c.lastPosition, c.lastRotation)) {
       c.staticObject->setWorldTransform(ToBt(p, q));
       world.updateSingleAabb(c.staticObject.get());
@@ -856,6 +954,8 @@ void PhysicsWorld::Add(Collider& collider) {
   if (collider.state_ != nullptr) return;
   auto state = std::make_unique<ColliderState>();
   state->collider = &collider;
+  state->transform = &collider.transform();
+  state->gameObject = &collider.gameObject();
   state->object.id = impl_->nextId++;
   state->object.collider = state.get();
   state->object.layer = LayerOf(collider.gameObject());
@@ -920,10 +1020,10 @@ void PhysicsWorld::Sync() {
   Impl& m = *impl_;
   const bool sameFrame = m.lastSyncFrame == Time::frameCount() && m.lastSyncStep == stepCount_;
   if (sameFrame && !m.structureDirty && gravity_ == m.appliedGravity) return;
-  FullSync();
+  FullSync(false);
 }
 
-void PhysicsWorld::FullSync() {
+void PhysicsWorld::FullSync(bool statics) {
   Impl& m = *impl_;
   m.lastSyncFrame = Time::frameCount();
   m.lastSyncStep = stepCount_;
@@ -937,9 +1037,31 @@ void PhysicsWorld::FullSync() {
       gravity_ = m.appliedGravity;
     }
   }
-  if (m.structureDirty) m.ResolveStructure();
-  for (std::size_t i = 0; i < m.colliders.size(); ++i)
-    m.SyncCollider(*m.colliders[i]);
+  // Colliders came or went: every collider is looked at, so queries see new ones at once.
+  const bool structural = m.structureDirty;
+  if (structural) m.ResolveStructure();
+  if (statics || structural) {
+    for (std::size_t i = 0; i < m.colliders.size(); ++i) {
+      ColliderState& c = *m.colliders[i];
+      if (c.removed) continue;
+      // A placed static collider whose transform, layer and shape fields are untouched costs
+      // this check and nothing more (its Bullet object sleeps and keeps its bounds).
+      if (c.body == nullptr && c.staticObject && !c.shapeDirty && !c.transform->hasChanged() &&
+          c.gameObject->layer() == c.object.layer && physics_detail::SameShapeFields(c)) {
+        continue;
+      }
+      m.SyncCollider(c);
+      if (c.body == nullptr && !c.removed) c.transform->hasChanged() = false;
+    }
+  } else {
+    // Between steps only the colliders of bodies are looked at: they are few, and a static
+    // collider moved by game code is taken in at the next step.
+    std::vector<ColliderState*> onBodies;
+    for (auto& b : m.bodies)
+      onBodies.insert(onBodies.end(), b->colliders.begin(), b->colliders.end());
+    for (ColliderState* c : onBodies)
+      m.SyncCollider(*c);
+  }
   if (m.structureDirty) m.ResolveStructure();
   for (auto& b : m.bodies)
     m.SyncBody(*b);
@@ -948,7 +1070,7 @@ void PhysicsWorld::FullSync() {
 void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
   if (!(fixedDeltaTime > 0.0F) || !std::isfinite(fixedDeltaTime)) return;
   Impl& m = *impl_;
-  FullSync();
+  FullSync(true);
   m.UpdateDamping(fixedDeltaTime);
   for (auto& b : m.bodies) {
     if (!b->inWorld) continue;
@@ -1013,7 +1135,7 @@ bool PhysicsWorld::CastRay(Vector3 origin, Vector3 direction, float maxDistance,
   const Vector3 end = origin + unit * length;
   RayCallback cb(static_cast<std::uint32_t>(layerMask),
                  ignore != nullptr ? ignore->state_ : nullptr, hitTriggers, false);
-  impl_->world.rayTest(ToBt(origin), ToBt(end), cb);
+  impl_->RayTest(ToBt(origin), ToBt(end), cb);
   if (cb.best.collider == nullptr) return false;
   hit = ToHit(cb.best, origin, unit, length);
   return true;
@@ -1027,7 +1149,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
   const Vector3 unit = direction.normalized();
   const float length = std::min(maxDistance, kLongestRay);
   RayCallback cb(static_cast<std::uint32_t>(layerMask), nullptr, true, true);
-  impl_->world.rayTest(ToBt(origin), ToBt(origin + unit * length), cb);
+  impl_->RayTest(ToBt(origin), ToBt(origin + unit * length), cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {
     if (a.fraction != b.fraction) return a.fraction < b.fraction;
     return a.collider->object.id < b.collider->object.id;

@@ -17,6 +17,7 @@
 namespace engine {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Transform;
 class WheelCollider;
@@ -66,6 +67,8 @@ struct ShapeKey {
 
 struct ColliderState {
   Collider* collider = nullptr;
+  Transform* transform = nullptr;  // the collider's, cached for the per-step check
+  GameObject* gameObject = nullptr;
   WorldObject object;
   BodyState* body = nullptr;  // owner, null while static-style
   Transform* parentSnapshot = nullptr;

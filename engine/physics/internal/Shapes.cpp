@@ -190,6 +190,34 @@ ShapeKey ValidatedKey(ColliderState& s) {
   return key;
 }
 
+bool SameShapeFields(const ColliderState& s) {
+  const Collider& c = *s.collider;
+  const ShapeKey& key = s.key;
+  if (c.isTrigger != key.trigger) return false;
+  switch (key.kind) {
+    case kBox: {
+      const auto& box = static_cast<const BoxCollider&>(c);
+      return box.center == key.a && box.size == key.b;
+    }
+    case kSphere: {
+      const auto& sphere = static_cast<const SphereCollider&>(c);
+      return sphere.center == key.a && sphere.radius == key.b.x;
+    }
+    case kCapsule: {
+      const auto& capsule = static_cast<const CapsuleCollider&>(c);
+      return capsule.center == key.a && capsule.radius == key.b.x &&
+             capsule.height == key.b.y &&
+             static_cast<float>(capsule.direction) == key.b.z;
+    }
+    case kMesh: {
+      const auto& mesh = static_cast<const MeshCollider&>(c);
+      return mesh.sharedMesh.get() == key.mesh && mesh.convex == key.convex;
+    }
+    default:
+      return false;
+  }
+}
+
 void BuildShape(ColliderState& s, bool onBody) {
   s.shape.reset();
   s.meshInterface.reset();

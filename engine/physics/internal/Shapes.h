@@ -8,6 +8,10 @@ namespace engine::physics_detail {
 // valid ones; returns the key of the shape the fields now describe.
 ShapeKey ValidatedKey(ColliderState& state);
 
+// True while the collider's shape fields still match the key it was last built from (a quick
+// check that skips validation, for static colliders that rarely change).
+bool SameShapeFields(const ColliderState& state);
+
 // Builds the collider's Bullet shape from its fields: exact triangles for a static mesh, the
 // convex hull for a mesh on a body. Leaves `shape` empty when there is nothing to collide with.
 void BuildShape(ColliderState& state, bool onBody);
