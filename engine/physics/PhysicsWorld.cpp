@@ -20,6 +20,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/internal/BulletState.h"
+#include "engine/physics/internal/ContinuousCollision.h"
 #include "engine/physics/internal/Shapes.h"
 #include "engine/physics/internal/WheelSolver.h"
 
@@ -1081,7 +1082,9 @@ void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
   for (auto& b : m.bodies) {
     if (b->inWorld && !b->held && !b->wheels.empty()) WheelSolver::Step(*this, *b, fixedDeltaTime);
   }
+  physics_detail::ContinuousCollision::BeforeStep(m.bodies);
   m.world.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+  physics_detail::ContinuousCollision::AfterStep(m.bodies, m.broadphase, m.filter);
   m.ReleaseBodies();
   for (auto& b : m.bodies) {
     if (b->inWorld && !b->isKinematic && b->body->isActive()) m.WriteBack(*b);
