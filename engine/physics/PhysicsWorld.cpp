@@ -287,6 +287,10 @@ struct PhysicsWorld::Impl {
   std::int64_t lastSyncStep = -1;
 
   Impl() {
+    // A box meeting one large mesh triangle gets a single contact point per step from plain
+    // GJK, so it tips about that corner and sinks; perturbed queries give the whole face at
+    // once (only pairs with fewer than three points pay for it).
+    config.setConvexConvexMultipointIterations(3, 3);
     std::fill(std::begin(matrix), std::end(matrix), ~0U);
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Only awake objects get their bounds updated: static colliders sleep.
