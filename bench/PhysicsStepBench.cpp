@@ -179,8 +179,10 @@ struct BulletScene {
   std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
   btRaycastVehicle::btVehicleTuning tuning;
 
-  explicit BulletScene(Layout l) : layout(l) {
+  BulletScene(Layout l, bool sleepingGround) : layout(l) {
     world.setGravity(btVector3(0, -9.81F, 0));
+    // As the kit sets its world up: static objects asleep, only awake ones get new bounds.
+    if (sleepingGround) world.setForceUpdateAllAabbs(false);
     for (int x = 0; x < kGroundTilesX; ++x) {
       for (int z = 0; z < kGroundTilesZ; ++z) {
         btTransform pose;
@@ -191,6 +193,7 @@ struct BulletScene {
         info.m_startWorldTransform = pose;
         tiles.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(tiles.back().get());
+        if (sleepingGround) tiles.back()->setActivationState(ISLAND_SLEEPING);
       }
     }
     // The standard car's body box, its centre of mass 0.35 m above the car's origin.
@@ -263,9 +266,10 @@ struct BulletScene {
   }
 };
 
-// Bullet's btRaycastVehicle doing the kit's job: the same cars, ground and fixed step.
+// Bullet's btRaycastVehicle doing the kit's job: the same cars, ground and fixed step. The
+// second argument 0 keeps Bullet's defaults; 1 puts the static ground to sleep as the kit does.
 void BM_BulletRaycastVehicleStep(benchmark::State& state) {
-  BulletScene scene(Layout{static_cast<int>(state.range(0))});
+  BulletScene scene(Layout{static_cast<int>(state.range(0))}, state.range(1) != 0);
   for (auto _ : state)
     scene.Step();
   float kmh = 0.0F;
@@ -324,7 +328,8 @@ BENCHMARK(BM_KitFixedStep)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BulletRaycastVehicleStep)
-    ->Arg(21)
+    ->Args({21, 0})
+    ->Args({21, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -647,9 +647,26 @@ struct PhysicsWorld::Impl {
         continue;
       }
       if (!c->shape) continue;
+      const Transform& own = *c->transform;
+      const Transform& bodyTransform = b.rigidbody->transform();
+      if (own.parent() == &bodyTransform) {
+        // A collider right below its body (the usual car shell) keeps its place while its
+        // local pose and the body's scale do: no need to walk the hierarchy for it.
+        const Vector3 bodyScale = bodyTransform.lossyScale();
+        if (c->seenLocal && own.localPosition() == c->seenPosition &&
+            own.localRotation() == c->seenRotation && own.localScale() == c->seenScale &&
+            bodyScale == c->seenBodyScale) {
+          continue;
+        }
+        c->seenLocal = true;
+        c->seenPosition = own.localPosition();
+        c->seenRotation = own.localRotation();
+        c->seenScale = own.localScale();
+        c->seenBodyScale = bodyScale;
+      }
       Vector3 rel;
       Quaternion relRot;
-      physics_detail::RelativeShapePose(*c->collider, b.rigidbody->transform(), rel, relRot);
+      physics_detail::RelativeShapePose(*c->collider, bodyTransform, rel, relRot);
       if (!(rel == c->relativePosition) || !(relRot == c->relativeRotation)) b.shapeDirty = true;
     }
     if (settingsRebuild || b.shapeDirty || !b.inWorld) {

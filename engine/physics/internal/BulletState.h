@@ -93,6 +93,12 @@ struct ColliderState {
   Quaternion relativeRotation;
   int childIndex = -1;
   float volume = 0.0F;
+  // The local pose last checked, for a collider right below its body.
+  bool seenLocal = false;
+  Vector3 seenPosition;
+  Quaternion seenRotation;
+  Vector3 seenScale;
+  Vector3 seenBodyScale;
 
   // Last valid shape values, restored when game code sets invalid ones.
   Vector3 validCenter;
