@@ -291,9 +291,12 @@ void BM_BulletRaycastVehicleStep(benchmark::State& state) {
 
 // ---- one car in a city of static colliders ---------------------------------------------------
 
-// A whole frame (one fixed step) with one car driving among `boxes` static crates.
+// A whole frame (one fixed step) with one car driving among `boxes` static crates. With the
+// second argument 1 only the physics step is timed (a full frame every 10 steps, untimed,
+// keeps the car driving), which leaves out the engine's own walk over every component.
 void BM_FrameOneCarAmongStaticBoxes(benchmark::State& state) {
   const int boxes = static_cast<int>(state.range(0));
+  const bool physicsOnly = state.range(1) != 0;
   KitScene scene(Layout{1, 40.0F});
   // Crates in rows across the ground, clear of the car's circle.
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(boxes))));
@@ -314,8 +317,21 @@ void BM_FrameOneCarAmongStaticBoxes(benchmark::State& state) {
   }
   for (int i = 0; i < 10; ++i)
     scene.Frame();
-  for (auto _ : state)
-    scene.Frame();
+  engine::PhysicsWorld& world = engine::PhysicsWorld::Current();
+  int sinceFrame = 0;
+  for (auto _ : state) {
+    if (!physicsOnly) {
+      scene.Frame();
+      continue;
+    }
+    world.OnFixedStep(kStep);
+    if (++sinceFrame == 10) {
+      state.PauseTiming();
+      scene.Frame();
+      sinceFrame = 0;
+      state.ResumeTiming();
+    }
+  }
   scene.Report(state);
   state.counters["staticBoxes"] = placed + kGroundTilesX * kGroundTilesZ;
 }
@@ -334,8 +350,9 @@ BENCHMARK(BM_BulletRaycastVehicleStep)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FrameOneCarAmongStaticBoxes)
-    ->Arg(5000)
-    ->Arg(20000)
+    ->Args({5000, 0})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -285,6 +285,56 @@ struct PhysicsWorld::Impl {
   Vector3 appliedGravity{0.0F, -9.81F, 0.0F};
   std::int64_t lastSyncFrame = -1;
   std::int64_t lastSyncStep = -1;
+  // Placed static colliders, laid out for the per-step check: what it reads sits in one array
+  // (the key copied in), so a city of still colliders costs a pass over pointers.
+  struct StaticCheck {
+    ColliderState* state = nullptr;
+    Transform* transform = nullptr;
+    const GameObject* gameObject = nullptr;
+    const Collider* collider = nullptr;
+    physics_detail::ShapeKey key;
+    int layer = 0;
+    bool placed = false;  // has its Bullet object; one without is looked at every step
+  };
+  std::vector<StaticCheck> statics;
+  bool staticsStale = true;
+
+  void ListStatics() {
+    statics.clear();
+    for (const auto& c : colliders) {
+      if (c->removed || c->body != nullptr) continue;
+      statics.push_back({c.get(), c->transform, c->gameObject, c->collider, c->key,
+                         c->object.layer, c->staticObject != nullptr && !c->shapeDirty});
+    }
+    staticsStale = false;
+  }
+
+  // Syncs the static colliders changed since the last step; true when one changed so much
+  // (joined a body, lost its shape) that the list must be made again.
+  void CheckStatics() {
+    constexpr std::size_t kAhead = 32;  // entries whose objects are fetched ahead of the check
+    const std::size_t n = statics.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        const StaticCheck& next = statics[i + kAhead];
+        __builtin_prefetch(next.transform);
+        __builtin_prefetch(next.collider);
+        __builtin_prefetch(next.gameObject);
+      }
+      StaticCheck& e = statics[i];
+      if (e.placed && !e.transform->hasChanged() && e.gameObject->layer() == e.layer &&
+          physics_detail::SameShapeFields(*e.collider, e.key)) {
+        continue;
+      }
+      ColliderState& c = *e.state;
+      SyncCollider(c);
+      if (c.body == nullptr) e.transform->hasChanged() = false;
+      e.key = c.key;
+      e.layer = c.object.layer;
+      e.placed = c.staticObject != nullptr && !c.shapeDirty;
+      if (c.body != nullptr || structureDirty) staticsStale = true;
+    }
+  }
 
   Impl() {
     // A box meeting one large mesh triangle gets a single contact point per step from plain
@@ -312,6 +362,7 @@ struct PhysicsWorld::Impl {
     }
     for (WheelCollider* w : wheels)
       w->body_ = nullptr;
+    statics.clear();
     bodies.clear();
     colliders.clear();
     wheels.clear();
@@ -1062,19 +1113,28 @@ void PhysicsWorld::FullSync(bool statics) {
   // Colliders came or went: every collider is looked at, so queries see new ones at once.
   const bool structural = m.structureDirty;
   if (structural) m.ResolveStructure();
-  if (statics || structural) {
+  if (structural || m.staticsStale) {
     for (std::size_t i = 0; i < m.colliders.size(); ++i) {
       ColliderState& c = *m.colliders[i];
       if (c.removed) continue;
-      // A placed static collider whose transform, layer and shape fields are untouched costs
-      // this check and nothing more (its Bullet object sleeps and keeps its bounds).
       if (c.body == nullptr && c.staticObject && !c.shapeDirty && !c.transform->hasChanged() &&
-          c.gameObject->layer() == c.object.layer && physics_detail::SameShapeFields(c)) {
+          c.gameObject->layer() == c.object.layer &&
+          physics_detail::SameShapeFields(*c.collider, c.key)) {
         continue;
       }
       m.SyncCollider(c);
       if (c.body == nullptr && !c.removed) c.transform->hasChanged() = false;
     }
+    m.staticsStale = true;
+  } else if (statics) {
+    // A placed static collider whose transform, layer and shape fields are untouched costs
+    // this check and nothing more (its Bullet object sleeps and keeps its bounds).
+    m.CheckStatics();
+    std::vector<ColliderState*> onBodies;
+    for (auto& b : m.bodies)
+      onBodies.insert(onBodies.end(), b->colliders.begin(), b->colliders.end());
+    for (ColliderState* c : onBodies)
+      m.SyncCollider(*c);
   } else {
     // Between steps only the colliders of bodies are looked at: they are few, and a static
     // collider moved by game code is taken in at the next step.
@@ -1085,6 +1145,7 @@ void PhysicsWorld::FullSync(bool statics) {
       m.SyncCollider(*c);
   }
   if (m.structureDirty) m.ResolveStructure();
+  if (m.staticsStale) m.ListStatics();
   for (auto& b : m.bodies)
     m.SyncBody(*b);
 }

@@ -190,9 +190,7 @@ ShapeKey ValidatedKey(ColliderState& s) {
   return key;
 }
 
-bool SameShapeFields(const ColliderState& s) {
-  const Collider& c = *s.collider;
-  const ShapeKey& key = s.key;
+bool SameShapeFields(const Collider& c, const ShapeKey& key) {
   if (c.isTrigger != key.trigger) return false;
   switch (key.kind) {
     case kBox: {

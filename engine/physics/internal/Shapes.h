@@ -10,7 +10,7 @@ ShapeKey ValidatedKey(ColliderState& state);
 
 // True while the collider's shape fields still match the key it was last built from (a quick
 // check that skips validation, for static colliders that rarely change).
-bool SameShapeFields(const ColliderState& state);
+bool SameShapeFields(const Collider& collider, const ShapeKey& key);
 
 // Builds the collider's Bullet shape from its fields: exact triangles for a static mesh, the
 // convex hull for a mesh on a body. Leaves `shape` empty when there is nothing to collide with.
