@@ -25,7 +25,7 @@ constexpr int kGroundTilesX = 25;
 constexpr int kGroundTilesZ = 20;
 constexpr int kColumns = 7;
 constexpr float kCruiseKmh = 45.0F;
-constexpr float kMostLateral = 4.5F;  // m/s²: a steady circle well inside the tyres' grip
+constexpr float kMostLateral = 5.5F;  // m/s²: a steady circle well inside the tyres' grip
 
 // How the cars are laid out: 500 square tiles side by side, one circle per car in a grid.
 struct Layout {
@@ -38,7 +38,7 @@ struct Layout {
   float cellWidth() const { return width() / kColumns; }
   float cellDepth() const { return depth() / static_cast<float>(rows()); }
   // Radius of each car's circle: inside its cell with room to spare.
-  float radius() const { return 0.35F * std::min(cellWidth(), cellDepth()); }
+  float radius() const { return 0.42F * std::min(cellWidth(), cellDepth()); }
   float cruise() const {
     return std::min(kCruiseKmh / 3.6F, std::sqrt(kMostLateral * radius()));  // m/s
   }
@@ -63,14 +63,27 @@ void BuildGround(const Layout& layout) {
   }
 }
 
-// Speed held at the cruise speed, steering set for the circle's radius at that speed.
+// Speed held at the cruise speed (45 km/h where the circle allows it), steering set for the
+// circle's radius at that speed.
 void SetControls(const Layout& layout, const std::vector<kit::CarController*>& cars) {
-  for (kit::CarController* car : cars) {
+  const float wanted = std::atan(layout.wheelbase() / layout.radius()) * 57.2958F;
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    kit::CarController* car = cars[i];
     const float speed = car->rigidbody()->velocity().magnitude();
     car->input().throttle = std::clamp((layout.cruise() - speed) * 0.5F, -0.3F, 1.0F);
+    // Open-loop lock for the radius, trimmed by how far off the circle the car runs.
+    const engine::Vector3 centre =
+        layout.spawn(static_cast<int>(i)) + engine::Vector3{layout.radius(), 0.0F, 0.0F};
+    const engine::Vector3 p = car->transform().position();
+    const float off = std::hypot(p.x - centre.x, p.z - centre.z);
+    const float wide = (off - layout.radius()) / layout.radius();
+    // Clockwise round the centre: the tangent where the car is, and how far the nose is off it.
+    const engine::Vector3 tangent{(p.z - centre.z) / off, 0.0F, -(p.x - centre.x) / off};
+    const float heading =
+        engine::Vector3::SignedAngle(car->transform().forward(), tangent, engine::Vector3::Up());
     const float lock = car->steerConfig->SteerAngleAt(speed * 3.6F);
-    const float wanted = std::atan(layout.wheelbase() / layout.radius()) * 57.2958F;
-    car->input().steering = std::clamp(wanted / lock, -1.0F, 1.0F);
+    car->input().steering =
+        std::clamp((wanted + 0.5F * heading) / lock + 0.5F * wide, -1.0F, 1.0F);
   }
 }
 

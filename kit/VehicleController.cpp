@@ -15,8 +15,6 @@
 namespace kit {
 
 namespace {
-constexpr float kKmhPerUnit = 3.6F;
-constexpr float kMphPerUnit = 2.2369363F;
 // Below this speed (m/s) the velocity has no meaningful direction.
 constexpr float kStandingSpeed = 0.05F;
 
@@ -33,8 +31,7 @@ float VehicleController::currentSpeed() const {
 }
 
 float VehicleController::speedPerHour() const {
-  const float factor = speedUnit == SpeedUnit::kMilesPerHour ? kMphPerUnit : kKmhPerUnit;
-  return currentSpeed() * factor;
+  return SpeedPerHour(currentSpeed(), speedUnit);
 }
 
 float VehicleController::velocityAngle() const {
