@@ -82,8 +82,7 @@ void SetControls(const Layout& layout, const std::vector<kit::CarController*>& c
     const float heading =
         engine::Vector3::SignedAngle(car->transform().forward(), tangent, engine::Vector3::Up());
     const float lock = car->steerConfig->SteerAngleAt(speed * 3.6F);
-    car->input().steering =
-        std::clamp((wanted + 0.5F * heading) / lock + 0.5F * wide, -1.0F, 1.0F);
+    car->input().steering = std::clamp((wanted + 0.5F * heading) / lock + 0.5F * wide, -1.0F, 1.0F);
   }
 }
 
@@ -257,8 +256,7 @@ struct BulletScene {
     const btVector3 axle(-1, 0, 0);
     for (const float z : {1.3F, -1.3F}) {
       for (const float x : {-0.8F, 0.8F}) {
-        vehicle.addWheel(btVector3(x, 0.48F - 0.35F, z), down, axle, 0.3F, 0.35F, tuning,
-                         z > 0.0F);
+        vehicle.addWheel(btVector3(x, 0.48F - 0.35F, z), down, axle, 0.3F, 0.35F, tuning, z > 0.0F);
       }
     }
   }

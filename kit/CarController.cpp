@@ -180,8 +180,8 @@ void CarController::UpdateRpm(float forwardSpeed) {
   roadRpm_ = std::max(roadWheelRpm * ratio, engineConfig->idleRpm);
 }
 
-float CarController::UpdateGearbox(float dt, float forwardSpeed, float planarSpeed,
-                                   float throttle, float& brake) {
+float CarController::UpdateGearbox(float dt, float forwardSpeed, float planarSpeed, float throttle,
+                                   float& brake) {
   if (shiftTimer_ > 0.0F) shiftTimer_ -= dt;
   float drive = 0.0F;
   // The direction changes only once the car has (nearly) stopped or already rolls that way:
@@ -268,8 +268,8 @@ float CarController::LimitToGrip(const engine::WheelCollider& collider, float to
   if (tractionControl <= 0.0F || torque == 0.0F || !collider.GetGroundHit(hit)) return torque;
   // The most torque the tyre can pass to the road at its grip peak under its current load,
   // less what cornering already takes: full throttle in a turn must not spin the rear out.
-  const float grip = hit.force * PeakForward(collider) * ForwardShare(collider, hit) *
-                     collider.radius;
+  const float grip =
+      hit.force * PeakForward(collider) * ForwardShare(collider, hit) * collider.radius;
   const float magnitude = std::fabs(torque);
   const float limited = engine::Lerp(magnitude, std::min(magnitude, grip), tractionControl);
   return torque > 0.0F ? limited : -limited;

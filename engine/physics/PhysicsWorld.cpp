@@ -303,8 +303,8 @@ struct PhysicsWorld::Impl {
     statics.clear();
     for (const auto& c : colliders) {
       if (c->removed || c->body != nullptr) continue;
-      statics.push_back({c.get(), c->transform, c->gameObject, c->collider, c->key,
-                         c->object.layer, c->staticObject != nullptr && !c->shapeDirty});
+      statics.push_back({c.get(), c->transform, c->gameObject, c->collider, c->key, c->object.layer,
+                         c->staticObject != nullptr && !c->shapeDirty});
     }
     staticsStale = false;
   }
@@ -380,7 +380,8 @@ struct PhysicsWorld::Impl {
     toPose.setIdentity();
     toPose.setOrigin(to);
     for (const btCollisionObject* object : candidates.found) {
-      if (!cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle())) continue;
+      if (!cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle()))
+        continue;
       const btCollisionShape* shape = object->getCollisionShape();
       if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
         btScalar fraction = 1;

@@ -55,8 +55,8 @@ TEST_F(CrashTest, HeadOnCarsNeverPassThroughEachOther) {
     // Start gaps that put the first contact at different points of a step.
     for (const float gap : {8.0F, 8.37F, 8.71F, 9.13F, 9.58F}) {
       for (const float offset : {0.0F, 0.9F}) {
-        SCOPED_TRACE(testing::Message() << kmh << " km/h each, gap " << gap << " m, offset "
-                                        << offset << " m");
+        SCOPED_TRACE(testing::Message()
+                     << kmh << " km/h each, gap " << gap << " m, offset " << offset << " m");
         const Result r = Crash(kmh, kmh, gap, offset);
         EXPECT_FALSE(r.passed);
         EXPECT_GT(r.leastGap, 3.0F) << "bodies sank into each other";
@@ -83,8 +83,8 @@ void CoarseRoad(float height) {
   constexpr float kCell = 50.0F;
   for (int z = 0; z <= kCells; ++z) {
     for (int x = 0; x <= kCells; ++x) {
-      mesh->vertices.push_back({(static_cast<float>(x) - 2.0F) * kCell, 0.0F,
-                                (static_cast<float>(z) - 2.0F) * kCell});
+      mesh->vertices.push_back(
+          {(static_cast<float>(x) - 2.0F) * kCell, 0.0F, (static_cast<float>(z) - 2.0F) * kCell});
     }
   }
   for (int z = 0; z < kCells; ++z) {
@@ -109,12 +109,10 @@ TEST_F(CrashTest, ARoofLandingOnCoarseTrianglesStaysOnTheRoad) {
     float drop;          // m above the road
     float spin;          // rad/s about the car's length
   };
-  const Case cases[] = {{{10.0F, 0.0F, 30.0F}, 3.0F, 0.0F},
-                        {{25.0F, 0.0F, 25.0F}, 10.0F, 0.0F},
-                        {{0.0F, 0.0F, 12.0F}, 25.0F, 2.0F},
-                        {{-37.0F, 0.0F, -50.0F}, 40.0F, -3.0F},
-                        {{12.0F, 0.0F, -20.0F}, 80.0F, 0.0F},
-                        {{-60.0F, 0.0F, 40.0F}, 150.0F, 0.0F}};
+  const Case cases[] = {
+      {{10.0F, 0.0F, 30.0F}, 3.0F, 0.0F},   {{25.0F, 0.0F, 25.0F}, 10.0F, 0.0F},
+      {{0.0F, 0.0F, 12.0F}, 25.0F, 2.0F},   {{-37.0F, 0.0F, -50.0F}, 40.0F, -3.0F},
+      {{12.0F, 0.0F, -20.0F}, 80.0F, 0.0F}, {{-60.0F, 0.0F, 40.0F}, 150.0F, 0.0F}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "drop " << c.drop << " m at " << c.at.x << ", " << c.at.z);
     kit::CarController& car = SpawnCar(c.at + engine::Vector3{0.0F, kRoad + c.drop, 0.0F});

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <iostream>
 #include <string>
 
 #include "engine/core/Objects.h"
@@ -24,8 +23,8 @@ TEST_F(HandlingTest, FullThrottleAtFullLockDoesNotSpin) {
     float kmh;
     float steering;
   };
-  for (const Case c : {Case{50.0F, 1.0F}, Case{80.0F, 1.0F}, Case{80.0F, -0.5F},
-                       Case{65.0F, 0.7F}}) {
+  for (const Case c :
+       {Case{50.0F, 1.0F}, Case{80.0F, 1.0F}, Case{80.0F, -0.5F}, Case{65.0F, 0.7F}}) {
     SCOPED_TRACE(testing::Message() << c.kmh << " km/h, steering " << c.steering);
     kit::CarController& car = SpawnCar();
     AccelerateTo(car, c.kmh);
@@ -84,8 +83,6 @@ TEST_F(DriftTest, HandbrakeDriftLastsAndIsCaughtSoonerByCountersteer) {
   const Recovery centred = Drift(0.0F, 0.0F, 0.0F);
   const Recovery caught = Drift(0.0F, -0.6F, 0.5F);
   EXPECT_GE(centred.slidTime, 1.0F) << "the handbrake drift the score pays for";
-  std::cout << "drift: slid " << centred.slidTime << " s, centred " << centred.seconds
-            << " s, countersteered " << caught.seconds << " s\n";
   ASSERT_GT(centred.seconds, 0.0F) << "centring never recovered";
   ASSERT_GT(caught.seconds, 0.0F) << "countersteering spun";
   EXPECT_LT(caught.seconds, centred.seconds);
@@ -125,7 +122,6 @@ TEST_F(HandlingTest, BrakesStopFrom100WithinFortyMetresAndStaySteerable) {
     return car.currentSpeed() < 0.1F;
   });
   const float distance = engine::Vector3::Distance(from, car.transform().position());
-  std::cout << "braking distance from " << 100 << " km/h: " << distance << " m\n";
   EXPECT_LE(distance, 40.0F);
   EXPECT_EQ(lockedSteps, 0) << "wheel-steps locked above 5 m/s";
 
@@ -138,6 +134,15 @@ TEST_F(HandlingTest, BrakesStopFrom100WithinFortyMetresAndStaySteerable) {
   EXPECT_GT(TurnedFrom(steered, heading), 30.0F);
 }
 
+TEST_F(HandlingTest, AParkedCarDoesNotCreep) {
+  kit::CarController& car = SpawnCar({0.0F, 0.0F, 0.0F}, 40.0F);
+  RunPhysics(1.0F);
+  const engine::Vector3 settled = car.transform().position();
+  RunPhysics(30.0F);
+  EXPECT_LT(engine::Vector3::Distance(settled, car.transform().position()), 1e-4F)
+      << "crept while parked";
+}
+
 TEST_F(HandlingTest, BrakingInASidewaysSlideBrakesInsteadOfReversing) {
   kit::CarController& car = SpawnCar();
   RunPhysics(0.5F);
@@ -146,7 +151,8 @@ TEST_F(HandlingTest, BrakingInASidewaysSlideBrakesInsteadOfReversing) {
   car.input().throttle = -1.0F;
   bool reversedWhileMoving = false;
   RunUntil(4.0F, [&] {
-    reversedWhileMoving = reversedWhileMoving || (car.currentGear() < 0 && car.currentSpeed() > 1.0F);
+    reversedWhileMoving =
+        reversedWhileMoving || (car.currentGear() < 0 && car.currentSpeed() > 1.0F);
     return car.currentSpeed() < 0.5F;
   });
   EXPECT_FALSE(reversedWhileMoving);

@@ -129,7 +129,7 @@ struct BodyState {
   Vector3 startPosition;  // where a body that falls out of the world goes back to
   Quaternion startRotation;
   btTransform preStepPose = btTransform::getIdentity();  // for continuous collision
-  bool sweeps = false;          // dynamic, in the world and taking this step
+  bool sweeps = false;         // dynamic, in the world and taking this step
   btScalar sweepFraction = 1;  // share of the step's motion kept after the sweep
   btVector3 preStepVelocity{0, 0, 0};
   btVector3 preStepAngularVelocity{0, 0, 0};

@@ -94,9 +94,9 @@ void ContinuousCollision::AfterStep(const std::vector<std::unique_ptr<BodyState>
     broadphase.aabbTest(lo, hi, near);
     for (const btCollisionObject* other : near.found) {
       if (other == a->body.get() || !other->hasContactResponse()) continue;
-      if (!filter.needBroadphaseCollision(a->body->getBroadphaseHandle(),
-                                          const_cast<btCollisionObject*>(other)
-                                              ->getBroadphaseHandle())) {
+      if (!filter.needBroadphaseCollision(
+              a->body->getBroadphaseHandle(),
+              const_cast<btCollisionObject*>(other)->getBroadphaseHandle())) {
         continue;
       }
       const auto* owner = static_cast<const WorldObject*>(other->getUserPointer());
@@ -107,9 +107,8 @@ void ContinuousCollision::AfterStep(const std::vector<std::unique_ptr<BodyState>
                  : btVector3(0, 0, 0);
       const btVector3 relative = move - otherMove;
       if (relative.length2() < gate * gate) continue;
-      const btScalar first =
-          FirstTouch(*a->compound, pre, relative, *other,
-                     moving ? body->preStepPose : other->getWorldTransform());
+      const btScalar first = FirstTouch(*a->compound, pre, relative, *other,
+                                        moving ? body->preStepPose : other->getWorldTransform());
       if (first >= 1) continue;
       const btScalar kept = std::min<btScalar>(1, first + kSkin / relative.length());
       a->sweepFraction = std::min(a->sweepFraction, kept);

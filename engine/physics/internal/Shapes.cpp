@@ -203,8 +203,7 @@ bool SameShapeFields(const Collider& c, const ShapeKey& key) {
     }
     case kCapsule: {
       const auto& capsule = static_cast<const CapsuleCollider&>(c);
-      return capsule.center == key.a && capsule.radius == key.b.x &&
-             capsule.height == key.b.y &&
+      return capsule.center == key.a && capsule.radius == key.b.x && capsule.height == key.b.y &&
              static_cast<float>(capsule.direction) == key.b.z;
     }
     case kMesh: {
