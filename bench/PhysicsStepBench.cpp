@@ -45,8 +45,10 @@ struct Layout {
   float wheelbase() const { return 2.6F; }
   // The car starts on the left of its circle, heading +Z, and turns right round the centre.
   engine::Vector3 spawn(int i) const {
-    const float cx = (static_cast<float>(i % kColumns) + 0.5F) * cellWidth();
-    const float cz = (static_cast<float>(i / kColumns) + 0.5F) * cellDepth();
+    const int column = i % kColumns;
+    const int row = i / kColumns;
+    const float cx = (static_cast<float>(column) + 0.5F) * cellWidth();
+    const float cz = (static_cast<float>(row) + 0.5F) * cellDepth();
     return {cx - radius(), 0.0F, cz};
   }
 };
