@@ -357,7 +357,7 @@ struct PhysicsWorld::Impl {
       b->rigidbody->state_ = nullptr;
     }
     for (auto& c : colliders) {
-      if (c->staticObject) world.removeCollisionObject(c->staticObject.get());
+      if (c->staticObject) EraseStatic(*c->staticObject);
       if (!c->removed) c->collider->state_ = nullptr;
     }
     for (WheelCollider* w : wheels)
@@ -422,9 +422,34 @@ struct PhysicsWorld::Impl {
     std::erase_if(contactPairs, [id](const auto& p) { return p.first == id || p.second == id; });
   }
 
+  // Static colliders live in the broadphase only, not in the world's object list: Bullet
+  // walks that list several times a step (island bookkeeping, kinematic state, bounds), so a
+  // city of still colliders would cost their number each step. Nothing needs them there:
+  // pairs, contacts, queries and sweeps all come through the broadphase.
+  void InsertStatic(btCollisionObject& object) {
+    btVector3 lo;
+    btVector3 hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    // The same slack Bullet gives the bounds of the objects it keeps.
+    const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold,
+                          gContactBreakingThreshold);
+    object.setBroadphaseHandle(broadphase.createProxy(
+        lo - slack, hi + slack, object.getCollisionShape()->getShapeType(), &object,
+        btBroadphaseProxy::StaticFilter,
+        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+  }
+
+  void EraseStatic(btCollisionObject& object) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (proxy == nullptr) return;
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+    broadphase.destroyProxy(proxy, &dispatcher);
+    object.setBroadphaseHandle(nullptr);
+  }
+
   void RemoveStaticObject(ColliderState& c) {
     if (!c.staticObject) return;
-    world.removeCollisionObject(c.staticObject.get());
+    EraseStatic(*c.staticObject);
     c.staticObject.reset();
     RemovePairs(c.object.id);
   }
@@ -493,9 +518,9 @@ struct PhysicsWorld::Impl {
       if (c.collider->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
       c.staticObject->setCollisionFlags(flags);
       c.staticObject->setUserPointer(&c.object);
-      world.addCollisionObject(c.staticObject.get());
-      // Asleep, Bullet leaves its bounds alone each step; a move updates them explicitly.
+      // Asleep: nothing wakes it, and a move updates its bounds explicitly.
       c.staticObject->setActivationState(ISLAND_SLEEPING);
+      InsertStatic(*c.staticObject);
     } else if (c.staticObject && !SamePose(p, q, c.lastPosition, c.lastRotation)) {
       c.staticObject->setWorldTransform(ToBt(p, q));
       world.updateSingleAabb(c.staticObject.get());
@@ -975,6 +1000,11 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   for (int i = 0; i < objects.size(); ++i) {
     if (objects[i]->getBroadphaseHandle() != nullptr) {
       cache->cleanProxyFromPairs(objects[i]->getBroadphaseHandle(), &impl_->dispatcher);
+    }
+  }
+  for (const auto& c : impl_->colliders) {
+    if (c->staticObject && c->staticObject->getBroadphaseHandle() != nullptr) {
+      cache->cleanProxyFromPairs(c->staticObject->getBroadphaseHandle(), &impl_->dispatcher);
     }
   }
 }
