@@ -191,7 +191,7 @@ class StepCounter final : public engine::Component {
 TEST_F(HandlingTest, ACarBehavesTheSameFromItsFirstStepWhateverTheFrameRate) {
   engine::Vector3 reference;
   bool first = true;
-  for (const double hz : {60.0, 50.0, 30.0, 144.0}) {
+  for (const double hz : {60.0, 50.0, 30.0, 144.0, 240.0, 10.0}) {
     SCOPED_TRACE(hz);
     kit::CarController& car = SpawnCar({0.0F, 0.0F, 0.0F}, 30.0F);
     auto& counter = car.gameObject().AddComponent<StepCounter>();
