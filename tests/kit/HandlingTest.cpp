@@ -1,11 +1,17 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "engine/core/Objects.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "kit/CarController.h"
@@ -207,6 +213,48 @@ TEST_F(HandlingTest, ACarBehavesTheSameFromItsFirstStepWhateverTheFrameRate) {
     engine::Destroy(car.gameObject());
     Step();
   }
+}
+
+// A few seconds of hard driving: launch, a turn at full throttle, a handbrake slide,
+// braking, and a crash into a wall at speed. Where the car ends up, as text that keeps every
+// bit of the floats.
+std::string DriveAndCrash(const std::function<kit::CarController&()>& spawn,
+                          const std::function<void(float)>& run) {
+  engine::GameObject& wall = engine::GameObject::Create("Wall");
+  wall.transform().SetPosition({0.0F, 1.0F, 140.0F});
+  wall.AddComponent<engine::BoxCollider>().size = {60.0F, 2.0F, 1.0F};
+  kit::CarController& car = spawn();
+  const kit::VehicleInput script[] = {{0.0F, 1.0F, false, false}, {0.7F, 1.0F, false, false},
+                                      {1.0F, 0.2F, true, false},  {-0.4F, -1.0F, false, false},
+                                      {0.0F, 1.0F, false, false}, {0.05F, 1.0F, false, false}};
+  for (const kit::VehicleInput& in : script) {
+    car.input() = in;
+    run(1.5F);
+  }
+  const engine::Vector3 p = car.transform().position();
+  const engine::Quaternion q = car.transform().rotation();
+  return fmt::format("{:a} {:a} {:a} {:a} {:a} {:a} {:a}", p.x, p.y, p.z, q.x, q.y, q.z, q.w);
+}
+
+TEST_F(HandlingTest, DrivingIsTheSameBitForBitInAnotherProcess) {
+  const auto spawn = [this]() -> kit::CarController& { return SpawnCar({0.0F, 0.0F, 0.0F}); };
+  const auto run = [this](float seconds) { RunPhysics(seconds); };
+  const std::string here = DriveAndCrash(spawn, run);
+  if (const char* out = std::getenv("CORVANTEL_KIT_REPLAY_OUT")) {
+    std::ofstream(out) << here;
+    return;
+  }
+  const std::string file = (dataDir().path() / "replay.txt").string();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command =
+      "CORVANTEL_KIT_REPLAY_OUT='" + file + "' '" + self +
+      "' --gtest_filter=HandlingTest.DrivingIsTheSameBitForBitInAnotherProcess"
+      " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(file);
+  std::string there;
+  std::getline(in, there);
+  EXPECT_EQ(there, here);
 }
 
 }  // namespace
