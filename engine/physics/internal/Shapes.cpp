@@ -18,10 +18,10 @@
 namespace engine::physics_detail {
 namespace {
 
-constexpr int kBox = 1;
-constexpr int kSphere = 2;
-constexpr int kCapsule = 3;
-constexpr int kMesh = 4;
+constexpr int kBox = kBoxShape;
+constexpr int kSphere = kSphereShape;
+constexpr int kCapsule = kCapsuleShape;
+constexpr int kMesh = kMeshShape;
 // Bullet's default margin, kept small against small shapes so they do not grow visibly.
 constexpr float kMaxMargin = 0.04F;
 
@@ -188,31 +188,6 @@ ShapeKey ValidatedKey(ColliderState& s) {
     key.convex = mesh->convex;
   }
   return key;
-}
-
-bool SameShapeFields(const Collider& c, const ShapeKey& key) {
-  if (c.isTrigger != key.trigger) return false;
-  switch (key.kind) {
-    case kBox: {
-      const auto& box = static_cast<const BoxCollider&>(c);
-      return box.center == key.a && box.size == key.b;
-    }
-    case kSphere: {
-      const auto& sphere = static_cast<const SphereCollider&>(c);
-      return sphere.center == key.a && sphere.radius == key.b.x;
-    }
-    case kCapsule: {
-      const auto& capsule = static_cast<const CapsuleCollider&>(c);
-      return capsule.center == key.a && capsule.radius == key.b.x && capsule.height == key.b.y &&
-             static_cast<float>(capsule.direction) == key.b.z;
-    }
-    case kMesh: {
-      const auto& mesh = static_cast<const MeshCollider&>(c);
-      return mesh.sharedMesh.get() == key.mesh && mesh.convex == key.convex;
-    }
-    default:
-      return false;
-  }
 }
 
 void BuildShape(ColliderState& s, bool onBody) {
