@@ -77,12 +77,19 @@ void VehicleController::OnEnable() {
   holdingBody_ = true;
 }
 
-void VehicleController::PullInput() {
+void VehicleController::Start() {
+  ReleaseBody();
+}
+
+void VehicleController::ReleaseBody() {
   stepped_ = true;
-  if (holdingBody_) {
-    holdingBody_ = false;
-    if (engine::Rigidbody* body = rigidbody()) body->simulated = true;
-  }
+  if (!holdingBody_) return;
+  holdingBody_ = false;
+  if (engine::Rigidbody* body = rigidbody()) body->simulated = true;
+}
+
+void VehicleController::PullInput() {
+  ReleaseBody();
   if (const AIDriver* driver = driver_.Get(); driver != nullptr && driver->isActiveAndEnabled()) {
     input_ = driver->Outputs();
   } else if (playerControlled) {
