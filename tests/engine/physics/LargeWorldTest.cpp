@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -72,6 +73,36 @@ TEST_F(LargeWorldTest, RaysHitLargeSlabsFarFromTheirCentreAndFromTheOrigin) {
     engine::Destroy(slab);
     Step();
   }
+}
+
+TEST_F(LargeWorldTest, WheelsKeepTheGroundFarOutOnALargeSlab) {
+  Slab(2000.0F);
+  // A small four-wheeled cart parked 800 m out, then one 400 m out on the diagonal.
+  std::vector<engine::WheelCollider*> wheels;
+  for (const Vector3 at : {Vector3{800.0F, 0.6F, 30.0F}, Vector3{283.0F, 0.6F, -283.0F}}) {
+    GameObject& cart = GameObject::Create("Cart");
+    cart.transform().SetPosition(at);
+    cart.AddComponent<engine::BoxCollider>().size = {1.6F, 0.4F, 3.0F};
+    cart.AddComponent<engine::Rigidbody>().mass = 600.0F;
+    for (const float x : {-0.7F, 0.7F}) {
+      for (const float z : {-1.1F, 1.1F}) {
+        GameObject& w = GameObject::Create("Wheel", &cart.transform());
+        w.transform().SetLocalPosition({x, 0.0F, z});
+        auto& wheel = w.AddComponent<engine::WheelCollider>();
+        wheel.radius = 0.35F;
+        wheel.suspensionDistance = 0.2F;
+        wheels.push_back(&wheel);
+      }
+    }
+  }
+  StepSeconds(0.5);
+  int airborne = 0;
+  for (int i = 0; i < 100; ++i) {
+    Step();
+    for (const engine::WheelCollider* w : wheels)
+      airborne += w->isGrounded() ? 0 : 1;
+  }
+  EXPECT_EQ(airborne, 0) << "wheel-frames without ground";
 }
 
 TEST_F(LargeWorldTest, RaysMissBoxesBehindOrAroundThemAndFromInside) {
