@@ -7,9 +7,41 @@
 
 #include "engine/core/Log.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+
+// The GL driver keeps a few one-off allocations until the process ends, and SDL unloads it when
+// the video subsystem quits, so the leak check would see them with no module to name. Builds
+// with the address sanitizer keep the driver libraries loaded (below) and let these through.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:/dri/\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libgallium\nleak:libLLVM\n";
+}
+#endif
+
 namespace engine::gl {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+void KeepDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (path.find("/dri/") != std::string_view::npos ||
+            path.find("mesa") != std::string_view::npos) {
+          // Promotes the loaded library to never-unloaded; the handle is deliberately kept.
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+#else
+void KeepDriverLoaded() {}
+#endif
 
 // SDL picks the video driver when the subsystem starts, so the option is applied as an
 // overriding hint just for that call; afterwards SDL_VIDEODRIVER from the environment counts again.
@@ -64,6 +96,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
             ").";
     return nullptr;
   }
+  KeepDriverLoaded();
   // Vsync is a wish: drivers without it (offscreen) simply run uncapped.
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
