@@ -1,12 +1,14 @@
 #include "content/BuildList.h"
 
 #include "content/scenes/MenuScene.h"
+#include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
 
 namespace content {
 
 void RegisterBuildList() {
   engine::SceneManager::AddToBuild("Menu", BuildMenuScene);
+  engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
 }
 
 }  // namespace content
