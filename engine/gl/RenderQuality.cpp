@@ -1,0 +1,22 @@
+#include "engine/gl/RenderQuality.h"
+
+#include <algorithm>
+#include <array>
+
+namespace engine::gl {
+
+RenderQuality RenderQuality::ForLevel(int level) {
+  // Software GL (llvmpipe) pays for every sample and texel, so the middle levels stay modest;
+  // the top levels are for real GPUs.
+  static constexpr std::array<RenderQuality, kLevels> kTable{{
+      {0, 0.0F, 0, 150.0F},
+      {512, 40.0F, 0, 250.0F},
+      {1024, 60.0F, 0, 400.0F},
+      {2048, 80.0F, 2, 600.0F},
+      {2048, 120.0F, 4, 800.0F},
+      {4096, 150.0F, 8, 1200.0F},
+  }};
+  return kTable[static_cast<std::size_t>(std::clamp(level, 0, kLevels - 1))];
+}
+
+}  // namespace engine::gl

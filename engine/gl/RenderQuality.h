@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine::gl {
+
+// What one quality level (engine::Platform::qualityLevel(), 0..5) buys.
+struct RenderQuality {
+  int shadowResolution = 0;     // texels a side of the sun's shadow map; 0 = no shadows
+  float shadowDistance = 0.0F;  // m from the camera that shadows reach
+  int msaaSamples = 0;          // 0 = no anti-aliasing
+  float drawDistance = 0.0F;    // m; farther objects are not drawn (the camera's far plane
+                                // still applies when nearer)
+
+  static constexpr int kLevels = 6;
+  // The settings of `level`, clamped to 0..5.
+  static RenderQuality ForLevel(int level);
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/gl/RenderTestScene.h"
+
+namespace engine::gl::testing {
+namespace {
+
+TEST_F(RenderSceneTest, RedBoxInFrontOfABlueClear) {
+  AddCamera({0, 0, -4}, {0, 0, 0});
+  AddSun({50, -30, 0});
+  AddBox({0, 0, 0}, {1.5F, 1.5F, 1.5F}, Color::Red());
+  Shot("red-box");
+  const Rgba centre = At(kWidth / 2, kHeight / 2);
+  EXPECT_GT(centre.r, 120);
+  EXPECT_LT(centre.g, 60);
+  EXPECT_LT(centre.b, 60);
+  EXPECT_EQ(centre.a, 255);
+  const Rgba corner = At(2, 2);
+  EXPECT_EQ(corner.r, 0);
+  EXPECT_EQ(corner.g, 0);
+  EXPECT_EQ(corner.b, 255);
+  EXPECT_LE(renderer_->stats().drawCalls, 2);
+}
+
+// A slab floating over a lit ground, seen from above and in front.
+class ShadowSceneTest : public RenderSceneTest {
+ protected:
+  void Build() {
+    camera = &AddCamera({0, 6, -9}, {0, 0.5F, 0}, Color{0, 0, 0, 1});
+    sun = &AddSun({55, 160, 0});  // from behind the slab, so its shadow falls towards the camera
+    AddBox({0, -0.05F, 0}, {30, 0.1F, 30}, Color{0.8F, 0.8F, 0.8F, 1});
+    AddBox({0, 1.5F, 0}, {1.5F, 1.5F, 1.5F}, Color{0.2F, 0.6F, 0.9F, 1});
+    const Vector3 d = sun->transform().forward();
+    shadowSpot = Vector3{0, 1.5F, 0} + d * (1.5F / -d.y);
+    shadowSpot.y = 0.0F;
+    openSpot = {-3.0F, 0.0F, -2.0F};
+  }
+  Camera* camera = nullptr;
+  Light* sun = nullptr;
+  Vector3 shadowSpot;
+  Vector3 openSpot;
+};
+
+TEST_F(ShadowSceneTest, TheSunLightsFacesTurnedToItAndTheSlabShadowsTheGround) {
+  Build();
+  Shot("shadow-scene");
+  const Rgba open = AtWorld(*camera, openSpot);
+  const Rgba shaded = AtWorld(*camera, shadowSpot);
+  EXPECT_GT(open.brightness(), shaded.brightness() + 150)
+      << "open " << open.brightness() << " shaded " << shaded.brightness();
+  // The top of the slab faces the sun; its front face (towards -z) is turned away from it.
+  const Rgba top = AtWorld(*camera, {0, 2.25F, 0.2F});
+  const Rgba front = AtWorld(*camera, {0, 1.5F, -0.75F});
+  EXPECT_GT(top.brightness(), front.brightness() + 60)
+      << "top " << top.brightness() << " front " << front.brightness();
+}
+
+TEST_F(ShadowSceneTest, BakedKeywordLightsEvenlyWithoutShadows) {
+  Build();
+  ShaderGlobals::EnableKeyword("DISABLEBAKE_ON");
+  Shot("shadow-scene-baked");
+  const Rgba open = AtWorld(*camera, openSpot);
+  const Rgba shaded = AtWorld(*camera, shadowSpot);
+  EXPECT_NEAR(open.brightness(), shaded.brightness(), 6) << "no shadow while baked";
+  ShaderGlobals::DisableKeyword("DISABLEBAKE_ON");
+  Shot();
+  EXPECT_GT(AtWorld(*camera, openSpot).brightness(),
+            AtWorld(*camera, shadowSpot).brightness() + 150)
+      << "shadows come back with the keyword off";
+}
+
+TEST_F(ShadowSceneTest, QualityLevelsSetShadowsAndDrawDistance) {
+  Build();
+  AddBox({0, 1, 160}, {30, 30, 1}, Color::Green());  // beyond level 0's draw distance
+  struct Case {
+    int level;
+    bool shadows;
+    bool farBoxDrawn;
+  };
+  for (const Case c : {Case{0, false, false}, Case{2, true, true}, Case{5, true, true}}) {
+    SCOPED_TRACE("quality level " + std::to_string(c.level));
+    Platform::qualityLevel() = c.level;
+    Shot("quality-" + std::to_string(c.level));
+    const int open = AtWorld(*camera, openSpot).brightness();
+    const int shaded = AtWorld(*camera, shadowSpot).brightness();
+    EXPECT_EQ(shaded + 150 < open, c.shadows) << "open " << open << " shaded " << shaded;
+    const Rgba far = AtWorld(*camera, {0, 0, 159.4F});
+    EXPECT_EQ(far.g > 2 * far.r + 20, c.farBoxDrawn) << far.r << "," << far.g << "," << far.b;
+  }
+}
+
+TEST_F(RenderSceneTest, AntiAliasingFromLevelThreeBlendsSlantedEdges) {
+  AddCamera({0, 0, -4}, {0, 0, 0});
+  AddSun({50, -30, 0}, false);
+  AddBox({0, 0, 0}, {1.5F, 1.5F, 1.5F}, Color::Red()).transform().SetEulerAngles({0, 0, 30});
+  const auto mixedPixels = [this] {
+    int mixed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const Rgba p = At(x, y);
+        if (p.r > 40 && p.b > 40) ++mixed;
+      }
+    }
+    return mixed;
+  };
+  Platform::qualityLevel() = 2;
+  Shot("aa-off");
+  EXPECT_EQ(mixedPixels(), 0) << "without anti-aliasing a pixel is box or background";
+  Platform::qualityLevel() = 3;
+  Shot("aa-on");
+  EXPECT_GT(mixedPixels(), 40) << "the edges blend box and background";
+}
+
+}  // namespace
+}  // namespace engine::gl::testing
