@@ -124,6 +124,10 @@ int Window::drawableHeight() const {
   return h;
 }
 
+bool Window::HasCurrentContext() {
+  return SDL_GL_GetCurrentContext() != nullptr;
+}
+
 void Window::SwapBuffers() {
   SDL_GL_SwapWindow(window_);
 }

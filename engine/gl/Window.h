@@ -35,6 +35,8 @@ class Window {
   bool fullscreen() const { return fullscreen_; }
   SDL_Window* sdlWindow() const { return window_; }
   void* glContext() const { return context_; }  // SDL_GLContext
+  // True when some GL context is current on this thread (GL calls are safe).
+  static bool HasCurrentContext();
 
  private:
   Window() = default;
