@@ -145,9 +145,11 @@ void main() {
   vec3 color = albedo.rgb * light + specular;
   if (uReflections == 1 && reflex > 0.0) {
     vec3 r = reflect(-v, n);
-    float fresnel = 0.25 + 0.75 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
-    vec3 environment = SkyColor(r) * mix(vec3(1.0), albedo.rgb, reflex);
-    color = mix(color, environment, clamp(reflex * fresnel * 0.8, 0.0, 1.0));
+    // Metal tints what it reflects only partly, so painted metal still shows the sky; grazing
+    // angles reflect more.
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 environment = SkyColor(r) * mix(vec3(1.0), albedo.rgb, 0.4);
+    color = mix(color, environment, clamp(reflex * mix(0.45, 1.0, fresnel) * 0.85, 0.0, 1.0));
   }
   float fog = clamp((length(uCameraPosition - vWorld) - uFogRange.x) /
                     max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);

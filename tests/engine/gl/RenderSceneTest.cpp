@@ -111,5 +111,45 @@ TEST_F(RenderSceneTest, AntiAliasingFromLevelThreeBlendsSlantedEdges) {
   EXPECT_GT(mixedPixels(), 40) << "the edges blend box and background";
 }
 
+TEST_F(RenderSceneTest, ReflectionKeywordMakesMetalReflectTheSky) {
+  Camera& camera = AddCamera({0, 0, -4}, {0, 0, 0}, Color::Black());
+  AddSun({50, -30, 0}, false);
+  AddBox({-1, 0, 0}, {1.2F, 1.2F, 1.2F}, Color{0.8F, 0.2F, 0.2F, 1}, 1.0F);  // metal
+  AddBox({1, 0, 0}, {1.2F, 1.2F, 1.2F}, Color{0.8F, 0.2F, 0.2F, 1});         // paint
+  Shot("reflection-off");
+  const Rgba metalOff = AtWorld(camera, {-1, 0, -0.6F});
+  const Rgba paintOff = AtWorld(camera, {1, 0, -0.6F});
+  ShaderGlobals::EnableKeyword("GLOBALREFLECTION_ON");
+  Shot("reflection-on");
+  const Rgba metalOn = AtWorld(camera, {-1, 0, -0.6F});
+  const Rgba paintOn = AtWorld(camera, {1, 0, -0.6F});
+  EXPECT_GT(std::abs(metalOn.b - metalOff.b) + std::abs(metalOn.g - metalOff.g), 30)
+      << "the metal box takes on the sky";
+  EXPECT_EQ(paintOn.brightness(), paintOff.brightness()) << "paint without _Reflex is unchanged";
+}
+
+TEST_F(RenderSceneTest, ThousandsOfPropsOfOneMeshAreAFewDrawCallsAndMovesAreSeen) {
+  Camera& camera = AddCamera({0, 40, -40}, {0, 0, 0}, Color::Black());
+  AddSun({50, -30, 0}, false);
+  std::vector<GameObject*> props;
+  for (int i = 0; i < 2000; ++i) {
+    const float x = static_cast<float>(i % 50) - 25.0F;
+    const float z = static_cast<float>(i / 50) - 20.0F;
+    // Every prop its own material and colour: batching must not depend on sharing them.
+    props.push_back(&AddBox({x, 0, z}, {0.4F, 0.4F, 0.4F},
+                            i == 0 ? Color::Green() : Color{0.3F, 0.3F, 0.3F, 1}));
+  }
+  Shot("props");
+  EXPECT_LE(renderer_->stats().drawCalls, 3);
+  EXPECT_EQ(renderer_->stats().instances, 2000);
+  // A prop moved after it was first drawn is drawn where it is now.
+  const Vector3 spot{0, 1.5F, 0};
+  EXPECT_LT(AtWorld(camera, spot).g, 120);
+  props[0]->transform().SetPosition({0, 0, 0});
+  props[0]->transform().SetLocalScale({3, 3, 3});  // its top stands out of the field
+  Shot("props-moved");
+  EXPECT_GT(AtWorld(camera, spot).g, 120);
+}
+
 }  // namespace
 }  // namespace engine::gl::testing
