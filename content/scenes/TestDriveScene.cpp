@@ -240,7 +240,7 @@ engine::Text& BuildHud(kit::VehicleController& car) {
   // Signs: a half-transparent panel at the top left.
   engine::RectTransform& signs =
       UiRect("Signs", canvas, {0.0F, 1.0F}, {0.0F, 1.0F}, {30.0F, -30.0F}, {760.0F, 250.0F});
-  signs.gameObject().AddComponent<engine::Image>().color() = Color{0.05F, 0.07F, 0.1F, 0.5F};
+  signs.gameObject().AddComponent<engine::Image>().color() = Color{0.02F, 0.03F, 0.05F, 0.55F};
   Label("SignPt", signs, {24.0F, -18.0F}, {712.0F, 64.0F}, "Atenção: pista de testes", 44,
         engine::TextAnchor::kMiddleLeft, Color{1.0F, 0.85F, 0.25F, 1.0F});
   Label("SignAr", signs, {24.0F, -88.0F}, {712.0F, 64.0F}, "انتباه: حلبة الاختبار 1", 44,
@@ -249,16 +249,16 @@ engine::Text& BuildHud(kit::VehicleController& car) {
   engine::RectTransform& help =
       UiRect("Help", signs, {0.0F, 1.0F}, {0.0F, 1.0F}, {24.0F, -164.0F}, {712.0F, 70.0F});
   help.gameObject().AddComponent<engine::CanvasGroup>().alpha() = 0.8F;
-  Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F}, "WASD / setas: conduzir   Espaço: travão", 26,
-        engine::TextAnchor::kMiddleLeft);
+  Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F},
+        "WASD / setas: conduzir   Espaço: travão de mão", 26, engine::TextAnchor::kMiddleLeft);
   Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F}, "R: repor o carro   F2: tempos   F11: ecrã",
         26, engine::TextAnchor::kMiddleLeft);
 
   // Speed at the bottom right, on its own panel.
   engine::RectTransform& gauge =
-      UiRect("Speedometer", canvas, {1.0F, 0.0F}, {1.0F, 0.0F}, {-30.0F, 30.0F}, {380.0F, 130.0F});
-  gauge.gameObject().AddComponent<engine::Image>().color() = Color{0.05F, 0.07F, 0.1F, 0.5F};
-  engine::Text& speed = Label("Speed", gauge, {0.0F, 0.0F}, {356.0F, 130.0F}, "0 km/h", 72,
+      UiRect("Speedometer", canvas, {1.0F, 0.0F}, {1.0F, 0.0F}, {-30.0F, 30.0F}, {420.0F, 130.0F});
+  gauge.gameObject().AddComponent<engine::Image>().color() = Color{0.02F, 0.03F, 0.05F, 0.55F};
+  engine::Text& speed = Label("Speed", gauge, {0.0F, 0.0F}, {396.0F, 130.0F}, "0 km/h", 72,
                               engine::TextAnchor::kMiddleRight);
   auto& updater = canvasObject.AddComponent<SpeedLabel>();
   updater.vehicle = engine::Ref<kit::VehicleController>(car);
@@ -285,7 +285,7 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
 
   GameObject& carObject = kit::BuildStandardCar(nullptr, kit::LoadStandardCarConfigs());
   carObject.name = "PlayerCar";
-  carObject.transform().SetPosition({0.0F, 0.1F, -200.0F});
+  carObject.transform().SetPosition({0.0F, 0.1F, -150.0F});
   DressCar(kit, carObject);
   auto& car = *carObject.GetComponent<kit::CarController>();
   car.playerControlled = true;
@@ -300,8 +300,10 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   camera.fieldOfView = 60.0F;
   camera.farClipPlane = 900.0F;
   camera.nearClipPlane = 0.2F;
-  cameraObject.AddComponent<kit::CameraController>().Initialize(
-      engine::Ref<kit::VehicleController>(car));
+  auto& chase = cameraObject.AddComponent<kit::CameraController>();
+  chase.distance = 7.0F;
+  chase.height = 2.6F;
+  chase.Initialize(engine::Ref<kit::VehicleController>(car));
 
   BuildHud(car);
 }

@@ -55,6 +55,20 @@ TEST_F(TestDriveSceneTest, HasTheTrackTheCarTheCameraAndTheSigns) {
   ASSERT_NE(arabic, nullptr);
   EXPECT_NE(portuguese->text().find("Atenção"), std::string::npos);
   EXPECT_NE(arabic->text().find("الاختبار"), std::string::npos);
+
+  // Ramps face a car coming along +z: the slab tilts up towards +z and its near edge meets
+  // the ground.
+  int ramps = 0;
+  for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
+    if (r->gameObject().name != "Ramp") continue;
+    ++ramps;
+    const engine::Transform& t = r->transform();
+    EXPECT_LT(t.up().z, -0.1F);
+    const engine::Vector3 s = t.localScale();
+    const engine::Vector3 nearTopEdge = t.position() + t.up() * (s.y / 2) - t.forward() * (s.z / 2);
+    EXPECT_NEAR(nearTopEdge.y, 0.0F, 0.05F);
+  }
+  EXPECT_GE(ramps, 2);
 }
 
 // A scripted drive: throttle, steer, then reset; the label follows the car's speed.
