@@ -102,12 +102,12 @@ std::shared_ptr<engine::Mesh> CylinderMesh(int segments) {
     const int centre = static_cast<int>(positions.size());
     positions.push_back({0.0F, y, 0.0F});
     normals.push_back(n);
-    uvs.emplace_back(0.5F, 0.5F);
+    uvs.push_back({0.5F, 0.5F});
     for (int i = 0; i < segments; ++i) {
       const float a = step * static_cast<float>(i);
       positions.push_back({0.5F * std::cos(a), y, 0.5F * std::sin(a)});
       normals.push_back(n);
-      uvs.emplace_back(0.5F + 0.5F * std::cos(a), 0.5F + 0.5F * std::sin(a));
+      uvs.push_back({0.5F + 0.5F * std::cos(a), 0.5F + 0.5F * std::sin(a)});
     }
     for (int i = 0; i < segments; ++i) {
       const int a = centre + 1 + i;

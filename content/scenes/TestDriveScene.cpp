@@ -93,7 +93,7 @@ std::shared_ptr<engine::Texture> GroundTexture() {
       const bool dark = ((x / (kSize / 2)) + (y / (kSize / 2))) % 2 == 0;
       const bool seam = x % (kSize / 2) == 0 || y % (kSize / 2) == 0;
       const std::uint8_t v = seam ? 150 : (dark ? 170 : 190);
-      const auto i = static_cast<std::size_t>((y * kSize + x) * 4);
+      const std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
       pixels[i] = v;
       pixels[i + 1] = static_cast<std::uint8_t>(v + 12);
       pixels[i + 2] = v;
@@ -146,8 +146,8 @@ void BuildObstacles(const Kit& kit) {
   // Light crates on the road ahead that the car can push about.
   for (int i = 0; i < 6; ++i) {
     Box(kit, "Crate", crates[static_cast<std::size_t>(i) % crates.size()],
-        {-3.0F + static_cast<float>(i % 3) * 3.0F, 0.5F, 60.0F + static_cast<float>(i / 3) * 2.0F},
-        {1.0F, 1.0F, 1.0F}, Vector3::Zero(), 40.0F);
+        {-3.0F + static_cast<float>(i % 3) * 3.0F, 0.5F, i < 3 ? 60.0F : 62.0F}, {1.0F, 1.0F, 1.0F},
+        Vector3::Zero(), 40.0F);
   }
   // Ramps: tilted slabs whose low edge meets the ground.
   auto ramp = Kit::Paint("Ramp", Color{0.75F, 0.3F, 0.25F, 1.0F});
@@ -169,7 +169,8 @@ void BuildLampPosts(const Kit& kit) {
   auto glow = Kit::Paint("LampHead", Color{1.0F, 0.92F, 0.7F, 1.0F});
   for (int i = 0; i < 12; ++i) {
     const float side = i % 2 == 0 ? -1.0F : 1.0F;
-    const float z = -100.0F + static_cast<float>(i / 2) * 40.0F;
+    const int pair = i / 2;  // posts stand in pairs across the road
+    const float z = -100.0F + static_cast<float>(pair) * 40.0F;
     const Vector3 base{side * (kRoadWidth / 2 + 1.5F), 0.0F, z};
     GameObject& post =
         Box(kit, "LampPost", pole, base + Vector3{0.0F, 3.0F, 0.0F}, {0.25F, 6.0F, 0.25F});

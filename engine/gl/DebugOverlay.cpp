@@ -62,21 +62,26 @@ void DebugOverlay::AddPanel(std::string title, std::function<void()> draw) {
 void DebugOverlay::Record(const FrameProfile& profile) {
   history_[historyNext_] = static_cast<float>(profile.totalMilliseconds);
   historyNext_ = (historyNext_ + 1) % kHistory;
+  historyCount_ = std::min(historyCount_ + 1, kHistory);
 }
 
 void DebugOverlay::DrawFrameTimes(const FrameProfile& profile, const RenderFigures& figures) {
-  ImGui::SetNextWindowPos(ImVec2(10.0F, 10.0F), ImGuiCond_FirstUseEver);
+  // Top right: the game's own HUD keeps the top-left corner.
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 10.0F, 10.0F),
+                          ImGuiCond_FirstUseEver, ImVec2(1.0F, 0.0F));
   ImGui::SetNextWindowBgAlpha(0.75F);
   if (!ImGui::Begin("Frame time (F2)", &frameTimesOpen_, ImGuiWindowFlags_AlwaysAutoResize)) {
     ImGui::End();
     return;
   }
+  // Slots not yet written hold 0 and count in neither figure.
+  const std::size_t count = std::max<std::size_t>(historyCount_, 1);
   const float average =
-      std::accumulate(history_.begin(), history_.end(), 0.0F) / static_cast<float>(kHistory);
+      std::accumulate(history_.begin(), history_.end(), 0.0F) / static_cast<float>(count);
   const float worst = *std::max_element(history_.begin(), history_.end());
   ImGui::Text("Frame %.2f ms  (average %.2f, worst %.2f over %zu frames)",
               profile.totalMilliseconds, static_cast<double>(average), static_cast<double>(worst),
-              kHistory);
+              count);
   ImGui::Text("%.0f frames per second", ImGui::GetIO().Framerate);
   // The graph starts at the oldest frame.
   ImGui::PlotLines("##history", history_.data(), static_cast<int>(kHistory),
@@ -105,7 +110,8 @@ void DebugOverlay::DrawFrameTimes(const FrameProfile& profile, const RenderFigur
 }
 
 void DebugOverlay::DrawPanels() {
-  ImGui::SetNextWindowPos(ImVec2(10.0F, 420.0F), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 10.0F, 420.0F),
+                          ImGuiCond_FirstUseEver, ImVec2(1.0F, 0.0F));
   if (!ImGui::Begin("Debug (F3)", &panelsOpen_)) {
     ImGui::End();
     return;

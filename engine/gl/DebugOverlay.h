@@ -61,6 +61,7 @@ class DebugOverlay {
   static constexpr std::size_t kHistory = 180;  // frames shown in the graph
   std::array<float, kHistory> history_{};
   std::size_t historyNext_ = 0;
+  std::size_t historyCount_ = 0;  // frames recorded, up to kHistory
   std::vector<Panel> panels_;
   bool initialized_ = false;
   bool frameTimesOpen_ = false;

@@ -72,7 +72,6 @@ class SdlInputBackend final : public InputBackend {
   std::bitset<kMouseButtonCount> buttonsPressedSinceSample_;
   std::map<std::int64_t, Finger> fingers_;  // by SDL finger id
   bool mouseTouchDown_ = false;
-  bool mouseTouchLifted_ = false;
   Pinch pinch_;
   int windowWidth_ = 1280;
   int windowHeight_ = 720;

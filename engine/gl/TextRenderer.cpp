@@ -275,7 +275,8 @@ TextImage TextRenderer::Render(const TextRequest& request) {
         std::lround(static_cast<float>(width - s->w) * std::clamp(request.alignX, 0.0F, 1.0F)));
     const int y0 = static_cast<int>(li) * lineHeight;
     for (int y = 0; y < s->h && y0 + y < height; ++y) {
-      const auto* src = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+      const auto* src =
+          static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
       std::uint8_t* dst =
           image.rgba.data() + (static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
                                static_cast<std::size_t>(x0)) *

@@ -9,7 +9,8 @@
 #include <tuple>
 #include <vector>
 
-typedef struct _TTF_Font TTF_Font;  // NOLINT(modernize-use-using): SDL_ttf's own declaration
+// SDL_ttf's own declaration, repeated so this header needs no SDL include.
+typedef struct _TTF_Font TTF_Font;  // NOLINT(modernize-use-using,bugprone-reserved-identifier)
 
 namespace engine::gl {
 

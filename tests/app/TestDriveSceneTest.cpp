@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "content/BuildList.h"
@@ -84,7 +85,7 @@ TEST_F(TestDriveSceneTest, KeysDriveTheCarAndTheSpeedLabelFollows) {
   StepSeconds(4.0);
   const float kmh = car->speedPerHour();
   EXPECT_GT(kmh, 30.0F);
-  EXPECT_EQ(speed->text(), std::to_string(static_cast<int>(kmh + 0.5F)) + " km/h");
+  EXPECT_EQ(speed->text(), std::to_string(std::lround(kmh)) + " km/h");
   EXPECT_GT(car->transform().position().z - start.z, 20.0F) << "drove forward, along +z";
 
   keys.PressKey(engine::KeyCode::kLeftArrow);

@@ -53,7 +53,9 @@ class DesktopModuleTest : public testing_support::EngineTest {
     int w = 0;
     int h = 0;
     const std::vector<std::uint8_t> pixels = desktop->ReadPixels(w, h);
-    const auto i = static_cast<std::size_t>(((h - 1 - y) * w + x) * 4);
+    const std::size_t i = (static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(x)) *
+                          4;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
   static void Key(SDL_Scancode code) {

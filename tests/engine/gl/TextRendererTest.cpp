@@ -23,7 +23,10 @@ Ink InkOf(const TextImage& image) {
   Ink ink;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      if (image.rgba[static_cast<std::size_t>((y * image.width + x) * 4 + 3)] > 64) {
+      if (image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                      static_cast<std::size_t>(x)) *
+                         4 +
+                     3] > 64) {
         ++ink.pixels;
         if (ink.top < 0) ink.top = y;
         ink.bottom = y;

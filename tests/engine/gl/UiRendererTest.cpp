@@ -73,7 +73,10 @@ class UiRendererTest : public testing_support::EngineTest {
   // x, y in pixels from the bottom left, as the UI counts them.
   Rgba At(int x, int y) const {
     const int row = target->height() - 1 - y;
-    const auto i = static_cast<std::size_t>((row * target->width() + x) * 4);
+    const std::size_t i =
+        (static_cast<std::size_t>(row) * static_cast<std::size_t>(target->width()) +
+         static_cast<std::size_t>(x)) *
+        4;
     return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
   }
 
