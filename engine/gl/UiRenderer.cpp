@@ -283,9 +283,21 @@ void UiRenderer::AddText(Text& text) {
   cached.seen = true;
   const std::string key = TextKey(request);
   if (cached.key != key) {
-    Free(cached.texture);
+    // A changing label (a speedometer) re-draws every frame: its texture is reused.
     const TextImage image = text_.Render(request);
-    if (!image.empty()) cached.texture = Upload(image.width, image.height, image.rgba.data());
+    if (image.empty()) {
+      Free(cached.texture);
+    } else if (cached.texture.id == 0) {
+      cached.texture = Upload(image.width, image.height, image.rgba.data());
+    } else {
+      glBindTexture(GL_TEXTURE_2D, cached.texture.id);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, image.rgba.data());
+      glBindTexture(GL_TEXTURE_2D, 0);
+      cached.texture.width = image.width;
+      cached.texture.height = image.height;
+    }
     cached.key = key;
   }
   if (cached.texture.id == 0) return;

@@ -37,7 +37,8 @@ class UiRenderer {
   // Draws onto `framebuffer` (width × height pixels, blending over what is there).
   void Render(unsigned framebuffer, int width, int height);
 
-  // A texture made by code, found by sprites of this name before any file.
+  // A texture made by code, found by sprites of this name before any file. Registering the
+  // name again (after changing the pixels) uploads it anew.
   void RegisterTexture(const std::string& name, std::shared_ptr<const Texture> texture);
   TextRenderer& text() { return text_; }
 

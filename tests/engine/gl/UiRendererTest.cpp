@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +12,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Platform.h"
+#include "engine/gl/PngFile.h"
 #include "engine/gl/RenderTarget.h"
 #include "engine/gl/UiRenderer.h"
 #include "engine/gl/Window.h"
@@ -187,6 +191,53 @@ TEST_F(UiRendererTest, TextDrawsGlyphsInItsColourInsideItsRectangle) {
   EXPECT_GT(inside, 200);
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(ui->stats().drawCalls, 1);
+
+  // A label that changes is drawn anew, centred again.
+  text.text() = "i";
+  Draw();
+  int left = 0;
+  int middle = 0;
+  for (int y = 100; y < 220; ++y) {
+    for (int x = 100; x < 900; ++x) {
+      if (At(x, y).g < 128) continue;
+      (x > 470 && x < 530 ? middle : left) += 1;
+    }
+  }
+  EXPECT_GT(middle, 20);
+  EXPECT_EQ(left, 0) << "nothing of the longer text is left";
+}
+
+// A sprite whose name is a PNG asset: read from the content folder, drawn, and a missing one is
+// one log line and a flat colour.
+TEST_F(UiRendererTest, SpritesComeFromPngAssetsAndAMissingOneIsDrawnFlat) {
+  const std::filesystem::path content = dataDir().path() / "content";
+  std::filesystem::create_directories(content / "assets" / "Ui");
+  // 4 × 4, the top half yellow and the bottom half cyan.
+  std::vector<std::uint8_t> png(4 * 4 * 4, 255);
+  for (std::size_t i = 0; i < 16; ++i)
+    png[i * 4 + (i < 8 ? 2 : 0)] = 0;
+  std::string error;
+  ASSERT_TRUE(
+      engine::gl::SavePng((content / "assets" / "Ui" / "Flag.png").string(), 4, 4, png, error))
+      << error;
+  setenv("CORVANTEL_CONTENT_DIR", content.string().c_str(), 1);
+  engine::Image& flag =
+      Solid("Flag", {0.0F, 0.0F}, {0.0F, 0.0F}, {200.0F, 200.0F}, engine::Color::White());
+  flag.sprite() = engine::Sprite("Ui/Flag", {4.0F, 4.0F});
+  engine::Image& lost =
+      Solid("Lost", {0.0F, 0.0F}, {300.0F, 0.0F}, {100.0F, 100.0F}, engine::Color::Blue());
+  lost.sprite() = engine::Sprite("Ui/NoSuchSprite", {4.0F, 4.0F});
+  Draw();
+  Draw();
+  unsetenv("CORVANTEL_CONTENT_DIR");
+  const Rgba top = At(100, 180);
+  const Rgba bottom = At(100, 20);
+  EXPECT_EQ(top.r, 255);
+  EXPECT_EQ(top.b, 0) << "the PNG's top rows are at the top";
+  EXPECT_EQ(bottom.r, 0);
+  EXPECT_EQ(bottom.b, 255);
+  EXPECT_EQ(At(350, 50).b, 255) << "drawn in its colour without the sprite";
+  EXPECT_EQ(log().Count("Sprite \"Ui/NoSuchSprite\" not found"), 1);
 }
 
 }  // namespace
