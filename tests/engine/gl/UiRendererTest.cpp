@@ -213,7 +213,7 @@ TEST_F(UiRendererTest, SpritesComeFromPngAssetsAndAMissingOneIsDrawnFlat) {
   const std::filesystem::path content = dataDir().path() / "content";
   std::filesystem::create_directories(content / "assets" / "Ui");
   // 4 × 4, the top half yellow and the bottom half cyan.
-  std::vector<std::uint8_t> png(4 * 4 * 4, 255);
+  std::vector<std::uint8_t> png(std::size_t{64}, 255);  // 4 × 4 RGBA
   for (std::size_t i = 0; i < 16; ++i)
     png[i * 4 + (i < 8 ? 2 : 0)] = 0;
   std::string error;
