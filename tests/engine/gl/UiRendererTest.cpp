@@ -19,12 +19,25 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
+
+// A custom graphic: one triangle over its rectangle, a colour per corner.
+class Wedge : public engine::Graphic {
+ protected:
+  void OnPopulateMesh(engine::UiMesh& mesh) override {
+    const engine::UiRect r = rectTransform()->rect();
+    const int a = mesh.AddVertex({r.x, r.y, 0.0F}, engine::Color::Red(), {});
+    const int b = mesh.AddVertex({r.x + r.width, r.y, 0.0F}, engine::Color::Green(), {});
+    const int c = mesh.AddVertex({r.x, r.y + r.height, 0.0F}, engine::Color::Blue(), {});
+    mesh.AddTriangle(a, b, c);
+  }
+};
 
 struct Rgba {
   int r = 0;
@@ -205,6 +218,15 @@ TEST_F(UiRendererTest, TextDrawsGlyphsInItsColourInsideItsRectangle) {
   }
   EXPECT_GT(middle, 20);
   EXPECT_EQ(left, 0) << "nothing of the longer text is left";
+}
+
+TEST_F(UiRendererTest, CustomMeshesKeepTheirVertexColours) {
+  Rect("Wedge", {0.0F, 0.0F}, {0.0F, 0.0F}, {300.0F, 300.0F}).gameObject().AddComponent<Wedge>();
+  Draw();
+  EXPECT_GT(At(3, 3).r, 240);
+  EXPECT_GT(At(294, 3).g, 240);
+  EXPECT_GT(At(3, 294).b, 240);
+  EXPECT_EQ(At(250, 250).r + At(250, 250).g + At(250, 250).b, 0) << "outside the triangle";
 }
 
 // A sprite whose name is a PNG asset: read from the content folder, drawn, and a missing one is
