@@ -92,7 +92,7 @@ TEST_F(DesktopModuleTest, DrawsSceneThenUiIntoTheFrameAndFollowsResizes) {
   EXPECT_TRUE(desktop->SaveScreenshot(path, error)) << error;
 }
 
-TEST_F(DesktopModuleTest, F2OpensTheFrameTimesAndTimesComponentsWhileOpen) {
+TEST_F(DesktopModuleTest, F2OpensTheFrameTimesWithComponentTimingAndF11TogglesFullscreen) {
   ASSERT_NE(desktop->overlay(), nullptr);
   ASSERT_TRUE(desktop->overlay()->initialized());
   Step();
@@ -106,6 +106,13 @@ TEST_F(DesktopModuleTest, F2OpensTheFrameTimesAndTimesComponentsWhileOpen) {
   Step();
   EXPECT_FALSE(desktop->overlay()->frameTimesOpen());
   EXPECT_FALSE(engine().componentTiming());
+
+  Key(SDL_SCANCODE_F11);
+  Step();
+  EXPECT_TRUE(desktop->window()->fullscreen());
+  Key(SDL_SCANCODE_F11);
+  Step();
+  EXPECT_FALSE(desktop->window()->fullscreen());
 }
 
 }  // namespace
