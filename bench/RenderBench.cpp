@@ -232,7 +232,18 @@ void BM_FiveThousandStaticProps(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TestDriveTwentyCars)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_FiveThousandStaticProps)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Real time: the software rasteriser works on its own threads, the main thread mostly waits.
+BENCHMARK(BM_TestDriveTwentyCars)
+    ->Arg(0)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK(BM_FiveThousandStaticProps)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -9,12 +9,12 @@ RenderQuality RenderQuality::ForLevel(int level) {
   // Software GL (llvmpipe) pays for every sample and texel, so the middle levels stay modest;
   // the top levels are for real GPUs.
   static constexpr std::array<RenderQuality, kLevels> kTable{{
-      {0, 0.0F, 0, 150.0F},
-      {512, 40.0F, 0, 250.0F},
-      {1024, 60.0F, 0, 400.0F},
-      {2048, 80.0F, 2, 600.0F},
-      {2048, 120.0F, 4, 800.0F},
-      {4096, 150.0F, 8, 1200.0F},
+      {0, 0.0F, 0, 150.0F, 0, 1, false},
+      {512, 40.0F, 0, 250.0F, 2, 1, false},
+      {1024, 60.0F, 0, 400.0F, 4, 1, false},
+      {2048, 80.0F, 2, 600.0F, 4, 4, false},
+      {2048, 120.0F, 4, 800.0F, 8, 4, true},
+      {4096, 150.0F, 8, 1200.0F, 8, 4, true},
   }};
   return kTable[static_cast<std::size_t>(std::clamp(level, 0, kLevels - 1))];
 }

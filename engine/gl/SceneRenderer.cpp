@@ -792,7 +792,7 @@ void SceneRenderer::Impl::DrawShadowPass(const SunSetup& sun) {
 
 void SceneRenderer::Impl::DrawSky(const View& view, const SunSetup& sun) {
   glDepthMask(GL_FALSE);
-  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   sky->Use();
   const Matrix4 inverse = Inverse(view.viewProjection);
   glUniformMatrix4fv(sky->Uniform("uInverseViewProjection"), 1, GL_FALSE, inverse.data());
@@ -806,7 +806,6 @@ void SceneRenderer::Impl::DrawSky(const View& view, const SunSetup& sun) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
   ++stats.triangles;
-  glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 }
 
@@ -829,6 +828,15 @@ void SceneRenderer::Impl::SetLitUniforms(const View& view, const SunSetup& sun,
   SetColorUniform(p, "uSkyZenith", kSkyZenith);
   SetColorUniform(p, "uSkyHorizon", kSkyHorizon);
   SetColorUniform(p, "uSkyGround", kSkyGround);
+  // Ambient light from the sky above and the ground below, at half the sky's tint: a blue
+  // ambient alone would turn every grey surface blue.
+  const auto soften = [](Color c) {
+    const float grey = (c.r + c.g + c.b) / 3.0F;
+    return Color{(c.r + grey) * 0.5F, (c.g + grey) * 0.5F, (c.b + grey) * 0.5F, 1.0F};
+  };
+  SetColorUniform(p, "uAmbientUp", soften(kSkyZenith));
+  SetColorUniform(p, "uAmbientDown", soften(kSkyGround));
+  glUniform1i(p.Uniform("uShadowTaps"), quality.shadowTaps);
   // Fog into the horizon hides where the draw distance cuts objects off.
   const Color fog =
       camera.clearFlags == CameraClearFlags::kSolidColor ? camera.backgroundColor : kSkyHorizon;
@@ -847,7 +855,7 @@ void SceneRenderer::Impl::SetLitUniforms(const View& view, const SunSetup& sun,
   }
   std::sort(near.begin(), near.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  const int count = std::min(static_cast<int>(near.size()), kMaxPointLights);
+  const int count = std::min({static_cast<int>(near.size()), kMaxPointLights, quality.pointLights});
   std::array<float, kMaxPointLights * 4> positions{};
   std::array<float, kMaxPointLights * 4> colors{};
   std::array<float, kMaxPointLights * 4> directions{};
@@ -872,6 +880,7 @@ void SceneRenderer::Impl::SetLitUniforms(const View& view, const SunSetup& sun,
     directions[k + 2] = dir.z;
   }
   glUniform1i(p.Uniform("uPointCount"), count);
+  glUniform1i(p.Uniform("uPointPerVertex"), quality.pointLightsPerPixel ? 0 : 1);
   if (count > 0) {
     glUniform4fv(p.Uniform("uPointPositionRange"), count, positions.data());
     glUniform4fv(p.Uniform("uPointColor"), count, colors.data());
@@ -1059,7 +1068,6 @@ void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsi
     case CameraClearFlags::kSkybox:
       glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0F);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      DrawSky(view, sun);
       break;
     case CameraClearFlags::kSolidColor: {
       const Color c = camera.backgroundColor;
@@ -1076,6 +1084,9 @@ void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsi
 
   SetLitUniforms(view, sun, camera);
   DrawBatches(opaque, true);
+  // The sky after the opaque meshes, only where they left the far depth: no pixel of it is
+  // shaded under a mesh.
+  if (camera.clearFlags == CameraClearFlags::kSkybox) DrawSky(view, sun);
   DrawLines(view, lines);
   if (!transparent.empty()) {
     lit->Use();

@@ -26,6 +26,12 @@ layout(location = 9) in vec4 iParams;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
+uniform int uPointCount;
+uniform int uPointPerVertex;  // point lights shaded at the vertices (cheap) or the pixels
+uniform vec4 uPointPositionRange[8];
+uniform vec4 uPointColor[8];  // rgb × intensity, w = cosine of the half cone (-1: all round)
+uniform vec4 uPointDirection[8];
+out vec3 vPointLight;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -45,6 +51,23 @@ void main() {
   vColor = aColor * iColor;
   vParams = iParams;
   vShadow = uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+  vPointLight = vec3(0.0);
+  if (uPointPerVertex == 1) {
+    for (int i = 0; i < uPointCount; ++i) {
+      vec3 toLight = uPointPositionRange[i].xyz - world.xyz;
+      float d = length(toLight);
+      float range = uPointPositionRange[i].w;
+      if (d >= range) continue;
+      vec3 l = toLight / max(d, 1e-4);
+      float falloff = 1.0 - (d * d) / (range * range);
+      float cone = 1.0;
+      if (uPointColor[i].w > -1.0) {
+        cone = smoothstep(uPointColor[i].w, mix(uPointColor[i].w, 1.0, 0.2),
+                          dot(-l, uPointDirection[i].xyz));
+      }
+      vPointLight += uPointColor[i].rgb * max(dot(n, l), 0.0) * falloff * falloff * cone;
+    }
+  }
   gl_Position = uViewProjection * world;
 }
 )";
@@ -56,6 +79,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
 in vec4 vShadow;
+in vec3 vPointLight;
 uniform vec3 uCameraPosition;
 uniform vec3 uSunDirection;  // where the sunlight goes
 uniform vec3 uSunColor;      // colour × intensity; black without a sun
@@ -66,12 +90,16 @@ uniform float uShadowTexel;
 uniform int uBaked;        // flat baked-style light, no sun shading or shadows
 uniform int uReflections;  // metals reflect the sky
 uniform int uPointCount;
+uniform int uPointPerVertex;
 uniform vec4 uPointPositionRange[8];
-uniform vec4 uPointColor[8];  // rgb × intensity, w = cosine of the half cone (-1: all round)
+uniform vec4 uPointColor[8];
 uniform vec4 uPointDirection[8];
 uniform sampler2D uMainTex;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, end in metres
+uniform vec3 uAmbientUp;    // light from the sky above and from the ground below
+uniform vec3 uAmbientDown;
+uniform int uShadowTaps;    // 1: one bilinear compare, 4: a softer edge
 out vec4 fragColor;
 
 float SunShadow(vec3 n) {
@@ -79,13 +107,17 @@ float SunShadow(vec3 n) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015;
-  float lit = 0.0;
-  // Four bilinear compare taps: a soft 3x3 texel edge.
-  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-  lit *= 0.25;
+  float lit;
+  if (uShadowTaps == 1) {
+    lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+  } else {
+    // Four bilinear compare taps: a soft 3x3 texel edge.
+    lit = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+    lit *= 0.25;
+  }
   // Fade out towards the edge of the shadowed area instead of cutting off.
   vec2 edge = min(p.xy, 1.0 - p.xy);
   float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
@@ -102,10 +134,7 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uCameraPosition - vWorld);
-  vec3 ambient = mix(SkyColor(vec3(0.0, -1.0, 0.0)), SkyColor(vec3(0.0, 1.0, 0.0)),
-                     n.y * 0.5 + 0.5);
-  // Half the sky's tint: a blue ambient alone turns every grey surface blue.
-  ambient = mix(ambient, vec3(dot(ambient, vec3(0.3333))), 0.5);
+  vec3 ambient = mix(uAmbientDown, uAmbientUp, n.y * 0.5 + 0.5);
   vec3 light;
   vec3 specular = vec3(0.0);
   float reflex = clamp(vParams.x, 0.0, 1.0);
@@ -123,7 +152,9 @@ void main() {
     specular += uSunColor * pow(max(dot(n, h), 0.0), shininess) * specularStrength * shadow *
                 step(0.0, ndl);
   }
-  for (int i = 0; i < uPointCount; ++i) {
+  light += vPointLight;
+  int perPixel = uPointPerVertex == 1 ? 0 : uPointCount;
+  for (int i = 0; i < perPixel; ++i) {
     vec3 toLight = uPointPositionRange[i].xyz - vWorld;
     float d = length(toLight);
     float range = uPointPositionRange[i].w;
