@@ -90,3 +90,25 @@ const Matrix4* RenderInterpolation::CorrectionFor(const Transform& transform) co
 }
 
 }  // namespace engine::gl
+
+namespace engine::gl {
+
+const Matrix4* RenderInterpolation::FollowedCorrection(Vector3 eye, Vector3 forward,
+                                                       float maxDistance, float maxDegrees) const {
+  if (!anyCorrection_) return nullptr;
+  const Body* best = nullptr;
+  float bestAngle = maxDegrees;
+  for (const Body& b : bodies_) {
+    if (!b.corrected) continue;
+    const Vector3 to = b.currentPosition - eye;
+    if (to.magnitude() > maxDistance) continue;
+    const float angle = Vector3::Angle(forward, to);
+    if (angle <= bestAngle) {
+      bestAngle = angle;
+      best = &b;
+    }
+  }
+  return best != nullptr ? &best->correction : nullptr;
+}
+
+}  // namespace engine::gl

@@ -37,6 +37,14 @@ class RenderInterpolation final : public EngineModule {
   // null when it is drawn as it is.
   const Matrix4* CorrectionFor(const Transform& transform) const;
 
+  // For a camera that follows a body without being its child (a chase camera placed in
+  // LateUpdate from the body's actual pose): the correction of the moving body nearest the view
+  // axis, within `maxDistance` metres and `maxDegrees` of it, else null. Drawing such a camera
+  // with its body's correction keeps the two together; without it the body would shake on
+  // screen by up to a step's travel.
+  const Matrix4* FollowedCorrection(Vector3 eye, Vector3 forward, float maxDistance = 40.0F,
+                                    float maxDegrees = 25.0F) const;
+
   std::size_t bodyCount() const { return bodies_.size(); }
 
  private:

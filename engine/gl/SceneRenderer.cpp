@@ -259,6 +259,7 @@ struct SceneRenderer::Impl {
   std::unordered_map<const SkinnedMeshRenderer*, SkinState> skins;
   std::unordered_map<const LensFlare*, FlareState> flares;
   std::set<GLenum> reportedErrors;
+  std::unordered_map<const Camera*, std::pair<Vector3, Quaternion>> cameraPoses;
 
   ~Impl();
   bool Build(const SceneShaderSource& source, std::unique_ptr<ShaderProgram>& out,
@@ -271,7 +272,7 @@ struct SceneRenderer::Impl {
   bool EnsureMsaa(int width, int height, int samples);
   void EnsureShadowMap(int size);
   void DrawCamera(Camera& camera, int width, int height, unsigned framebuffer);
-  View MakeView(const Camera& camera, int width, int height) const;
+  View MakeView(const Camera& camera, int width, int height);
   SunSetup SetUpSun(const View& view, const Camera& camera) const;
   Matrix4 WorldMatrix(const Transform& t) const;
   const GpuMesh* SkinnedMeshFor(const SkinnedMeshRenderer& renderer);
@@ -503,6 +504,7 @@ void SceneRenderer::Render(unsigned framebuffer, int width, int height) {
   if (!m.initialized || width < 1 || height < 1 || !Engine::HasCurrent()) return;
   const auto start = std::chrono::steady_clock::now();
   m.BeginFrame();
+  if (m.cameraPoses.size() > 64) m.cameraPoses.clear();  // cameras come and go with scenes
   std::vector<Camera*> cameras;
   for (Camera* c : RenderRegistry::Current().cameras()) {
     if (c->isActiveAndEnabled() && c->targetTexture == nullptr) cameras.push_back(c);
@@ -553,15 +555,24 @@ Matrix4 SceneRenderer::Impl::WorldMatrix(const Transform& t) const {
   return world;
 }
 
-View SceneRenderer::Impl::MakeView(const Camera& camera, int width, int height) const {
+View SceneRenderer::Impl::MakeView(const Camera& camera, int width, int height) {
   View v;
-  const Matrix4 pose = WorldMatrix(camera.transform());
-  v.position = pose.translation();
   const Transform& t = camera.transform();
+  v.position = t.position();
   v.rotation = t.rotation();
   if (interpolation != nullptr) {
-    if (const Matrix4* c = interpolation->CorrectionFor(t)) {
+    const Matrix4* c = interpolation->CorrectionFor(t);
+    // A camera that moved since the last frame and looks at a moving body follows it (a chase
+    // camera); a camera standing still keeps its place.
+    auto& last = cameraPoses[&camera];
+    const bool moved = !(last.first == v.position) || !(last.second == v.rotation);
+    last = {v.position, v.rotation};
+    if (c == nullptr && moved) {
+      c = interpolation->FollowedCorrection(v.position, v.rotation * Vector3::Forward());
+    }
+    if (c != nullptr) {
       // The correction is rigid: its rotation part turns the camera too.
+      v.position = c->MultiplyPoint(v.position);
       const Vector3 f{c->at(0, 2), c->at(1, 2), c->at(2, 2)};
       const Vector3 u{c->at(0, 1), c->at(1, 1), c->at(2, 1)};
       v.rotation = Quaternion::LookRotation(f, u) * v.rotation;

@@ -1,3 +1,4 @@
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -112,6 +113,16 @@ TEST_F(RenderSceneTest, RendererWithABrokenShaderLogsOneErrorAndDrawsNothing) {
   EXPECT_EQ(log().Count("failed to compile"), 1);
 }
 
+TEST_F(RenderSceneTest, AGlErrorIsLoggedOnceNotEveryFrame) {
+  AddCamera({0, 0, -4}, {0, 0, 0});
+  for (int i = 0; i < 3; ++i) {
+    glEnable(0x7FFF);  // no such capability: GL_INVALID_ENUM
+    Shot();
+  }
+  EXPECT_EQ(log().Count("OpenGL error GL_INVALID_ENUM while drawing the scene"), 1);
+  EXPECT_EQ(At(2, 2).b, 255) << "frames are still drawn";
+}
+
 // A body flying at 10 m/s without gravity: 0.2 m between fixed steps.
 class InterpolationTest : public testing_support::EngineTest {};
 
@@ -135,6 +146,12 @@ TEST_F(InterpolationTest, BodiesAreDrawnBetweenTheirLastTwoFixedSteps) {
   const Vector3 drawn = correction->MultiplyPoint(child.transform().position());
   EXPECT_NEAR(drawn.x, x - 0.75F * 0.2F, 1e-3F) << "a quarter of the way from the step before";
   EXPECT_NEAR(drawn.y, 1.0F, 1e-4F);
+  // A chase camera behind and above it, looking at it, is drawn with the same correction; one
+  // looking elsewhere is not.
+  const Vector3 eye = ball.transform().position() + Vector3{-6, 2, 0};
+  EXPECT_EQ(interpolation.FollowedCorrection(eye, (ball.transform().position() - eye).normalized()),
+            correction);
+  EXPECT_EQ(interpolation.FollowedCorrection(eye, {0, 0, 1}), nullptr);
 
   // Moved by game code since the last step: drawn where it is.
   ball.transform().SetPosition({50, 0, 0});
