@@ -85,6 +85,35 @@ int RunWindowed(engine::Engine& engine, engine::gl::DesktopModule& desktop,
 }
 #endif
 
+#if defined(CORVANTEL_HAS_DESKTOP)
+// Opens the game window (unless --headless), or for a screenshot without one a hidden renderer
+// on Mesa's offscreen driver, which needs no display. Null: the run is headless.
+engine::gl::DesktopModule* OpenDesktop(engine::Engine& engine, const app::CommandLine& cl,
+                                       bool& windowed) {
+  std::string error;
+  auto& module = engine.Module<engine::gl::DesktopModule>();
+  if (!cl.headless) {
+    if (module.Open(engine::gl::WindowOptions{}, error)) {
+      windowed = true;
+      engine.Module<engine::AudioModule>().SetBackend(std::make_unique<engine::SdlAudioBackend>());
+      return &module;
+    }
+    engine::Log::Warning("No game window (" + error + "); running headless");
+  }
+  if (cl.screenshot.empty()) return nullptr;
+  engine::gl::WindowOptions offscreen;
+  offscreen.hidden = true;
+  offscreen.vsync = false;
+  offscreen.videoDriver = "offscreen";
+  if (!module.Open(offscreen, error)) {
+    engine::Log::Error("No offscreen renderer for the screenshot: " + error);
+    return nullptr;
+  }
+  module.renderEnabled() = false;  // only the last frame is drawn
+  return &module;
+}
+#endif
+
 bool CheckScene(const std::string& scene) {
   if (engine::SceneManager::BuildIndexOf(scene) >= 0) return true;
   std::string known;
@@ -103,44 +132,12 @@ int RunEngine(const app::CommandLine& cl) {
   if (!CheckScene(scene)) return 2;
 
   bool windowed = false;
-  bool canScreenshot = false;
-#if defined(CORVANTEL_HAS_DESKTOP)
-  engine::gl::DesktopModule* desktop = nullptr;
-  std::string error;
-  if (!cl.headless) {
-    auto& module = engine.Module<engine::gl::DesktopModule>();
-    if (module.Open(engine::gl::WindowOptions{}, error)) {
-      desktop = &module;
-      windowed = true;
-      engine.Module<engine::AudioModule>().SetBackend(std::make_unique<engine::SdlAudioBackend>());
-    } else {
-      engine::Log::Warning("No game window (" + error + "); running headless");
-    }
-  }
-  if (desktop == nullptr && !cl.screenshot.empty()) {
-    // Mesa's offscreen driver renders without any display.
-    engine::gl::WindowOptions offscreen;
-    offscreen.hidden = true;
-    offscreen.vsync = false;
-    offscreen.videoDriver = "offscreen";
-    auto& module = engine.Module<engine::gl::DesktopModule>();
-    if (module.Open(offscreen, error)) {
-      desktop = &module;
-      module.renderEnabled() = false;  // only the last frame is drawn
-    } else {
-      engine::Log::Error("No offscreen renderer for the screenshot: " + error);
-    }
-  }
-  canScreenshot = desktop != nullptr;
-#else
-  if (!cl.headless) {
-    engine::Log::Warning("This build has no desktop window; running headless");
-  }
-#endif
-
-  engine.LoadFirstScene(scene);
   int frames = cl.frames;
+  bool shot = false;
+  std::string shotError = "this build cannot render";
 #if defined(CORVANTEL_HAS_DESKTOP)
+  engine::gl::DesktopModule* desktop = OpenDesktop(engine, cl, windowed);
+  engine.LoadFirstScene(scene);
   if (windowed) {
     frames = RunWindowed(engine, *desktop, cl);
   } else {
@@ -148,23 +145,22 @@ int RunEngine(const app::CommandLine& cl) {
       if (desktop != nullptr) desktop->renderEnabled() = true;
     });
   }
+  if (!cl.screenshot.empty()) {
+    shotError = "no renderer could start";
+    shot = desktop != nullptr && desktop->SaveScreenshot(cl.screenshot, shotError);
+  }
 #else
+  if (!cl.headless) engine::Log::Warning("This build has no desktop window; running headless");
+  engine.LoadFirstScene(scene);
   StepFrames(engine, cl, [] {});
 #endif
 
   int code = 0;
-  if (!cl.screenshot.empty()) {
-    std::string why = "this build cannot render";
-#if defined(CORVANTEL_HAS_DESKTOP)
-    if (desktop == nullptr) why = "no renderer could start";
-    if (canScreenshot && desktop->SaveScreenshot(cl.screenshot, why)) {
-      std::printf("corvantel: screenshot written to %s\n", cl.screenshot.c_str());
-    } else
-#endif
-    {
-      engine::Log::Error("Screenshot not written: " + why);
-      code = 1;
-    }
+  if (shot) {
+    std::printf("corvantel: screenshot written to %s\n", cl.screenshot.c_str());
+  } else if (!cl.screenshot.empty()) {
+    engine::Log::Error("Screenshot not written: " + shotError);
+    code = 1;
   }
   std::printf("corvantel: %d frames of scene '%s', %.2f s of game time%s\n", frames,
               engine::SceneManager::GetActiveScene().name().c_str(), engine::Time::timeAsDouble(),
