@@ -14,6 +14,7 @@
 #include "engine/render/LensFlare.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture.h"
 #include "tests/engine/gl/RenderTestScene.h"
 
 namespace engine::gl::testing {
@@ -111,6 +112,40 @@ TEST_F(RenderSceneTest, RendererWithABrokenShaderLogsOneErrorAndDrawsNothing) {
   broken.Render(target_->framebuffer(), kWidth, kHeight);  // no crash, no further lines
   EXPECT_EQ(broken.stats().drawCalls, 0);
   EXPECT_EQ(log().Count("failed to compile"), 1);
+}
+
+TEST_F(RenderSceneTest, TexturesAndTransparentMaterials) {
+  Camera& camera = AddCamera({0, 0, -5}, {0, 0, 0});
+  // A texture whose top half is red and bottom half green, on an unlit quad whose uv v runs
+  // up: the image's top row is v = 1.
+  auto texture = std::make_shared<Texture>("TopRedBottomGreen", 1, 4);
+  for (int y = 0; y < 4; ++y)
+    texture->SetPixel(0, y, y < 2 ? Color::Red() : Color::Green());
+  auto unlit = std::make_shared<Material>("Unlit");
+  unlit->SetTexture(Material::kMainTexture, texture);
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices() = {{-0.5F, -0.5F, 0}, {-0.5F, 0.5F, 0}, {0.5F, 0.5F, 0}, {0.5F, -0.5F, 0}};
+  mesh->uv() = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+  GameObject& quad = GameObject::Create("Quad");
+  quad.transform().SetPosition({-1.2F, 0, -0.5F});
+  quad.AddComponent<MeshFilter>().sharedMesh() = mesh;
+  quad.AddComponent<MeshRenderer>().SetSharedMaterial(unlit);
+  // Half-transparent white in front of the blue clear.
+  AddBox({1.2F, 0, 0}, {1, 1, 1}, Color{1, 1, 1, 0.5F})
+      .GetComponent<MeshRenderer>()
+      ->sharedMaterial()
+      ->shader = "Unlit";
+  Shot("texture-transparent");
+  const Rgba top = AtWorld(camera, {-1.2F, 0.3F, -0.5F});
+  const Rgba bottom = AtWorld(camera, {-1.2F, -0.3F, -0.5F});
+  EXPECT_GT(top.r, 200);
+  EXPECT_LT(top.g, 60);
+  EXPECT_GT(bottom.g, 200);
+  EXPECT_LT(bottom.r, 60);
+  const Rgba glass = AtWorld(camera, {1.2F, 0, -0.5F});
+  EXPECT_NEAR(glass.r, 128, 12) << "half white over blue";
+  EXPECT_GT(glass.b, 240);
 }
 
 TEST_F(RenderSceneTest, AGlErrorIsLoggedOnceNotEveryFrame) {
