@@ -171,18 +171,19 @@ TTF_Font* TextRenderer::FontFor(const TextRequest& request) {
   if (style != 0) {
     if (TTF_Font* font = Open(request.font, 0, size)) return font;
   }
+  TTF_Font* fallback = nullptr;
+  if (request.font != kFallbackFamily) {
+    fallback = Open(kFallbackFamily, style, size);
+    if (fallback == nullptr && style != 0) fallback = Open(kFallbackFamily, 0, size);
+  }
   if (missing_.insert(request.font).second) {
     std::string where;
     for (const std::string& dir : fontDirectories_)
       where += (where.empty() ? "" : ", ") + dir;
-    Log::Error(
-        "Font \"" + request.font + "\" not found in " + where +
-        (request.font == kFallbackFamily ? "; text is not drawn" : "; DejaVuSans is used instead"));
+    Log::Error("Font \"" + request.font + "\" not found in " + where +
+               (fallback != nullptr ? "; DejaVuSans is used instead" : "; its text is not drawn"));
   }
-  if (request.font == kFallbackFamily) return nullptr;
-  TextRequest fallback = request;
-  fallback.font = kFallbackFamily;
-  return FontFor(fallback);
+  return fallback;
 }
 
 std::vector<std::string> TextRenderer::Lines(TTF_Font* font, const TextRequest& request) {

@@ -116,14 +116,18 @@ TEST(TextRenderer, MissingFontLogsOnceAndFallsBack) {
   text.Render(r);
   EXPECT_EQ(log.Count("Font \"NoSuchFont\" not found"), 1);
 
-  // No font at all: nothing is drawn and nothing breaks.
-  text.fontDirectories() = {"/nonexistent"};
+  // No font at all: nothing is drawn, one line per family says so, nothing breaks.
   TextRenderer bare;
   bare.fontDirectories() = {"/nonexistent"};
   r.font = "DejaVuSans";
   EXPECT_TRUE(bare.Render(r).empty());
   EXPECT_TRUE(bare.Render(r).empty());
-  EXPECT_EQ(log.Count("Font \"DejaVuSans\" not found"), 1);
+  EXPECT_EQ(log.Count("Font \"DejaVuSans\" not found in /nonexistent; its text is not drawn"), 1);
+  r.font = "Other";
+  r.bold = true;
+  EXPECT_TRUE(bare.Render(r).empty());
+  EXPECT_EQ(log.Count("Font \"Other\" not found in /nonexistent; its text is not drawn"), 1)
+      << "no fallback is promised when there is none";
   engine::Log::SetStderr(true);
 }
 
