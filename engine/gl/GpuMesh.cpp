@@ -126,8 +126,9 @@ void GpuMesh::Bind(unsigned instances, std::size_t offset) const {
   glBindBuffer(GL_ARRAY_BUFFER, instances);
   const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
   for (GLuint column = 0; column < 4; ++column) {
-    glVertexAttribPointer(kModel + column, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offset + column * 4 * sizeof(float)));
+    glVertexAttribPointer(
+        kModel + column, 4, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<const void*>(offset + std::size_t{column} * 4 * sizeof(float)));
   }
   glVertexAttribPointer(kInstanceColor, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offset + offsetof(InstanceData, color)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3.h"
@@ -13,10 +14,13 @@ namespace engine::gl {
 struct Matrix4 {
   std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-  float& at(int row, int column) { return m[static_cast<std::size_t>(column * 4 + row)]; }
-  float at(int row, int column) const { return m[static_cast<std::size_t>(column * 4 + row)]; }
+  float& at(int row, int column) { return m[Index(row, column)]; }
+  float at(int row, int column) const { return m[Index(row, column)]; }
   const float* data() const { return m.data(); }
 
+  static constexpr std::size_t Index(int row, int column) {
+    return static_cast<std::size_t>(column) * 4 + static_cast<std::size_t>(row);
+  }
   static Matrix4 Identity() { return {}; }
   // Translation × rotation × scale.
   static Matrix4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);

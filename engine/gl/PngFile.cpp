@@ -3,8 +3,8 @@
 #include <stb_image_write.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace engine::gl {
 
@@ -19,12 +19,13 @@ bool SavePng(const std::string& path, int width, int height,
     return false;
   }
   // stb reports only success or failure; probing the file first gives the reason.
-  std::FILE* probe = std::fopen(path.c_str(), "wb");
-  if (probe == nullptr) {
-    error = "PNG \"" + path + "\" not written: " + std::strerror(errno) + ".";
-    return false;
+  {
+    std::ofstream probe(path, std::ios::binary);
+    if (!probe) {
+      error = "PNG \"" + path + "\" not written: " + std::strerror(errno) + ".";
+      return false;
+    }
   }
-  std::fclose(probe);
   if (stbi_write_png(path.c_str(), width, height, 4, rgbaTopDown.data(), width * 4) == 0) {
     error = "PNG \"" + path + "\" not written: the encoder failed.";
     return false;

@@ -90,7 +90,7 @@ std::array<Plane, 6> FrustumPlanes(const Matrix4& m) {
               m.at(3, 3) + s * m.at(i, 3)};
       const float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
       if (length > 0.0F) p = {p.a / length, p.b / length, p.c / length, p.d / length};
-      planes[static_cast<std::size_t>(i * 2 + sign)] = p;
+      planes[static_cast<std::size_t>(i) * 2 + static_cast<std::size_t>(sign)] = p;
     }
   }
   return planes;
@@ -867,15 +867,16 @@ void SceneRenderer::Impl::SetLitUniforms(const View& view, const SunSetup& sun,
   std::sort(near.begin(), near.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   const int count = std::min({static_cast<int>(near.size()), kMaxPointLights, quality.pointLights});
-  std::array<float, kMaxPointLights * 4> positions{};
-  std::array<float, kMaxPointLights * 4> colors{};
-  std::array<float, kMaxPointLights * 4> directions{};
+  constexpr std::size_t kFloats = static_cast<std::size_t>(kMaxPointLights) * 4;
+  std::array<float, kFloats> positions{};
+  std::array<float, kFloats> colors{};
+  std::array<float, kFloats> directions{};
   for (int i = 0; i < count; ++i) {
     const Light& l = *near[static_cast<std::size_t>(i)].second;
     const Matrix4 pose = WorldMatrix(l.transform());
     const Vector3 pos = pose.translation();
     const Vector3 dir = Vector3{pose.at(0, 2), pose.at(1, 2), pose.at(2, 2)}.normalized();
-    const auto k = static_cast<std::size_t>(i * 4);
+    const std::size_t k = static_cast<std::size_t>(i) * 4;
     positions[k] = pos.x;
     positions[k + 1] = pos.y;
     positions[k + 2] = pos.z;

@@ -134,7 +134,7 @@ TEST_F(RenderSceneTest, ThousandsOfPropsOfOneMeshAreAFewDrawCallsAndMovesAreSeen
   std::vector<GameObject*> props;
   for (int i = 0; i < 2000; ++i) {
     const float x = static_cast<float>(i % 50) - 25.0F;
-    const float z = static_cast<float>(i / 50) - 20.0F;
+    const float z = static_cast<float>(i / 50) - 20.0F;  // NOLINT(bugprone-integer-division): rows
     // Every prop its own material and colour: batching must not depend on sharing them.
     props.push_back(&AddBox({x, 0, z}, {0.4F, 0.4F, 0.4F},
                             i == 0 ? Color::Green() : Color{0.3F, 0.3F, 0.3F, 1}));

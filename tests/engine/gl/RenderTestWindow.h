@@ -22,9 +22,3 @@ inline std::unique_ptr<Window> OpenTestWindow(std::string& why, int width = 320,
 }
 
 }  // namespace engine::gl::testing
-
-// Skips the test (with the reason) when no GL context can be had on this machine.
-#define CORVANTEL_OPEN_GL_OR_SKIP(window)                      \
-  std::string glWhy_;                                          \
-  auto window = ::engine::gl::testing::OpenTestWindow(glWhy_); \
-  if (!(window)) GTEST_SKIP() << "No OpenGL context on this machine: " << glWhy_

@@ -16,7 +16,9 @@ using engine::gl::Window;
 using engine::gl::WindowOptions;
 
 TEST(WindowTest, OffscreenTargetClearsToAColourAndReadsBackTopRowFirst) {
-  CORVANTEL_OPEN_GL_OR_SKIP(window);
+  std::string why;
+  const auto window = engine::gl::testing::OpenTestWindow(why);
+  if (!window) GTEST_SKIP() << "No OpenGL context on this machine: " << why;
   EXPECT_EQ(window->drawableWidth(), 320);
   EXPECT_EQ(window->drawableHeight(), 240);
 
@@ -38,7 +40,7 @@ TEST(WindowTest, OffscreenTargetClearsToAColourAndReadsBackTopRowFirst) {
   EXPECT_EQ(pixels[0], 255);
   EXPECT_EQ(pixels[1], 0);
   EXPECT_NEAR(pixels[3], 128, 1) << "alpha is kept";
-  const std::size_t lastRow = 3U * 8U * 4U;
+  const std::size_t lastRow = std::size_t{3} * 8 * 4;
   EXPECT_EQ(pixels[lastRow + 0], 0);
   EXPECT_EQ(pixels[lastRow + 1], 255);
 
@@ -67,7 +69,9 @@ TEST(WindowTest, AnImpossibleVideoDriverGivesNullAndOneSentence) {
 }
 
 TEST(WindowTest, RenderTargetRefusesAnEmptySize) {
-  CORVANTEL_OPEN_GL_OR_SKIP(window);
+  std::string why;
+  const auto window = engine::gl::testing::OpenTestWindow(why);
+  if (!window) GTEST_SKIP() << "No OpenGL context on this machine: " << why;
   EXPECT_EQ(RenderTarget::Create(0, 10), nullptr);
 }
 

@@ -33,7 +33,9 @@ TEST_F(CaptureTest, BackgroundIsTransparentAndTheObjectOpaque) {
   ASSERT_NE(png, nullptr);
   ASSERT_EQ(w, 64);
   ASSERT_EQ(h, 48);
-  const auto pixel = [&](int x, int y) { return png + (y * w + x) * 4; };
+  const auto pixel = [&](int x, int y) {
+    return png + (static_cast<std::ptrdiff_t>(y) * w + x) * 4;
+  };
   EXPECT_EQ(pixel(1, 1)[3], 0) << "background";
   EXPECT_EQ(pixel(w - 2, h - 2)[3], 0) << "background";
   EXPECT_EQ(pixel(w / 2, h / 2)[3], 255) << "object";
