@@ -55,6 +55,27 @@ void DebugOverlay::HandleEvent(const SDL_Event& event) {
   if (initialized_ && anyOpen()) ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
+bool DebugOverlay::Captures(const SDL_Event& event) const {
+  if (!initialized_ || !anyOpen()) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+      return io.WantCaptureMouse;
+    case SDL_KEYDOWN: {
+      const SDL_Scancode code = event.key.keysym.scancode;
+      const bool hotKey =
+          code == SDL_SCANCODE_F2 || code == SDL_SCANCODE_F3 || code == SDL_SCANCODE_F11;
+      return !hotKey && io.WantCaptureKeyboard;
+    }
+    case SDL_TEXTINPUT:
+      return io.WantTextInput;
+    default:
+      return false;
+  }
+}
+
 void DebugOverlay::AddPanel(std::string title, std::function<void()> draw) {
   panels_.push_back({std::move(title), std::move(draw)});
 }

@@ -37,6 +37,9 @@ class DebugOverlay {
   bool initialized() const { return initialized_; }
 
   void HandleEvent(const SDL_Event& event);
+  // True when an open overlay takes this event: the pointer is over one of its windows, or it
+  // has the keyboard (a text field). The window hot keys are never taken.
+  bool Captures(const SDL_Event& event) const;
   bool& frameTimesOpen() { return frameTimesOpen_; }
   bool& panelsOpen() { return panelsOpen_; }
   bool anyOpen() const { return frameTimesOpen_ || panelsOpen_; }

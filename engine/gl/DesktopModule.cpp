@@ -78,6 +78,8 @@ bool DesktopModule::Open(const WindowOptions& options, std::string& error) {
   SDL_GetWindowSize(window_->sdlWindow(), &w, &h);
   input_->SetWindowSize(w, h, window_->drawableWidth(), window_->drawableHeight());
   input_->AddListener([overlay = overlay_.get()](const SDL_Event& e) { overlay->HandleEvent(e); });
+  input_->SetCapture(
+      [overlay = overlay_.get()](const SDL_Event& e) { return overlay->Captures(e); });
   Engine::Current().Module<InputModule>().SetBackend(std::move(input));
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {

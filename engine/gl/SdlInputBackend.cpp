@@ -107,6 +107,10 @@ void SdlInputBackend::AddListener(Listener listener) {
   listeners_.push_back(std::move(listener));
 }
 
+void SdlInputBackend::SetCapture(std::function<bool(const SDL_Event&)> capture) {
+  capture_ = std::move(capture);
+}
+
 void SdlInputBackend::SetWindowSize(int windowWidth, int windowHeight, int drawableWidth,
                                     int drawableHeight) {
   windowWidth_ = std::max(windowWidth, 1);
@@ -149,6 +153,12 @@ void SdlInputBackend::ReleaseEverything() {
 void SdlInputBackend::HandleEvent(const SDL_Event& event) {
   for (const Listener& listener : listeners_)
     listener(event);
+  const bool release =
+      event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONUP || event.type == SDL_FINGERUP;
+  const bool pointerOrKey = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+                            event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL ||
+                            event.type == SDL_FINGERDOWN || event.type == SDL_TEXTINPUT;
+  if (!release && pointerOrKey && capture_ && capture_(event)) return;
   switch (event.type) {
     case SDL_QUIT:
       quitRequested_ = true;

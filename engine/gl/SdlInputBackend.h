@@ -33,6 +33,10 @@ class SdlInputBackend final : public InputBackend {
 
   // Sees every event before the game does (the debug overlay, window hot keys).
   void AddListener(Listener listener);
+  // Asked before a press, motion, wheel or typed text reaches the game: true keeps it from the
+  // game (the debug overlay's windows under the pointer or holding the keyboard). Releases
+  // always pass, so nothing stays held.
+  void SetCapture(std::function<bool(const SDL_Event&)> capture);
   // Window and drawable size in pixels (they differ on high-density screens); mouse and finger
   // positions are given in drawable pixels from the bottom left.
   void SetWindowSize(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
@@ -67,6 +71,7 @@ class SdlInputBackend final : public InputBackend {
   void AddPinch(InputSample& sample);
 
   std::vector<Listener> listeners_;
+  std::function<bool(const SDL_Event&)> capture_;
   InputSample state_;
   std::bitset<kKeyCodeCount> pressedSinceSample_;
   std::bitset<kMouseButtonCount> buttonsPressedSinceSample_;

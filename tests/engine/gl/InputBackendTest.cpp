@@ -163,6 +163,24 @@ TEST_F(SdlInputTest, WheelPlaysAPinchThatNeverClicks) {
   EXPECT_EQ(clicks, 0) << "the pinch fingers drag, so the button under them is not clicked";
 }
 
+// What an overlay takes does not reach the game; releases always do, so nothing stays held.
+TEST_F(SdlInputTest, CapturedPressesStayFromTheGameButReleasesPass) {
+  bool overlayWants = false;
+  backend->SetCapture([&overlayWants](const SDL_Event&) { return overlayWants; });
+  Key(SDL_KEYDOWN, SDL_SCANCODE_A);
+  Step();
+  EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::kA));
+  overlayWants = true;
+  Key(SDL_KEYDOWN, SDL_SCANCODE_B);
+  MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+  Key(SDL_KEYUP, SDL_SCANCODE_A);
+  Step();
+  EXPECT_FALSE(engine::Input::GetKey(engine::KeyCode::kB));
+  EXPECT_FALSE(engine::Input::GetMouseButton(0));
+  EXPECT_FALSE(engine::Input::GetKey(engine::KeyCode::kA)) << "the release went through";
+  EXPECT_TRUE(engine::Input::GetKeyUp(engine::KeyCode::kA));
+}
+
 TEST_F(SdlInputTest, ResizeSetsTheScreenAndScalesPointerPositions) {
   SDL_Event resize{};
   resize.type = SDL_WINDOWEVENT;
