@@ -250,6 +250,10 @@ void SdlInputBackend::HandleEvent(const SDL_Event& event) {
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         // Keys let go while another window has the focus never send their release here.
         ReleaseEverything();
+      } else if (event.window.event == SDL_WINDOWEVENT_ENTER ||
+                 event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        // A pointer outside the window hovers nothing.
+        state_.mousePresent = event.window.event == SDL_WINDOWEVENT_ENTER;
       } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         quitRequested_ = true;
       }

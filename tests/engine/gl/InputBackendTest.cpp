@@ -198,6 +198,14 @@ TEST_F(SdlInputTest, ResizeSetsTheScreenAndScalesPointerPositions) {
   EXPECT_NEAR(engine::Input::mousePosition().x, 200.0F, 0.5F);
   EXPECT_NEAR(engine::Input::mousePosition().y, 1000.0F, 0.5F);
 
+  SDL_Event leave{};
+  leave.type = SDL_WINDOWEVENT;
+  leave.window.event = SDL_WINDOWEVENT_LEAVE;
+  SDL_PushEvent(&leave);
+  MouseButton(SDL_MOUSEBUTTONUP, 100, 100);
+  Step();
+  EXPECT_FALSE(engine::Input::mousePresent()) << "the pointer left the window";
+
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
