@@ -535,6 +535,16 @@ void SceneRenderer::Impl::RenderCameras(const std::vector<Camera*>& cameras, uns
   const bool msaa =
       quality.msaaSamples > 0 && firstClears && EnsureMsaa(width, height, quality.msaaSamples);
   const unsigned target = msaa ? msaaFbo : framebuffer;
+  if (cameras.empty()) {
+    // Nothing looks at the scene: an opaque black view rather than last frame's leftovers.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   for (Camera* camera : cameras) {
     DrawCamera(*camera, width, height, target);
     ++stats.cameras;

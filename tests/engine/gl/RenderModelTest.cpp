@@ -148,6 +148,38 @@ TEST_F(RenderSceneTest, TexturesAndTransparentMaterials) {
   EXPECT_GT(glass.b, 240);
 }
 
+TEST_F(RenderSceneTest, PointLightsLightWhatIsInRangePerVertexAndPerPixel) {
+  Camera& camera = AddCamera({0, 0, -8}, {0, 0, 0}, Color::Black());
+  AddBox({-2, 0, 0}, {2, 2, 2}, Color::White());
+  AddBox({2, 0, 0}, {2, 2, 2}, Color::White());
+  GameObject& lamp = GameObject::Create("Lamp");
+  lamp.transform().SetPosition({-2, 0, -2});  // in front of the left box only
+  auto& light = lamp.AddComponent<Light>();
+  light.type = LightType::kPoint;
+  light.range = 3.0F;
+  light.intensity = 2.0F;
+  for (const int level : {2, 4}) {
+    SCOPED_TRACE("quality level " + std::to_string(level));
+    Platform::qualityLevel() = level;
+    Shot("point-light-" + std::to_string(level));
+    const int lit = AtWorld(camera, {-2, 0, -1}).brightness();
+    const int unlit = AtWorld(camera, {2, 0, -1}).brightness();
+    EXPECT_GT(lit, unlit + 150) << "lit " << lit << " unlit " << unlit;
+  }
+  Platform::qualityLevel() = 0;  // no point lights at the lowest level
+  Shot();
+  EXPECT_NEAR(AtWorld(camera, {-2, 0, -1}).brightness(), AtWorld(camera, {2, 0, -1}).brightness(),
+              3);
+}
+
+TEST_F(RenderSceneTest, NoCameraGivesABlackView) {
+  AddBox({0, 0, 0}, {1, 1, 1}, Color::Red());
+  Shot();
+  const Rgba p = At(kWidth / 2, kHeight / 2);
+  EXPECT_EQ(p.brightness(), 0);
+  EXPECT_EQ(p.a, 255);
+}
+
 TEST_F(RenderSceneTest, AGlErrorIsLoggedOnceNotEveryFrame) {
   AddCamera({0, 0, -4}, {0, 0, 0});
   for (int i = 0; i < 3; ++i) {
