@@ -90,6 +90,16 @@ TEST_F(DesktopModuleTest, DrawsSceneThenUiIntoTheFrameAndFollowsResizes) {
   const std::string path = dataDir().str() + "/frame.png";
   std::string error;
   EXPECT_TRUE(desktop->SaveScreenshot(path, error)) << error;
+
+  // Closing the window asks the run to end (the loop then shuts the engine down).
+  EXPECT_FALSE(desktop->quitRequested());
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(desktop->window()->sdlWindow());
+  SDL_PushEvent(&close);
+  Step();
+  EXPECT_TRUE(desktop->quitRequested());
 }
 
 TEST_F(DesktopModuleTest, F2OpensTheFrameTimesWithComponentTimingAndF11TogglesFullscreen) {
