@@ -98,7 +98,8 @@ engine::gl::DesktopModule* OpenDesktop(engine::Engine& engine, const app::Comman
       engine.Module<engine::AudioModule>().SetBackend(std::make_unique<engine::SdlAudioBackend>());
       return &module;
     }
-    engine::Log::Warning("No game window (" + error + "); running headless");
+    if (!error.empty() && error.back() == '.') error.pop_back();
+    engine::Log::Warning("No game window: " + error + "; running headless");
   }
   if (cl.screenshot.empty()) return nullptr;
   engine::gl::WindowOptions offscreen;
