@@ -488,11 +488,20 @@ void SceneRenderer::Impl::EndFrame(std::chrono::steady_clock::time_point start) 
       ++it;
     }
   }
+  // GL's defaults again for whoever draws next (the UI binds its textures on unit 0).
   glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   glUseProgram(0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   stats.cpuMilliseconds =
@@ -774,7 +783,6 @@ void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceDat
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)),
                upload.data(), GL_STREAM_DRAW);
   std::size_t offset = 0;
-  const GpuMesh* bound = nullptr;
   for (const auto& [key, list] : batches) {
     if (list.empty()) continue;
     if (bindTextures) {
@@ -783,13 +791,11 @@ void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceDat
     }
     // Instance pointers move with every batch even on the same vertex array.
     key.mesh->Bind(instanceBuffer, offset * sizeof(InstanceData));
-    bound = key.mesh;
     key.mesh->Draw(key.subMesh, static_cast<int>(list.size()));
     CountDraw(*key.mesh, key.subMesh, static_cast<int>(list.size()));
     if (bindTextures) stats.instances += static_cast<int>(list.size());
     offset += list.size();
   }
-  (void)bound;
   // Drop batch lists that stayed empty a while so the map does not keep dead meshes' keys.
   if (frame % 240 == 0) std::erase_if(batches, [](const auto& kv) { return kv.second.empty(); });
 }
