@@ -147,7 +147,7 @@ void main() {
     vec3 l = -uSunDirection;
     float ndl = max(dot(n, l), 0.0);
     float shadow = vParams.y > 0.5 ? SunShadow(n) : 1.0;
-    light = ambient * 0.4 + uSunColor * ndl * shadow * 0.8;
+    light = ambient * 0.5 + uSunColor * ndl * shadow * 0.75;
     vec3 h = normalize(l + v);
     specular += uSunColor * pow(max(dot(n, h), 0.0), shininess) * specularStrength * shadow *
                 step(0.0, ndl);
