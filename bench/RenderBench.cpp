@@ -1,6 +1,6 @@
-// Frames of the TestDrive view with 20 kit cars at 1280x720 on the software GL of this machine,
-// and a field of 5,000 static props to show that instancing keeps the draw calls down.
-// Set CORVANTEL_BENCH_PNG_DIR to get a picture of each scene.
+// Frames of the TestDrive view (scene and HUD) with 20 kit cars at 1280x720 on the software GL
+// of this machine, and a field of 5,000 static props to show that instancing keeps the draw calls
+// down. Set CORVANTEL_BENCH_PNG_DIR to get a picture of each scene.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -20,6 +20,7 @@
 #include "engine/gl/PngFile.h"
 #include "engine/gl/RenderTarget.h"
 #include "engine/gl/SceneRenderer.h"
+#include "engine/gl/UiRenderer.h"
 #include "engine/gl/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -79,8 +80,8 @@ std::shared_ptr<engine::Material> Paint(Color color, float reflex = 0.0F) {
 }
 
 // Kit cars dressed like the scene's own car (shell, cabin, lamps, tyres), on the road ahead of
-// the player's car where the chase camera sees them.
-void AddCars(int count) {
+// the player's car (`start`) where the chase camera sees them.
+void AddCars(int count, Vector3 start) {
   const auto cube = content::CubeMesh();
   const auto cylinder = content::CylinderMesh(20);
   const auto glass = Paint({0.1F, 0.12F, 0.16F, 1}, 0.8F);
@@ -91,9 +92,9 @@ void AddCars(int count) {
       Paint({0.15F, 0.6F, 0.2F, 1}, 0.5F), Paint({0.9F, 0.9F, 0.9F, 1}, 0.5F)};
   const engine::Prefab car = kit::StandardCarPrefab();
   for (int i = 0; i < count; ++i) {
-    const float x = static_cast<float>(i % 3 - 1) * 3.5F;
-    const float z = -188.0F + static_cast<float>(i / 3) * 7.0F;
-    GameObject& root = engine::Instantiate(car, {x, 0.1F, z}, engine::Quaternion::Identity());
+    const float x = start.x + static_cast<float>(i % 3 - 1) * 3.5F;
+    const float z = start.z + 12.0F + static_cast<float>(i / 3) * 7.0F;  // NOLINT: rows of 3
+    GameObject& root = engine::Instantiate(car, {x, start.y, z}, engine::Quaternion::Identity());
     engine::Transform* shell = root.transform().Find("Body");
     engine::Transform& body = shell != nullptr ? *shell : root.transform();
     Visual(body, cube, bodies[static_cast<std::size_t>(i) % bodies.size()], Vector3::Zero(),
@@ -121,11 +122,12 @@ void SavePicture(const std::string& name) {
 // One frame: the engine's step (scripts, physics of every car) then the scene drawn and
 // finished, since a software renderer does its work when the frame is completed.
 void Frame(engine::Engine& engine, engine::gl::SceneRenderer& renderer, double& cpuMs,
-           double& stepMs) {
+           double& stepMs, engine::gl::UiRenderer* ui = nullptr) {
   const auto t0 = std::chrono::steady_clock::now();
   engine.Step(1.0 / 60.0);
   const auto t1 = std::chrono::steady_clock::now();
   renderer.Render(SharedGl().target->framebuffer(), kWidth, kHeight);
+  if (ui != nullptr) ui->Render(SharedGl().target->framebuffer(), kWidth, kHeight);
   glFinish();
   stepMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
   cpuMs += renderer.stats().cpuMilliseconds;
@@ -152,23 +154,34 @@ void BM_TestDriveTwentyCars(benchmark::State& state) {
   engine::Engine engine;
   content::RegisterBuildList();
   engine.LoadFirstScene("TestDrive");
-  AddCars(19);  // and the scene's own car
+  Vector3 start{0.0F, 0.1F, -200.0F};
+  for (engine::Component* c : engine.AllComponents()) {
+    if (c->gameObject().name == "PlayerCar") {
+      start = c->gameObject().transform().position() + Vector3{0.0F, 0.1F, 0.0F};
+      break;
+    }
+  }
+  AddCars(19, start);  // and the scene's own car
   engine::gl::SceneRenderer renderer;
+  engine::gl::UiRenderer ui;  // the scene's HUD: speed, signs, key help
   std::string error;
-  if (!renderer.Initialize(error)) {
+  if (!renderer.Initialize(error) || !ui.Initialize(error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   double cpuMs = 0.0;
   double stepMs = 0.0;
   for (int i = 0; i < 90; ++i)
-    Frame(engine, renderer, cpuMs, stepMs);  // cars settle
+    Frame(engine, renderer, cpuMs, stepMs, &ui);  // cars settle
   SavePicture("testdrive-q" + std::to_string(state.range(0)));
   cpuMs = 0.0;
   stepMs = 0.0;
   for (auto _ : state)
-    Frame(engine, renderer, cpuMs, stepMs);
+    Frame(engine, renderer, cpuMs, stepMs, &ui);
   Report(state, renderer, cpuMs, stepMs);
+  state.counters["drawCalls"] = renderer.stats().drawCalls + ui.stats().drawCalls;
+  state.counters["sceneDrawCalls"] = renderer.stats().drawCalls;
+  state.counters["uiDrawCalls"] = ui.stats().drawCalls;
 }
 
 // Props of four meshes and eight paints over a 2 km square, seen from a tower at its centre.
