@@ -7,6 +7,10 @@
 
 namespace engine::gl {
 
+namespace {
+constexpr float kMaxStepTravel = 25.0F;  // m in one fixed step: over 4,000 km/h
+}  // namespace
+
 void RenderInterpolation::Rescan() {
   const auto& all = Engine::Current().AllComponents();
   scannedCount_ = all.size();
@@ -67,6 +71,9 @@ void RenderInterpolation::BeginFrame(float fraction) {
     if (b.previousPosition == b.currentPosition && b.previousRotation == b.currentRotation) {
       continue;
     }
+    // A jump no body makes in one step (put back after falling out of the world): no blend
+    // across it.
+    if (Vector3::Distance(b.previousPosition, b.currentPosition) > kMaxStepTravel) continue;
     const Vector3 drawnPosition =
         Vector3::LerpUnclamped(b.previousPosition, b.currentPosition, fraction);
     const Quaternion drawnRotation =

@@ -220,8 +220,12 @@ TEST_F(InterpolationTest, BodiesAreDrawnBetweenTheirLastTwoFixedSteps) {
             correction);
   EXPECT_EQ(interpolation.FollowedCorrection(eye, {0, 0, 1}), nullptr);
 
-  // Moved by game code since the last step: drawn where it is.
-  ball.transform().SetPosition({50, 0, 0});
+  // Moved by game code since the last step: drawn where it is, and no blend across the jump
+  // once the next step has sampled it.
+  ball.transform().SetPosition({500, 0, 0});
+  interpolation.BeginFrame(0.25F);
+  EXPECT_EQ(interpolation.CorrectionFor(child.transform()), nullptr);
+  interpolation.OnFixedStep(0.02F);  // the next step samples it there
   interpolation.BeginFrame(0.25F);
   EXPECT_EQ(interpolation.CorrectionFor(child.transform()), nullptr);
 
