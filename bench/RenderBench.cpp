@@ -93,7 +93,8 @@ void AddCars(int count, Vector3 start) {
   const engine::Prefab car = kit::StandardCarPrefab();
   for (int i = 0; i < count; ++i) {
     const float x = start.x + static_cast<float>(i % 3 - 1) * 3.5F;
-    const float z = start.z + 12.0F + static_cast<float>(i / 3) * 7.0F;  // NOLINT: rows of 3
+    const int row = i / 3;
+    const float z = start.z + 12.0F + static_cast<float>(row) * 7.0F;
     GameObject& root = engine::Instantiate(car, {x, start.y, z}, engine::Quaternion::Identity());
     engine::Transform* shell = root.transform().Find("Body");
     engine::Transform& body = shell != nullptr ? *shell : root.transform();
@@ -205,8 +206,9 @@ void BM_FiveThousandStaticProps(benchmark::State& state) {
   const int props = static_cast<int>(state.range(0));
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(props))));
   for (int i = 0; i < props; ++i) {
+    const int row = i / side;
     const float x = (static_cast<float>(i % side) / static_cast<float>(side) - 0.5F) * 2000.0F;
-    const float z = (static_cast<float>(i / side) / static_cast<float>(side) - 0.5F) * 2000.0F;
+    const float z = (static_cast<float>(row) / static_cast<float>(side) - 0.5F) * 2000.0F;
     const float h = 2.0F + static_cast<float>(i % 7) * 3.0F;
     GameObject& prop = GameObject::Create("Prop");
     prop.transform().SetPosition({x, h / 2, z});
