@@ -151,5 +151,28 @@ TEST_F(RenderSceneTest, ThousandsOfPropsOfOneMeshAreAFewDrawCallsAndMovesAreSeen
   EXPECT_GT(AtWorld(camera, spot).g, 120);
 }
 
+// The drawn picture agrees with Camera's own projection for any field of view and for an
+// orthographic camera: the box's front edge falls where WorldToScreenPoint puts it.
+TEST_F(RenderSceneTest, ProjectionMatchesTheCameraForFieldOfViewAndOrthographic) {
+  Camera& camera = AddCamera({0, 0, -4}, {0, 0, 0});
+  AddSun({50, -30, 0}, false);
+  AddBox({0, 0, 0}, {1.5F, 1.5F, 1.5F}, Color::Red());
+  struct Case {
+    float fieldOfView;
+    bool orthographic;
+  };
+  for (const Case c : {Case{30, false}, Case{90, false}, Case{60, true}}) {
+    SCOPED_TRACE("fov " + std::to_string(c.fieldOfView) + (c.orthographic ? " ortho" : ""));
+    camera.fieldOfView = c.fieldOfView;
+    camera.orthographic = c.orthographic;
+    camera.orthographicSize = 1.5F;
+    Shot(c.orthographic ? "projection-ortho"
+                        : "projection-" + std::to_string(static_cast<int>(c.fieldOfView)));
+    EXPECT_GT(AtWorld(camera, {0.65F, 0.65F, -0.75F}).r, 100) << "inside the front face";
+    EXPECT_EQ(AtWorld(camera, {0.85F, 0.0F, -0.75F}).b, 255) << "beside it";
+    EXPECT_EQ(AtWorld(camera, {0.0F, 0.85F, -0.75F}).b, 255) << "above it";
+  }
+}
+
 }  // namespace
 }  // namespace engine::gl::testing
