@@ -7,6 +7,7 @@
 
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vector2.h"
+#include "engine/gl/Window.h"
 #include "engine/render/Mesh.h"
 
 namespace engine::gl {
@@ -105,6 +106,7 @@ GpuMesh::GpuMesh(const Mesh& mesh, bool dynamic) : vertexCount_(mesh.vertexCount
 }
 
 GpuMesh::~GpuMesh() {
+  if (!Window::HasCurrentContext()) return;  // the buffers went with the context
   glDeleteVertexArrays(1, &vao_);
   const GLuint buffers[] = {positions_, attributes_, indices_};
   glDeleteBuffers(3, buffers);

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/gl/Window.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 
@@ -74,6 +75,7 @@ std::vector<std::uint8_t> FlipRows(const std::uint8_t* rgba, int width, int heig
 }  // namespace
 
 GpuResources::~GpuResources() {
+  if (!Window::HasCurrentContext()) return;  // the textures went with the context
   for (auto& [key, entry] : textures_)
     glDeleteTextures(1, &entry.name);
 }

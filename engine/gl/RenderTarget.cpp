@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/gl/Window.h"
 
 namespace engine::gl {
 
@@ -22,6 +23,8 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height) {
 }
 
 RenderTarget::~RenderTarget() {
+  // Freed after its context (a teardown out of order): the objects went with the context.
+  if (!Window::HasCurrentContext()) return;
   if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
   if (color_ != 0) glDeleteTextures(1, &color_);
   if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);

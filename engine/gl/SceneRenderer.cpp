@@ -31,6 +31,7 @@
 #include "engine/gl/RenderQuality.h"
 #include "engine/gl/SceneShaders.h"
 #include "engine/gl/ShaderProgram.h"
+#include "engine/gl/Window.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LensFlare.h"
@@ -292,7 +293,7 @@ struct SceneRenderer::Impl {
 };
 
 SceneRenderer::Impl::~Impl() {
-  if (!initialized && instanceBuffer == 0) return;
+  if ((!initialized && instanceBuffer == 0) || !Window::HasCurrentContext()) return;
   const GLuint buffers[] = {instanceBuffer, colorBuffer, flareBuffer};
   glDeleteBuffers(3, buffers);
   const GLuint arrays[] = {emptyVao, colorVao, flareVao};

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl/Window.h"
+
 namespace engine::gl {
 
 namespace {
@@ -75,7 +77,7 @@ std::unique_ptr<ShaderProgram> ShaderProgram::Build(std::string_view name,
 }
 
 ShaderProgram::~ShaderProgram() {
-  if (program_ != 0) glDeleteProgram(program_);
+  if (program_ != 0 && Window::HasCurrentContext()) glDeleteProgram(program_);
 }
 
 void ShaderProgram::Use() const {

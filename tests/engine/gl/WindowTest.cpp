@@ -68,6 +68,18 @@ TEST(WindowTest, AnImpossibleVideoDriverGivesNullAndOneSentence) {
   EXPECT_GT(next->drawableWidth(), 0);
 }
 
+TEST(WindowTest, GlObjectsFreedAfterTheirWindowDoNotCrash) {
+  std::string why;
+  auto window = engine::gl::testing::OpenTestWindow(why);
+  if (!window) GTEST_SKIP() << "No OpenGL context on this machine: " << why;
+  auto target = RenderTarget::Create(4, 4);
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(Window::HasCurrentContext());
+  window.reset();  // the wrong order: the context goes first
+  EXPECT_FALSE(Window::HasCurrentContext());
+  target.reset();
+}
+
 TEST(WindowTest, RenderTargetRefusesAnEmptySize) {
   std::string why;
   const auto window = engine::gl::testing::OpenTestWindow(why);
