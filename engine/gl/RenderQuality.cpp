@@ -12,7 +12,7 @@ RenderQuality RenderQuality::ForLevel(int level) {
   static constexpr std::array<RenderQuality, kLevels> kTable{{
       {0, 0.0F, 0, 150.0F, 0, 1, false},
       {512, 25.0F, 0, 250.0F, 2, 1, false},
-      {1024, 40.0F, 0, 400.0F, 4, 4, false},
+      {1024, 40.0F, 0, 400.0F, 4, 1, false},
       {2048, 50.0F, 2, 600.0F, 4, 4, false},
       {2048, 60.0F, 4, 800.0F, 8, 4, true},
       {4096, 80.0F, 8, 1200.0F, 8, 4, true},

@@ -807,8 +807,8 @@ void SceneRenderer::Impl::DrawShadowPass(const SunSetup& sun) {
   glViewport(0, 0, shadowSize, shadowSize);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
-  // Both faces go into the map: thin and open meshes cast too.
-  glDisable(GL_CULL_FACE);
+  // Faces turned to the sun only, as on screen: half the depth fragments of closed meshes.
+  glEnable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5F, 2.0F);
   shadow->Use();
