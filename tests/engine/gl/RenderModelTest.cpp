@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Objects.h"
+#include "engine/core/Time.h"
 #include "engine/gl/RenderInterpolation.h"
 #include "engine/gl/ShaderProgram.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -188,6 +189,34 @@ TEST_F(RenderSceneTest, AGlErrorIsLoggedOnceNotEveryFrame) {
   }
   EXPECT_EQ(log().Count("OpenGL error GL_INVALID_ENUM while drawing the scene"), 1);
   EXPECT_EQ(At(2, 2).b, 255) << "frames are still drawn";
+}
+
+TEST_F(RenderSceneTest, AMovingBodyIsDrawnBetweenItsLastTwoSteps) {
+  Camera& camera = AddCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+  GameObject& box = AddBox({-1, 0, 0}, {1, 1, 1}, Color::Red());
+  box.GetComponent<MeshRenderer>()->sharedMaterial()->shader = "Unlit";
+  auto& body = box.AddComponent<Rigidbody>();
+  body.useGravity = false;
+  Step(2);
+  body.SetVelocity({10, 0, 0});  // 0.2 m a fixed step
+  // A frame that lies early between two steps, so the blend is well away from the step.
+  for (int i = 0; i < 12 && (Time::fixedInterpolation() > 0.5F || i < 3); ++i)
+    Shot();
+  const float fraction = Time::fixedInterpolation();
+  ASSERT_LE(fraction, 0.5F);
+  const float actual = box.transform().position().x;
+  const float drawn = actual - (1.0F - fraction) * 0.2F;
+  const auto leftEdge = [&] {
+    const int y = kHeight / 2;
+    for (int x = 0; x < kWidth; ++x) {
+      if (At(x, y).r > 128) return x;
+    }
+    return -1;
+  };
+  const float expected = camera.WorldToScreenPoint({drawn - 0.5F, 0, -0.5F}).x;
+  const float unblended = camera.WorldToScreenPoint({actual - 0.5F, 0, -0.5F}).x;
+  ASSERT_GT(std::abs(expected - unblended), 2.5F);
+  EXPECT_NEAR(static_cast<float>(leftEdge()), expected, 1.5F) << "unblended " << unblended;
 }
 
 // A body flying at 10 m/s without gravity: 0.2 m between fixed steps.
