@@ -170,8 +170,10 @@ struct BatchKey {
   const GpuMesh* mesh = nullptr;
   int subMesh = 0;
   unsigned texture = 0;
+  bool twoSided = false;  // shadow casters of ShadowCastingMode::kTwoSided
   bool operator<(const BatchKey& o) const {
-    return std::tie(mesh, subMesh, texture) < std::tie(o.mesh, o.subMesh, o.texture);
+    return std::tie(mesh, subMesh, texture, twoSided) <
+           std::tie(o.mesh, o.subMesh, o.texture, o.twoSided);
   }
 };
 
@@ -751,7 +753,9 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
       if (material == nullptr || gpu->range(s).count == 0) continue;
       InstanceData data{};
       std::copy(world.m.begin(), world.m.end(), data.model);
-      if (casts) casters[{gpu, s, 0}].push_back(data);
+      if (casts) {
+        casters[{gpu, s, 0, r->shadowCastingMode == ShadowCastingMode::kTwoSided}].push_back(data);
+      }
       if (!drawn) continue;
       // A material that never set "_Color" draws white, not transparent black.
       const Color c = material->HasProperty(Material::kColor) ? material->color() : Color::White();
@@ -764,7 +768,7 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
       data.params[1] = r->receiveShadows ? 1.0F : 0.0F;
       data.params[2] = material->shader.find("Unlit") != std::string::npos ? 1.0F : 0.0F;
       data.params[3] = texture != 0 ? 1.0F : 0.0F;
-      const BatchKey key{gpu, s, texture};
+      const BatchKey key{gpu, s, texture, false};
       if (c.a < 0.999F) {
         transparent.push_back({Vector3::Distance(centre, view.position), key, data});
       } else {
@@ -790,9 +794,11 @@ void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceDat
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, key.texture != 0 ? key.texture : whiteTexture);
     }
+    if (key.twoSided) glDisable(GL_CULL_FACE);
     // Instance pointers move with every batch even on the same vertex array.
     key.mesh->Bind(instanceBuffer, offset * sizeof(InstanceData));
     key.mesh->Draw(key.subMesh, static_cast<int>(list.size()));
+    if (key.twoSided) glEnable(GL_CULL_FACE);
     CountDraw(*key.mesh, key.subMesh, static_cast<int>(list.size()));
     if (bindTextures) stats.instances += static_cast<int>(list.size());
     offset += list.size();

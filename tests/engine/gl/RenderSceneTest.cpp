@@ -174,5 +174,36 @@ TEST_F(RenderSceneTest, ProjectionMatchesTheCameraForFieldOfViewAndOrthographic)
   }
 }
 
+// A one-sided sheet over the ground whose front faces down, away from the sun: it casts only
+// when two-sided, and never with shadows off.
+TEST_F(RenderSceneTest, ShadowCastingModesOfAOneSidedSheet) {
+  Camera& camera = AddCamera({0, 6, -9}, {0, 0.5F, 0}, Color::Black());
+  AddSun({90, 0, 0});  // straight down
+  AddBox({0, -0.05F, 0}, {30, 0.1F, 30}, Color{0.8F, 0.8F, 0.8F, 1});
+  auto sheet = std::make_shared<Mesh>();
+  sheet->vertices() = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+  sheet->SetTriangles({0, 1, 2, 0, 2, 3});
+  sheet->RecalculateNormals();
+  GameObject& object = GameObject::Create("Sheet");
+  object.transform().SetPosition({0, 2, 0});
+  object.AddComponent<MeshFilter>().sharedMesh() = sheet;
+  auto& renderer = object.AddComponent<MeshRenderer>();
+  renderer.SetSharedMaterial(Paint(Color::Green()));
+  ASSERT_LT(sheet->normals()[0].y, 0.0F);
+  const Vector3 under{0, 0, -0.5F};  // ground under the sheet, seen past its front edge
+  const Vector3 open{-3, 0, -0.5F};
+  for (const auto& [mode, shadowed] :
+       std::vector<std::pair<ShadowCastingMode, bool>>{{ShadowCastingMode::kOn, false},
+                                                       {ShadowCastingMode::kTwoSided, true},
+                                                       {ShadowCastingMode::kOff, false}}) {
+    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
+    renderer.shadowCastingMode = mode;
+    Shot("sheet-" + std::to_string(static_cast<int>(mode)));
+    const int o = AtWorld(camera, open).brightness();
+    const int u = AtWorld(camera, under).brightness();
+    EXPECT_EQ(u + 150 < o, shadowed) << "open " << o << " under " << u;
+  }
+}
+
 }  // namespace
 }  // namespace engine::gl::testing
