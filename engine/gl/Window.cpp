@@ -17,7 +17,9 @@
 // the video subsystem quits, so the leak check would see them with no module to name. Builds
 // with the address sanitizer keep the driver libraries loaded (below) and let these through.
 extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
-  return "leak:/dri/\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libgallium\nleak:libLLVM\n";
+  // SDL's desktop session bus connection (X11 and Wayland runs) is kept for the process too.
+  return "leak:/dri/\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libgallium\nleak:libLLVM\n"
+         "leak:libdbus-1\n";
 }
 #endif
 
