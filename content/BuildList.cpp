@@ -2,12 +2,14 @@
 
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
+#include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
 
 namespace content {
 
 void RegisterBuildList() {
   engine::SceneManager::AddToBuild("Menu", BuildMenuScene);
+  engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
 }
 
