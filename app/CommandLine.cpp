@@ -5,12 +5,14 @@
 namespace app {
 
 const char* Usage() {
-  return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime] [--help]\n"
-         "  --headless    run without a window on the simulated clock\n"
-         "  --frames N    frames to run in a headless run (default 600)\n"
-         "  --scene NAME  scene of the build list to start in (default: the menu)\n"
-         "  --realtime    follow the wall clock at 60 frames per second\n"
-         "  --help        print this text\n";
+  return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
+         "                 [--screenshot FILE] [--help]\n"
+         "  --headless         run without a window on the simulated clock\n"
+         "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
+         "  --scene NAME       scene of the build list to start in (default: the menu)\n"
+         "  --realtime         headless: follow the wall clock at 60 frames per second\n"
+         "  --screenshot FILE  write the view as a PNG after the run's frames (headless too)\n"
+         "  --help             print this text\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -38,6 +40,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.frames = frames;
+      cl.framesGiven = true;
+    } else if (a == "--screenshot") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--screenshot needs a file name";
+        return std::nullopt;
+      }
+      cl.screenshot = args[++i];
     } else if (a == "--scene") {
       if (!hasValue || args[i + 1].empty()) {
         error = "--scene needs a scene name";

@@ -11,8 +11,10 @@ struct CommandLine {
   bool headless = false;
   bool realtime = false;
   bool help = false;
-  int frames = 600;   // frames to step in a headless run
-  std::string scene;  // empty: the first scene of the build list
+  int frames = 600;          // frames to step in a headless run
+  bool framesGiven = false;  // --frames was given: a windowed run also ends after them
+  std::string scene;         // empty: the first scene of the build list
+  std::string screenshot;    // PNG written after the run's frames; empty: none
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FramePacer.h"
 #include "content/BuildList.h"
 #include "engine/core/DataDirectoryLock.h"
 #include "engine/core/Engine.h"
@@ -17,9 +18,20 @@
 #include "engine/core/Time.h"
 #include "engine/net/Http.h"
 
+#if defined(CORVANTEL_HAS_DESKTOP)
+#include "engine/audio/AudioModule.h"
+#include "engine/gl/DesktopModule.h"
+#include "engine/gl/SdlAudioBackend.h"
+#endif
+
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr double kFrameSeconds = 1.0 / 60.0;
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 // Keeps a copy of the log in the data directory for players' bug reports.
 std::shared_ptr<engine::FileLogSink> OpenLogFile() {
@@ -33,8 +45,135 @@ std::shared_ptr<engine::FileLogSink> OpenLogFile() {
   return sink;
 }
 
-int RunHeadless(const app::CommandLine& cl) {
-  // --- data-directory lock: one instance per data directory, or its saves race ours ---
+// Steps the frames of a run without a window: the simulated clock, or the wall clock with
+// --realtime. `beforeLast` runs before the last frame (a screenshot run draws only that one).
+template <class BeforeLast>
+void StepFrames(engine::Engine& engine, const app::CommandLine& cl, BeforeLast beforeLast) {
+  app::FramePacer pacer(kFrameSeconds, Clock::now());
+  auto last = Clock::now();
+  for (int frame = 0; frame < cl.frames; ++frame) {
+    if (frame == cl.frames - 1) beforeLast();
+    if (!cl.realtime) {
+      engine.Step(kFrameSeconds);
+      continue;
+    }
+    const auto now = Clock::now();
+    engine.Step(frame == 0 ? kFrameSeconds : SecondsBetween(last, now));
+    last = now;
+    std::this_thread::sleep_until(pacer.Next(Clock::now()));
+  }
+}
+
+#if defined(CORVANTEL_HAS_DESKTOP)
+// The windowed loop: each frame steps the engine by the wall time since the last one, until the
+// window closes or --frames runs out. Vsync paces the frames where the driver has it; a frame
+// cap at the display's rate keeps drivers without it from spinning.
+int RunWindowed(engine::Engine& engine, engine::gl::DesktopModule& desktop,
+                const app::CommandLine& cl) {
+  const int refresh =
+      engine::Platform::screen().refreshRate > 0 ? engine::Platform::screen().refreshRate : 60;
+  const double cap = desktop.vsyncActive() ? 2.0 * refresh : refresh;
+  app::FramePacer pacer(1.0 / cap, Clock::now());
+  auto last = Clock::now();
+  int frame = 0;
+  for (; !desktop.quitRequested() && (!cl.framesGiven || frame < cl.frames); ++frame) {
+    const auto now = Clock::now();
+    engine.Step(frame == 0 ? kFrameSeconds : SecondsBetween(last, now));
+    last = now;
+    std::this_thread::sleep_until(pacer.Next(Clock::now()));
+  }
+  return frame;
+}
+#endif
+
+#if defined(CORVANTEL_HAS_DESKTOP)
+// Opens the game window (unless --headless), or for a screenshot without one a hidden renderer
+// on Mesa's offscreen driver, which needs no display. Null: the run is headless.
+engine::gl::DesktopModule* OpenDesktop(engine::Engine& engine, const app::CommandLine& cl,
+                                       bool& windowed) {
+  std::string error;
+  auto& module = engine.Module<engine::gl::DesktopModule>();
+  if (!cl.headless) {
+    if (module.Open(engine::gl::WindowOptions{}, error)) {
+      windowed = true;
+      engine.Module<engine::AudioModule>().SetBackend(std::make_unique<engine::SdlAudioBackend>());
+      return &module;
+    }
+    if (!error.empty() && error.back() == '.') error.pop_back();
+    engine::Log::Warning("No game window: " + error + "; running headless");
+  }
+  if (cl.screenshot.empty()) return nullptr;
+  engine::gl::WindowOptions offscreen;
+  offscreen.hidden = true;
+  offscreen.vsync = false;
+  offscreen.videoDriver = "offscreen";
+  if (!module.Open(offscreen, error)) {
+    engine::Log::Error("No offscreen renderer for the screenshot: " + error);
+    return nullptr;
+  }
+  module.renderEnabled() = false;  // only the last frame is drawn
+  return &module;
+}
+#endif
+
+bool CheckScene(const std::string& scene) {
+  if (engine::SceneManager::BuildIndexOf(scene) >= 0) return true;
+  std::string known;
+  for (int i = 0; i < engine::SceneManager::sceneCountInBuildSettings(); ++i) {
+    known += (i > 0 ? ", " : "") + engine::SceneManager::NameOf(i);
+  }
+  std::fprintf(stderr, "corvantel: unknown scene '%s' (scenes: %s)\n", scene.c_str(),
+               known.c_str());
+  return false;
+}
+
+int RunEngine(const app::CommandLine& cl) {
+  engine::Engine engine;
+  content::RegisterBuildList();
+  const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
+  if (!CheckScene(scene)) return 2;
+
+  bool windowed = false;
+  int frames = cl.frames;
+  bool shot = false;
+  std::string shotError = "this build cannot render";
+#if defined(CORVANTEL_HAS_DESKTOP)
+  engine::gl::DesktopModule* desktop = OpenDesktop(engine, cl, windowed);
+  engine.LoadFirstScene(scene);
+  if (windowed) {
+    frames = RunWindowed(engine, *desktop, cl);
+  } else {
+    StepFrames(engine, cl, [desktop] {
+      if (desktop != nullptr) desktop->renderEnabled() = true;
+    });
+  }
+  if (!cl.screenshot.empty()) {
+    shotError = "no renderer could start";
+    shot = desktop != nullptr && desktop->SaveScreenshot(cl.screenshot, shotError);
+  }
+#else
+  if (!cl.headless) engine::Log::Warning("This build has no desktop window; running headless");
+  engine.LoadFirstScene(scene);
+  StepFrames(engine, cl, [] {});
+#endif
+
+  int code = 0;
+  if (shot) {
+    std::printf("corvantel: screenshot written to %s\n", cl.screenshot.c_str());
+  } else if (!cl.screenshot.empty()) {
+    engine::Log::Error("Screenshot not written: " + shotError);
+    code = 1;
+  }
+  std::printf("corvantel: %d frames of scene '%s', %.2f s of game time%s\n", frames,
+              engine::SceneManager::GetActiveScene().name().c_str(), engine::Time::timeAsDouble(),
+              windowed ? " in a window" : "");
+  return code;
+}
+
+// The log file stays until the engine has shut down, so errors of its teardown (saves flushed,
+// modules closed) reach the player's log too.
+int Run(const app::CommandLine& cl) {
+  // One instance per data directory, or its saves would race ours.
   const engine::DataDirectoryLock dataLock(engine::Platform::persistentDataPath());
   if (dataLock.takenByAnother()) {
     std::fprintf(stderr, "corvantel: %s; refusing to start on the same data\n",
@@ -42,42 +181,16 @@ int RunHeadless(const app::CommandLine& cl) {
     return 3;
   }
   if (!dataLock.held()) engine::Log::Warning(dataLock.problem());
-  // --- end of data-directory lock ---
   const auto logFile = OpenLogFile();
-  engine::Engine engine;
-  content::RegisterBuildList();
-  const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
-  if (engine::SceneManager::BuildIndexOf(scene) < 0) {
-    std::string known;
-    for (int i = 0; i < engine::SceneManager::sceneCountInBuildSettings(); ++i) {
-      known += (i > 0 ? ", " : "") + engine::SceneManager::NameOf(i);
-    }
-    std::fprintf(stderr, "corvantel: unknown scene '%s' (scenes: %s)\n", scene.c_str(),
-                 known.c_str());
-    return 2;
+  int code = 1;
+  try {
+    code = RunEngine(cl);
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("corvantel: ") + e.what());
   }
-  engine.LoadFirstScene(scene);
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  auto last = start;
-  for (int frame = 0; frame < cl.frames; ++frame) {
-    if (!cl.realtime) {
-      engine.Step(kFrameSeconds);
-      continue;
-    }
-    // Frame k is due at k/60 s of wall time; a slow frame is followed at once.
-    std::this_thread::sleep_until(start +
-                                  std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(frame * kFrameSeconds)));
-    const auto now = Clock::now();
-    engine.Step(std::chrono::duration<double>(now - last).count());
-    last = now;
-  }
-  std::printf("corvantel: %d frames of scene '%s', %.2f s of game time\n", cl.frames,
-              engine::SceneManager::GetActiveScene().name().c_str(), engine::Time::timeAsDouble());
   engine::Http::Shutdown();
   if (logFile) engine::Log::RemoveSink(logFile);
-  return 0;
+  return code;
 }
 
 }  // namespace
@@ -94,13 +207,5 @@ int main(int argc, char** argv) {
     std::fputs(app::Usage(), stdout);
     return 0;
   }
-  try {
-    if (!cl->headless) {
-      std::fputs("corvantel: this build has no desktop window yet; running headless\n", stderr);
-    }
-    return RunHeadless(*cl);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "corvantel: %s\n", e.what());
-    return 1;
-  }
+  return Run(*cl);
 }

@@ -3,6 +3,7 @@
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
+#include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
 
 namespace content {
@@ -10,6 +11,7 @@ namespace content {
 void RegisterBuildList() {
   engine::SceneManager::AddToBuild("Menu", BuildMenuScene);
   engine::SceneManager::AddToBuild("Gameplay", BuildGameplayScene);
+  engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
 }
 

@@ -2,12 +2,27 @@
 
 #include "engine/core/GameObject.h"
 #include "kit/CarController.h"
+#include "kit/SpeedUnit.h"
 #include "kit/VehicleController.h"
 
 namespace kit {
 
 CarController* AIDriver::car() const {
   return dynamic_cast<CarController*>(vehicle_.Get());
+}
+
+namespace {
+SpeedUnit UnitOf(const VehicleController* vehicle) {
+  return vehicle != nullptr ? vehicle->speedUnit : SpeedUnit::kKilometresPerHour;
+}
+}  // namespace
+
+float AIDriver::MinSpeedPerHour() const {
+  return SpeedPerHour(MinSpeed(), UnitOf(vehicle()));
+}
+
+float AIDriver::MaxSpeedPerHour() const {
+  return SpeedPerHour(MaxSpeed(), UnitOf(vehicle()));
 }
 
 VehicleInput AIDriver::Outputs() const {

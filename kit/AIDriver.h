@@ -27,9 +27,13 @@ class AIDriver : public engine::Component {
   // The same vehicle as a car, empty when it is not one.
   CarController* car() const;
 
-  // The settings, through the asset or the kit defaults.
+  // The settings, through the asset or the kit defaults. Speeds in m/s.
   float MinSpeed() const { return Settings().minSpeed; }
   float MaxSpeed() const { return Settings().maxSpeed; }
+  // The same speeds per hour in the driven vehicle's unit (km/h without a vehicle), to set
+  // beside the game's settings and the vehicle's speedPerHour().
+  float MinSpeedPerHour() const;
+  float MaxSpeedPerHour() const;
   float StuckWaitTime() const { return Settings().stuckWaitTime; }
   float ReversingTime() const { return Settings().reversingTime; }
   float ResetWindow() const { return Settings().resetWindow; }

@@ -6,11 +6,13 @@
 
 namespace kit {
 
-// Tuning of an AI driver, authored as a data asset. Speeds are in units per second, times in
-// seconds, the look angle in degrees. Drivers with settings of their own derive from it.
+// Tuning of an AI driver, authored as a data asset. Speeds are in metres per second (not the
+// km/h or mph of the game's settings: convert with kit::MetresPerSecond / SpeedPerHour in
+// kit/SpeedUnit.h), times in seconds, the look angle in degrees. Drivers with settings of
+// their own derive from it.
 struct AISettings {
-  float minSpeed = 5.0F;                   // slowest cruising speed
-  float maxSpeed = 30.0F;                  // fastest cruising speed
+  float minSpeed = 5.0F;                   // m/s, slowest cruising speed
+  float maxSpeed = 30.0F;                  // m/s, fastest cruising speed
   float stuckWaitTime = 2.0F;              // time pushing without moving before backing out
   float reversingTime = 1.5F;              // time spent backing out
   float resetWindow = 5.0F;                // stuck again this soon after backing out: reset

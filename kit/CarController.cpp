@@ -63,6 +63,13 @@ void CarController::Initialize() {
     right->SetAxlePartner(left);
   }
 
+  // Wheelbase for the stability assist: first axle to last, along the car.
+  if (wheels.size() >= 4 && wheels.front() && wheels.back()) {
+    const float front = transform().InverseTransformPoint(wheels.front()->transform().position()).z;
+    const float rear = transform().InverseTransformPoint(wheels.back()->transform().position()).z;
+    if (std::fabs(front - rear) > 0.1F) wheelbase_ = std::fabs(front - rear);
+  }
+
   engine::Rigidbody* body = rigidbody();
   if (body != nullptr && centerOfMass) {
     body->SetCenterOfMass(body->transform().InverseTransformPoint(centerOfMass->position()));
@@ -105,27 +112,44 @@ void CarController::FixedUpdate() {
   const engine::Rigidbody* body = rigidbody();
   if (body == nullptr) return;
   const float dt = engine::Time::fixedDeltaTime();
-  const float forwardSpeed = engine::Vector3::Dot(body->velocity(), transform().forward());
+  const engine::Vector3 velocity = body->velocity();
+  const float forwardSpeed = engine::Vector3::Dot(velocity, transform().forward());
+  const float planarSpeed = engine::Vector3::ProjectOnPlane(velocity, transform().up()).magnitude();
   const float speedKmh = std::fabs(forwardSpeed) * kKmhPerUnit;
   Steer(dt, speedKmh);
   UpdateRpm(forwardSpeed);
   float brake = 0.0F;
-  const float drive = UpdateGearbox(dt, forwardSpeed, input().throttle, brake);
+  const float drive = UpdateGearbox(dt, forwardSpeed, planarSpeed, input().throttle, brake);
   ApplyWheelTorques(dt, drive, brake, input().handbrake, speedKmh);
   ApplyAntiRoll();
-  AssistStraightLine();
+  AssistStability(dt, forwardSpeed);
   PullTrailer();
 }
 
-void CarController::AssistStraightLine() {
-  constexpr float kCentred = 0.05F;
+void CarController::AssistStability(float dt, float forwardSpeed) {
   engine::Rigidbody* body = rigidbody();
-  if (straightLineAssist <= 0.0F || input().handbrake || std::fabs(input().steering) > kCentred) {
+  if (input().handbrake) {
+    stabilityShare_ = 0.0F;
     return;
   }
+  stabilityShare_ = stabilityReturnTime > 0.0F
+                        ? std::min(1.0F, stabilityShare_ + dt / stabilityReturnTime)
+                        : 1.0F;
+  if (stabilityAssist <= 0.0F) return;
   const engine::Vector3 up = transform().up();
   const float yawRate = engine::Vector3::Dot(body->angularVelocity(), up);
-  body->AddTorque(up * (-yawRate * straightLineAssist), engine::ForceMode::kAcceleration);
+  // The yaw rate the front wheels ask for (a single-track model), no more than the tyres
+  // can hold at this speed.
+  constexpr float kMostLateral = 9.81F;  // m/s², about 1 g
+  const float steer = steerAngle_ * engine::kDeg2Rad;
+  const float asked = forwardSpeed * std::tan(steer) / wheelbase_;
+  const float most = kMostLateral / std::max(std::fabs(forwardSpeed), 1.0F);
+  const float wanted = engine::Clamp(asked, -most, most);
+  const float excess = yawRate - wanted;
+  // Turning less than asked (understeer) is the tyres' business; only over-rotation is damped.
+  if (excess * yawRate <= 0.0F) return;
+  body->AddTorque(up * (-excess * stabilityAssist * stabilityShare_),
+                  engine::ForceMode::kAcceleration);
 }
 
 void CarController::Steer(float dt, float speedKmh) {
@@ -156,13 +180,17 @@ void CarController::UpdateRpm(float forwardSpeed) {
   roadRpm_ = std::max(roadWheelRpm * ratio, engineConfig->idleRpm);
 }
 
-float CarController::UpdateGearbox(float dt, float forwardSpeed, float throttle, float& brake) {
+float CarController::UpdateGearbox(float dt, float forwardSpeed, float planarSpeed, float throttle,
+                                   float& brake) {
   if (shiftTimer_ > 0.0F) shiftTimer_ -= dt;
   float drive = 0.0F;
+  // The direction changes only once the car has (nearly) stopped or already rolls that way:
+  // a car sliding sideways has little forward speed but must still brake.
+  const bool moving = planarSpeed > kDirectionChangeSpeed;
   if (gear_ > 0) {
     if (throttle >= 0.0F) {
       drive = throttle;
-    } else if (forwardSpeed > kDirectionChangeSpeed) {
+    } else if (moving && forwardSpeed > -kDirectionChangeSpeed) {
       brake = -throttle;
     } else {
       gear_ = -1;
@@ -171,7 +199,7 @@ float CarController::UpdateGearbox(float dt, float forwardSpeed, float throttle,
   } else {
     if (throttle <= 0.0F) {
       drive = -throttle;
-    } else if (forwardSpeed < -kDirectionChangeSpeed) {
+    } else if (moving && forwardSpeed < kDirectionChangeSpeed) {
       brake = throttle;
     } else {
       gear_ = 1;
@@ -194,11 +222,28 @@ float CarController::UpdateGearbox(float dt, float forwardSpeed, float throttle,
   return drive;
 }
 
+namespace {
+
+// Share of a tyre's forward grip left over by the grip its sideways slip uses, on the same
+// combined slip the wheel collider works with (one friction circle).
+float ForwardShare(const engine::WheelCollider& collider, const engine::WheelHit& hit) {
+  const float peakSlip = std::max(collider.sidewaysFriction.extremumSlip, 1e-3F);
+  const float used = std::min(std::fabs(hit.sidewaysSlip) / peakSlip, 1.0F);
+  return std::sqrt(1.0F - used * used);
+}
+
+float PeakForward(const engine::WheelCollider& collider) {
+  const engine::WheelFrictionCurve& curve = collider.forwardFriction;
+  return curve.stiffness * std::max(curve.extremumValue, curve.asymptoteValue);
+}
+
+}  // namespace
+
 void CarController::UpdateTraction(WheelState& state, const engine::WheelCollider& collider,
                                    float torque, float strength, float dt) {
-  // Cut while the wheel slips past the tyre's grip peak (faster the further past), give back
-  // steadily once it grips again: a slip controller rather than an on/off switch, so the
-  // tyre works near its peak instead of pumping.
+  // Cut while the wheel slips past the grip peak left by its sideways slip (faster the
+  // further past), give back steadily once it grips again: a slip controller rather than an
+  // on/off switch, so the tyre works near its peak instead of pumping.
   constexpr float kCutRate = 4.0F;       // per second per peak-slip of excess
   constexpr float kRecoveryRate = 2.0F;  // per second
   constexpr float kMinimum = 0.1F;
@@ -208,9 +253,10 @@ void CarController::UpdateTraction(WheelState& state, const engine::WheelCollide
     return;
   }
   const float slip = hit.forwardSlip * (torque > 0.0F ? 1.0F : -1.0F);
-  const float limit = std::max(collider.forwardFriction.extremumSlip, 0.05F);
+  const float peak = std::max(collider.forwardFriction.extremumSlip, 0.05F);
+  const float limit = std::max(peak * ForwardShare(collider, hit), 0.02F);
   if (slip > limit) {
-    const float cut = kCutRate * strength * (slip - limit) / limit * dt;
+    const float cut = kCutRate * strength * (slip - limit) / peak * dt;
     state.traction = std::max(state.traction - cut, kMinimum);
   } else {
     state.traction = std::min(state.traction + kRecoveryRate * dt, 1.0F);
@@ -220,12 +266,39 @@ void CarController::UpdateTraction(WheelState& state, const engine::WheelCollide
 float CarController::LimitToGrip(const engine::WheelCollider& collider, float torque) const {
   engine::WheelHit hit;
   if (tractionControl <= 0.0F || torque == 0.0F || !collider.GetGroundHit(hit)) return torque;
-  // The most torque the tyre can pass to the road at its grip peak under its current load.
-  const engine::WheelFrictionCurve& curve = collider.forwardFriction;
-  const float grip = hit.force * curve.extremumValue * curve.stiffness * collider.radius;
+  // The most torque the tyre can pass to the road at its grip peak under its current load,
+  // less what cornering already takes: full throttle in a turn must not spin the rear out.
+  const float grip =
+      hit.force * PeakForward(collider) * ForwardShare(collider, hit) * collider.radius;
   const float magnitude = std::fabs(torque);
   const float limited = engine::Lerp(magnitude, std::min(magnitude, grip), tractionControl);
   return torque > 0.0F ? limited : -limited;
+}
+
+float CarController::LimitBrake(const engine::WheelCollider& collider, float torque) const {
+  // Slip readings mean little at walking pace; there the brake may hold the wheel.
+  constexpr float kMinSpeed = 2.0F;  // m/s
+  // Share of the tyre's peak grip asked for: the wheel then settles just below its peak slip
+  // within a step (the slope there keeps it stable) instead of tipping over into a lock.
+  constexpr float kPeakShare = 0.97F;
+  constexpr float kRelease = 0.3F;
+  constexpr float kGravity = 9.81F;
+  engine::WheelHit hit;
+  if (antiLock <= 0.0F || torque <= 0.0F || !collider.GetGroundHit(hit)) return torque;
+  const engine::Rigidbody* body = rigidbody();
+  const float rolling = engine::Vector3::Dot(body->GetPointVelocity(hit.point), hit.forwardDir);
+  if (std::fabs(rolling) < kMinSpeed) return torque;
+  // What the tyre passes under this load, less what cornering already takes from it.
+  const float share = ForwardShare(collider, hit);
+  const float mu = PeakForward(collider) * share * kPeakShare;
+  // The wheel slows with the car (at about mu g), so part of the brake torque goes into
+  // slowing its own spin rather than into the road.
+  const float inertia = 0.5F * collider.mass * collider.radius * collider.radius;
+  float grip = hit.force * mu * collider.radius + inertia * mu * kGravity / collider.radius;
+  // A wheel that slipped past its peak all the same is let go until it turns again.
+  const float slip = -hit.forwardSlip * (rolling >= 0.0F ? 1.0F : -1.0F);
+  if (slip > collider.forwardFriction.extremumSlip * share) grip *= kRelease;
+  return engine::Lerp(torque, std::min(torque, grip), antiLock);
 }
 
 void CarController::ApplyWheelTorques(float dt, float drive, float brake, bool handbrake,
@@ -246,7 +319,7 @@ void CarController::ApplyWheelTorques(float dt, float drive, float brake, bool h
     collider->steerAngle = steerAngle_ * wheel->SteerPercent;
     if (state.driven) UpdateTraction(state, *collider, torque, tractionControl, dt);
     float motor = state.driven ? LimitToGrip(*collider, torque * state.traction) : 0.0F;
-    float brakeTorque = brake * wheel->MaxBrakeTorque;
+    float brakeTorque = LimitBrake(*collider, brake * wheel->MaxBrakeTorque);
     if (coasting && state.driven) brakeTorque = engineConfig->engineBraking;
     if (holding) brakeTorque = std::max(brakeTorque, wheel->MaxBrakeTorque * kHoldBrakeShare);
     if (handbrake && state.handbrake) {
@@ -370,6 +443,7 @@ void CarController::Reset() {
   gear_ = 1;
   steerAngle_ = 0.0F;
   shiftTimer_ = 0.0F;
+  stabilityShare_ = 1.0F;
   for (const WheelState& state : states_) {
     const Wheel* wheel = state.wheel.Get();
     engine::WheelCollider* collider = wheel != nullptr ? wheel->collider() : nullptr;

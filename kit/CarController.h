@@ -42,11 +42,19 @@ class CarController : public VehicleController {
   engine::Ref<engine::Transform> steeringWheel;  // turned with the steering
   engine::Ref<engine::GameObject> engineDamage;  // shown once the engine is damaged
   float handbrakeTorque = 4000.0F;               // N·m on each handbrake wheel
-  // 0 off … 1 full: how hard drive torque is cut on a wheel spinning past its tyre grip peak.
+  // 0 off … 1 full: drive torque is held to what each tyre can pass on top of the grip its
+  // sideways slip already uses, and cut further on a wheel spinning past that.
   float tractionControl = 1.0F;
-  // 1/s of yaw-rate damping while the steering is centred and the handbrake off, so a car
-  // at its grip limit keeps a straight line; steering and drifts are left alone.
-  float straightLineAssist = 3.0F;
+  // 0 off … 1 full: brake torque on each wheel is held just below the tyre's grip peak (on
+  // top of its sideways slip), so the wheels keep turning and the car steers while braking.
+  // As the limit follows each wheel's load, it also balances the brakes front to rear.
+  float antiLock = 1.0F;
+  // 1/s: yaw rate beyond what the steering asks for (a car rotating more than its front
+  // wheels point, or against them) is damped at this rate, so a slide is caught by centring
+  // or countersteering alike. It is off while the handbrake is held and comes back over
+  // `stabilityReturnTime` after it is released, so a handbrake drift carries on a moment.
+  float stabilityAssist = 3.0F;
+  float stabilityReturnTime = 0.6F;  // s
 
   // Reads the wheels, their driven and handbrake flags, the centre-of-mass marker and the
   // configurations; missing configurations get the kit's defaults. Safe to run again.
@@ -93,14 +101,16 @@ class CarController : public VehicleController {
   };
 
   void Steer(float dt, float speedKmh);
-  float UpdateGearbox(float dt, float forwardSpeed, float throttle, float& brake);
+  float UpdateGearbox(float dt, float forwardSpeed, float planarSpeed, float throttle,
+                      float& brake);
   void UpdateRpm(float forwardSpeed);
   void ApplyWheelTorques(float dt, float drive, float brake, bool handbrake, float speedKmh);
   static void UpdateTraction(WheelState& state, const engine::WheelCollider& collider, float torque,
                              float strength, float dt);
   float LimitToGrip(const engine::WheelCollider& collider, float torque) const;
+  float LimitBrake(const engine::WheelCollider& collider, float torque) const;
   void ApplyAntiRoll();
-  void AssistStraightLine();
+  void AssistStability(float dt, float forwardSpeed);
   void PullTrailer();
   void ResetTrailer();
 
@@ -110,6 +120,8 @@ class CarController : public VehicleController {
   float roadRpm_ = 0.0F;  // engine rpm the road speed gives; the box shifts on it
   float steerAngle_ = 0.0F;
   float shiftTimer_ = 0.0F;
+  float stabilityShare_ = 1.0F;  // 0 … 1, how far the stability assist is back in
+  float wheelbase_ = 2.5F;       // m between the first and the last axle
   bool initialized_ = false;
   engine::Ref<Trailer> trailer_;
   engine::Ref<engine::Transform> steeringWheelRestOf_;  // which object the rest pose is of

@@ -23,6 +23,7 @@ constexpr float kHalfWheelbase = 1.3F;       // m
 constexpr float kWheelRadius = 0.35F;        // m
 constexpr float kWheelMountHeight = 0.48F;   // m, wheel centre at full compression
 constexpr float kSuspensionDistance = 0.3F;  // m
+constexpr float kForwardGrip = 1.1F;         // forward tyre curve stiffness
 
 struct WheelSpec {
   const char* name;
@@ -54,6 +55,8 @@ Wheel& BuildWheel(const WheelSpec& spec, engine::Transform& parent) {
   collider.mass = 20.0F;
   collider.suspensionDistance = kSuspensionDistance;
   collider.suspensionSpring = engine::JointSpring{30000.0F, 3500.0F, 0.25F};
+  // Road tyres grip a little over 1 g braking and driving.
+  collider.forwardFriction.stiffness = kForwardGrip;
   auto& wheel = object.AddComponent<Wheel>();
   wheel.SteerPercent = spec.front ? 1.0F : 0.0F;
   wheel.DriveWheel = !spec.front;
@@ -83,9 +86,15 @@ engine::GameObject& BuildStandardCar(engine::Transform* parent, const StandardCa
   body.drag = 0.02F;
   body.angularDrag = 0.3F;
 
+  // The body from sill to roof: a thin slab lets a car in a crash ride over or under another.
+  // The lower box spans bumper to bonnet, close to the centre of mass so a hit does not pitch
+  // the car up; the cabin box above it covers the roof.
   engine::GameObject& shell = engine::GameObject::Create("Body", &root.transform());
-  shell.transform().SetLocalPosition({0.0F, 0.75F, 0.0F});
+  shell.transform().SetLocalPosition({0.0F, 0.55F, 0.0F});
   shell.AddComponent<engine::BoxCollider>().size = engine::Vector3{1.8F, 0.6F, 4.2F};
+  engine::GameObject& cabin = engine::GameObject::Create("Cabin", &root.transform());
+  cabin.transform().SetLocalPosition({0.0F, 1.125F, -0.2F});
+  cabin.AddComponent<engine::BoxCollider>().size = engine::Vector3{1.6F, 0.55F, 2.2F};
 
   engine::GameObject& mass = engine::GameObject::Create("CenterOfMass", &root.transform());
   mass.transform().SetLocalPosition({0.0F, 0.35F, 0.0F});

@@ -1,8 +1,11 @@
 #include "kit/VehicleController.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/physics/Rigidbody.h"
@@ -12,16 +15,9 @@
 namespace kit {
 
 namespace {
-constexpr float kKmhPerUnit = 3.6F;
-constexpr float kMphPerUnit = 2.2369363F;
 // Below this speed (m/s) the velocity has no meaningful direction.
 constexpr float kStandingSpeed = 0.05F;
 
-VehicleInput Clamped(VehicleInput in) {
-  in.steering = engine::Clamp(in.steering, -1.0F, 1.0F);
-  in.throttle = engine::Clamp(in.throttle, -1.0F, 1.0F);
-  return in;
-}
 }  // namespace
 
 engine::Rigidbody* VehicleController::rigidbody() const {
@@ -35,8 +31,7 @@ float VehicleController::currentSpeed() const {
 }
 
 float VehicleController::speedPerHour() const {
-  const float factor = speedUnit == SpeedUnit::kMilesPerHour ? kMphPerUnit : kKmhPerUnit;
-  return currentSpeed() * factor;
+  return SpeedPerHour(currentSpeed(), speedUnit);
 }
 
 float VehicleController::velocityAngle() const {
@@ -75,12 +70,51 @@ void VehicleController::SetAIDriver(AIDriver* driver) {
   driver_.Reset(driver);
 }
 
+void VehicleController::OnEnable() {
+  engine::Rigidbody* body = rigidbody();
+  if (body == nullptr || holdingBody_ || !body->simulated || stepped_) return;
+  body->simulated = false;
+  holdingBody_ = true;
+}
+
+void VehicleController::Start() {
+  ReleaseBody();
+}
+
+void VehicleController::ReleaseBody() {
+  stepped_ = true;
+  if (!holdingBody_) return;
+  holdingBody_ = false;
+  if (engine::Rigidbody* body = rigidbody()) body->simulated = true;
+}
+
 void VehicleController::PullInput() {
+  ReleaseBody();
   if (const AIDriver* driver = driver_.Get(); driver != nullptr && driver->isActiveAndEnabled()) {
-    input_ = Clamped(driver->Outputs());
-    return;
+    input_ = driver->Outputs();
+  } else if (playerControlled) {
+    input_ = InputModel::player();
   }
-  if (playerControlled) input_ = Clamped(InputModel::player());
+  // Code may write input() directly, so every source goes through the same check.
+  input_ = Sanitised(input_);
+}
+
+VehicleInput VehicleController::Sanitised(VehicleInput in) {
+  // NaN passes a clamp untouched and would steer past the lock or pick reverse.
+  const bool finite = std::isfinite(in.steering) && std::isfinite(in.throttle);
+  if (!finite) {
+    if (!nonFiniteLogged_) {
+      nonFiniteLogged_ = true;
+      engine::Log::Error(fmt::format(
+          "Vehicle '{}': non-finite controls (steering {}, throttle {}) are treated as 0",
+          vehicleName.empty() ? gameObject().name : vehicleName, in.steering, in.throttle));
+    }
+    if (!std::isfinite(in.steering)) in.steering = 0.0F;
+    if (!std::isfinite(in.throttle)) in.throttle = 0.0F;
+  }
+  in.steering = engine::Clamp(in.steering, -1.0F, 1.0F);
+  in.throttle = engine::Clamp(in.throttle, -1.0F, 1.0F);
+  return in;
 }
 
 }  // namespace kit

@@ -54,11 +54,25 @@ class VehicleController : public engine::Component {
   void SetAIDriver(AIDriver* driver);
 
  protected:
-  // Takes this step's controls from the AI driver or the input model.
+  // Holds the body out of the physics steps until the controller's Start (or its first
+  // PullInput): at a low frame rate the spawn frame's fixed step runs before any Start, and
+  // the vehicle must not take a step without its controller. Start always runs before the
+  // next fixed step, whose FixedUpdate then comes before the physics step.
+  void OnEnable() override;
+  void Start() override;
+  // Takes this step's controls from the AI driver or the input model, then clamps them;
+  // non-finite values count as 0 (logged once per vehicle). The first call lets the body
+  // into the simulation.
   void PullInput();
 
  private:
+  VehicleInput Sanitised(VehicleInput in);
+  void ReleaseBody();
+
   VehicleInput input_;
+  bool nonFiniteLogged_ = false;
+  bool holdingBody_ = false;  // this controller holds its body until its first step
+  bool stepped_ = false;      // started or stepped: a later enable does not hold again
   engine::Ref<AIDriver> driver_;
   mutable engine::Ref<engine::Rigidbody> rigidbody_;
 };

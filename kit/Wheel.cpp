@@ -14,7 +14,10 @@ namespace kit {
 
 engine::WheelCollider* Wheel::collider() const {
   if (engine::WheelCollider* referred = wheelCollider.Get()) return referred;
-  return GetComponent<engine::WheelCollider>();
+  // Looked up once: the car asks for it many times each step.
+  if (engine::WheelCollider* own = own_.Get()) return own;
+  own_.Reset(GetComponent<engine::WheelCollider>());
+  return own_.Get();
 }
 
 void Wheel::SetFriction(const engine::WheelFrictionCurve& forward,

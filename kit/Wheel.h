@@ -56,6 +56,7 @@ class Wheel : public engine::Component {
  private:
   float damageAngle_ = 0.0F;  // degrees
   engine::Ref<Wheel> partner_;
+  mutable engine::Ref<engine::WheelCollider> own_;  // the collider on this object, once found
 };
 
 }  // namespace kit

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guarded.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -19,6 +20,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/internal/BulletState.h"
+#include "engine/physics/internal/ContinuousCollision.h"
 #include "engine/physics/internal/Shapes.h"
 #include "engine/physics/internal/WheelSolver.h"
 
@@ -103,10 +105,7 @@ struct RayHitRecord {
 class RayCallback final : public btCollisionWorld::RayResultCallback {
  public:
   RayCallback(std::uint32_t mask, const BodyState* ignore, bool hitTriggers, bool all)
-      : mask_(mask), ignore_(ignore), hitTriggers_(hitTriggers), all_(all) {
-    // The default (sub-simplex) ray test misses large flat boxes such as ground slabs.
-    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
+      : mask_(mask), ignore_(ignore), hitTriggers_(hitTriggers), all_(all) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const WorldObject* owner =
@@ -156,6 +155,73 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
   bool all_;
 };
 
+// Collects what the broadphase finds along a ray.
+class RayCandidates final : public btBroadphaseRayCallback {
+ public:
+  RayCandidates(const btVector3& from, const btVector3& to) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1U : 0U;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+  std::vector<const btCollisionObject*> found;
+};
+
+// A ray against a box, worked out exactly in the box's frame (in double). Bullet's convex ray
+// tests iterate towards the surface and lose the hit on boxes far larger than the ray, such
+// as ground slabs, more often the farther from their centre. A ray starting inside misses.
+bool RayBox(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+            const btVector3& to, btScalar& fraction, btVector3& normal) {
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3& centre = pose.getOrigin();
+  double origin[3];
+  double dir[3];
+  for (int i = 0; i < 3; ++i) {
+    origin[i] = 0.0;
+    dir[i] = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      // basis column i is the box's axis i in world space
+      const double axis = basis[k][i];
+      origin[i] += axis * (static_cast<double>(from[k]) - static_cast<double>(centre[k]));
+      dir[i] += axis * (static_cast<double>(to[k]) - static_cast<double>(from[k]));
+    }
+  }
+  double enter = -1e300;
+  double leave = 1e300;
+  int enterAxis = -1;
+  double enterSign = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double h = half[i];
+    if (std::fabs(dir[i]) < 1e-12) {
+      if (origin[i] < -h || origin[i] > h) return false;
+      continue;
+    }
+    const double t1 = (-h - origin[i]) / dir[i];
+    const double t2 = (h - origin[i]) / dir[i];
+    const double nearT = std::min(t1, t2);
+    const double farT = std::max(t1, t2);
+    if (nearT > enter) {
+      enter = nearT;
+      enterAxis = i;
+      enterSign = dir[i] > 0.0 ? -1.0 : 1.0;
+    }
+    leave = std::min(leave, farT);
+  }
+  if (enterAxis < 0 || enter > leave || enter < 0.0 || enter > 1.0) return false;
+  fraction = static_cast<btScalar>(enter);
+  normal = btVector3(basis[0][enterAxis], basis[1][enterAxis], basis[2][enterAxis]) *
+           static_cast<btScalar>(enterSign);
+  return true;
+}
+
 class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
  public:
   OverlapCallback(const btCollisionObject* self, std::uint32_t mask) : self_(self), mask_(mask) {}
@@ -189,13 +255,7 @@ class OverlapCallback final : public btCollisionWorld::ContactResultCallback {
 };
 
 void SafeHook(Component& c, const Collision& collision) {
-  try {
-    c.OnCollisionEnter(collision);
-  } catch (const std::exception& ex) {
-    Engine::ReportException(ex);
-  } catch (...) {
-    Log::Error("Unknown exception in OnCollisionEnter");
-  }
+  Guarded(c.gameObject().name, [&] { c.OnCollisionEnter(collision); });
 }
 
 bool SamePose(Vector3 p, Quaternion q, Vector3 lastP, Quaternion lastQ) {
@@ -225,10 +285,66 @@ struct PhysicsWorld::Impl {
   Vector3 appliedGravity{0.0F, -9.81F, 0.0F};
   std::int64_t lastSyncFrame = -1;
   std::int64_t lastSyncStep = -1;
+  // Placed static colliders, laid out for the per-step check: what it reads sits in one array
+  // (the key copied in), so a city of still colliders costs a pass over pointers.
+  struct StaticCheck {
+    ColliderState* state = nullptr;
+    Transform* transform = nullptr;
+    const GameObject* gameObject = nullptr;
+    const Collider* collider = nullptr;
+    physics_detail::ShapeKey key;
+    int layer = 0;
+    bool placed = false;  // has its Bullet object; one without is looked at every step
+  };
+  std::vector<StaticCheck> statics;
+  bool staticsStale = true;
+
+  void ListStatics() {
+    statics.clear();
+    for (const auto& c : colliders) {
+      if (c->removed || c->body != nullptr) continue;
+      statics.push_back({c.get(), c->transform, c->gameObject, c->collider, c->key, c->object.layer,
+                         c->staticObject != nullptr && !c->shapeDirty});
+    }
+    staticsStale = false;
+  }
+
+  // Syncs the static colliders changed since the last step; true when one changed so much
+  // (joined a body, lost its shape) that the list must be made again.
+  void CheckStatics() {
+    constexpr std::size_t kAhead = 32;  // entries whose objects are fetched ahead of the check
+    const std::size_t n = statics.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        const StaticCheck& next = statics[i + kAhead];
+        __builtin_prefetch(next.transform);
+        __builtin_prefetch(next.collider);
+        __builtin_prefetch(next.gameObject);
+      }
+      StaticCheck& e = statics[i];
+      if (e.placed && !e.transform->hasChanged() && e.gameObject->layer() == e.layer &&
+          physics_detail::SameShapeFields(*e.collider, e.key)) {
+        continue;
+      }
+      ColliderState& c = *e.state;
+      SyncCollider(c);
+      if (c.body == nullptr) e.transform->hasChanged() = false;
+      e.key = c.key;
+      e.layer = c.object.layer;
+      e.placed = c.staticObject != nullptr && !c.shapeDirty;
+      if (c.body != nullptr || structureDirty) staticsStale = true;
+    }
+  }
 
   Impl() {
+    // A box meeting one large mesh triangle gets a single contact point per step from plain
+    // GJK, so it tips about that corner and sinks; perturbed queries give the whole face at
+    // once (only pairs with fewer than three points pay for it).
+    config.setConvexConvexMultipointIterations(3, 3);
     std::fill(std::begin(matrix), std::end(matrix), ~0U);
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Only awake objects get their bounds updated: static colliders sleep.
+    world.setForceUpdateAllAabbs(false);
     world.setGravity(ToBt(appliedGravity));
   }
   ~Impl() { Clear(); }
@@ -241,15 +357,47 @@ struct PhysicsWorld::Impl {
       b->rigidbody->state_ = nullptr;
     }
     for (auto& c : colliders) {
-      if (c->staticObject) world.removeCollisionObject(c->staticObject.get());
+      if (c->staticObject) EraseStatic(*c->staticObject);
       if (!c->removed) c->collider->state_ = nullptr;
     }
     for (WheelCollider* w : wheels)
       w->body_ = nullptr;
+    statics.clear();
     bodies.clear();
     colliders.clear();
     wheels.clear();
     contactPairs.clear();
+  }
+
+  // Bullet's ray test, with boxes (ground slabs, walls) tested exactly.
+  void RayTest(const btVector3& from, const btVector3& to, RayCallback& cb) {
+    RayCandidates candidates(from, to);
+    broadphase.rayTest(from, to, candidates);
+    btTransform fromPose;
+    fromPose.setIdentity();
+    fromPose.setOrigin(from);
+    btTransform toPose;
+    toPose.setIdentity();
+    toPose.setOrigin(to);
+    for (const btCollisionObject* object : candidates.found) {
+      if (!cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle()))
+        continue;
+      const btCollisionShape* shape = object->getCollisionShape();
+      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btScalar fraction = 1;
+        btVector3 normal(0, 0, 0);
+        if (!RayBox(*static_cast<const btBoxShape*>(shape), object->getWorldTransform(), from, to,
+                    fraction, normal) ||
+            fraction > cb.m_closestHitFraction) {
+          continue;
+        }
+        btCollisionWorld::LocalRayResult result(object, nullptr, normal, fraction);
+        cb.addSingleResult(result, true);
+        continue;
+      }
+      btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(object),
+                                      shape, object->getWorldTransform(), cb);
+    }
   }
 
   BodyState* Find(const Rigidbody& rb) {
@@ -274,9 +422,34 @@ struct PhysicsWorld::Impl {
     std::erase_if(contactPairs, [id](const auto& p) { return p.first == id || p.second == id; });
   }
 
+  // Static colliders live in the broadphase only, not in the world's object list: Bullet
+  // walks that list several times a step (island bookkeeping, kinematic state, bounds), so a
+  // city of still colliders would cost their number each step. Nothing needs them there:
+  // pairs, contacts, queries and sweeps all come through the broadphase.
+  void InsertStatic(btCollisionObject& object) {
+    btVector3 lo;
+    btVector3 hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    // The same slack Bullet gives the bounds of the objects it keeps.
+    const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold,
+                          gContactBreakingThreshold);
+    object.setBroadphaseHandle(broadphase.createProxy(
+        lo - slack, hi + slack, object.getCollisionShape()->getShapeType(), &object,
+        btBroadphaseProxy::StaticFilter,
+        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
+  }
+
+  void EraseStatic(btCollisionObject& object) {
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (proxy == nullptr) return;
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+    broadphase.destroyProxy(proxy, &dispatcher);
+    object.setBroadphaseHandle(nullptr);
+  }
+
   void RemoveStaticObject(ColliderState& c) {
     if (!c.staticObject) return;
-    world.removeCollisionObject(c.staticObject.get());
+    EraseStatic(*c.staticObject);
     c.staticObject.reset();
     RemovePairs(c.object.id);
   }
@@ -345,7 +518,9 @@ struct PhysicsWorld::Impl {
       if (c.collider->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
       c.staticObject->setCollisionFlags(flags);
       c.staticObject->setUserPointer(&c.object);
-      world.addCollisionObject(c.staticObject.get());
+      // Asleep: nothing wakes it, and a move updates its bounds explicitly.
+      c.staticObject->setActivationState(ISLAND_SLEEPING);
+      InsertStatic(*c.staticObject);
     } else if (c.staticObject && !SamePose(p, q, c.lastPosition, c.lastRotation)) {
       c.staticObject->setWorldTransform(ToBt(p, q));
       world.updateSingleAabb(c.staticObject.get());
@@ -549,9 +724,26 @@ struct PhysicsWorld::Impl {
         continue;
       }
       if (!c->shape) continue;
+      const Transform& own = *c->transform;
+      const Transform& bodyTransform = b.rigidbody->transform();
+      if (own.parent() == &bodyTransform) {
+        // A collider right below its body (the usual car shell) keeps its place while its
+        // local pose and the body's scale do: no need to walk the hierarchy for it.
+        const Vector3 bodyScale = bodyTransform.lossyScale();
+        if (c->seenLocal && own.localPosition() == c->seenPosition &&
+            own.localRotation() == c->seenRotation && own.localScale() == c->seenScale &&
+            bodyScale == c->seenBodyScale) {
+          continue;
+        }
+        c->seenLocal = true;
+        c->seenPosition = own.localPosition();
+        c->seenRotation = own.localRotation();
+        c->seenScale = own.localScale();
+        c->seenBodyScale = bodyScale;
+      }
       Vector3 rel;
       Quaternion relRot;
-      physics_detail::RelativeShapePose(*c->collider, b.rigidbody->transform(), rel, relRot);
+      physics_detail::RelativeShapePose(*c->collider, bodyTransform, rel, relRot);
       if (!(rel == c->relativePosition) || !(relRot == c->relativeRotation)) b.shapeDirty = true;
     }
     if (settingsRebuild || b.shapeDirty || !b.inWorld) {
@@ -589,6 +781,36 @@ struct PhysicsWorld::Impl {
     b.lastRotation = t.rotation();
   }
 
+  // Bodies whose `simulated` is off sit this step out: frozen in Bullet for the step only,
+  // with the velocity and sleep state they had before it.
+  void HoldBodies() {
+    for (auto& b : bodies) {
+      b->held = b->inWorld && !b->isKinematic && !b->rigidbody->simulated;
+      if (!b->held) continue;
+      btRigidBody& body = *b->body;
+      b->heldActivation = body.getActivationState();
+      b->heldDeactivationTime = body.getDeactivationTime();
+      b->preStepVelocity = body.getLinearVelocity();
+      b->preStepAngularVelocity = body.getAngularVelocity();
+      body.forceActivationState(DISABLE_SIMULATION);
+    }
+  }
+
+  void ReleaseBodies() {
+    for (auto& b : bodies) {
+      if (!b->held) continue;
+      btRigidBody& body = *b->body;
+      body.forceActivationState(b->heldActivation);
+      body.setDeactivationTime(b->heldDeactivationTime);
+      body.setLinearVelocity(b->preStepVelocity);
+      body.setAngularVelocity(b->preStepAngularVelocity);
+      body.setInterpolationWorldTransform(body.getWorldTransform());
+      body.setInterpolationLinearVelocity(b->preStepVelocity);
+      body.setInterpolationAngularVelocity(b->preStepAngularVelocity);
+      body.clearForces();
+    }
+  }
+
   void UpdateDamping(float dt) {
     for (auto& b : bodies) {
       if (!b->inWorld || b->dampingStep == dt) continue;
@@ -599,7 +821,7 @@ struct PhysicsWorld::Impl {
 
   void ResetFallen() {
     for (auto& b : bodies) {
-      if (!b->inWorld || b->isKinematic) continue;
+      if (!b->inWorld || b->isKinematic || b->held) continue;
       const float y = b->body->getWorldTransform().getOrigin().y();
       if (y >= kFallOutHeight && std::isfinite(y)) continue;
       Log::Warning(fmt::format(
@@ -780,6 +1002,11 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
       cache->cleanProxyFromPairs(objects[i]->getBroadphaseHandle(), &impl_->dispatcher);
     }
   }
+  for (const auto& c : impl_->colliders) {
+    if (c->staticObject && c->staticObject->getBroadphaseHandle() != nullptr) {
+      cache->cleanProxyFromPairs(c->staticObject->getBroadphaseHandle(), &impl_->dispatcher);
+    }
+  }
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
@@ -831,6 +1058,8 @@ void PhysicsWorld::Add(Collider& collider) {
   if (collider.state_ != nullptr) return;
   auto state = std::make_unique<ColliderState>();
   state->collider = &collider;
+  state->transform = &collider.transform();
+  state->gameObject = &collider.gameObject();
   state->object.id = impl_->nextId++;
   state->object.collider = state.get();
   state->object.layer = LayerOf(collider.gameObject());
@@ -895,10 +1124,10 @@ void PhysicsWorld::Sync() {
   Impl& m = *impl_;
   const bool sameFrame = m.lastSyncFrame == Time::frameCount() && m.lastSyncStep == stepCount_;
   if (sameFrame && !m.structureDirty && gravity_ == m.appliedGravity) return;
-  FullSync();
+  FullSync(false);
 }
 
-void PhysicsWorld::FullSync() {
+void PhysicsWorld::FullSync(bool statics) {
   Impl& m = *impl_;
   m.lastSyncFrame = Time::frameCount();
   m.lastSyncStep = stepCount_;
@@ -912,10 +1141,42 @@ void PhysicsWorld::FullSync() {
       gravity_ = m.appliedGravity;
     }
   }
+  // Colliders came or went: every collider is looked at, so queries see new ones at once.
+  const bool structural = m.structureDirty;
+  if (structural) m.ResolveStructure();
+  if (structural || m.staticsStale) {
+    for (std::size_t i = 0; i < m.colliders.size(); ++i) {
+      ColliderState& c = *m.colliders[i];
+      if (c.removed) continue;
+      if (c.body == nullptr && c.staticObject && !c.shapeDirty && !c.transform->hasChanged() &&
+          c.gameObject->layer() == c.object.layer &&
+          physics_detail::SameShapeFields(*c.collider, c.key)) {
+        continue;
+      }
+      m.SyncCollider(c);
+      if (c.body == nullptr && !c.removed) c.transform->hasChanged() = false;
+    }
+    m.staticsStale = true;
+  } else if (statics) {
+    // A placed static collider whose transform, layer and shape fields are untouched costs
+    // this check and nothing more (its Bullet object sleeps and keeps its bounds).
+    m.CheckStatics();
+    std::vector<ColliderState*> onBodies;
+    for (auto& b : m.bodies)
+      onBodies.insert(onBodies.end(), b->colliders.begin(), b->colliders.end());
+    for (ColliderState* c : onBodies)
+      m.SyncCollider(*c);
+  } else {
+    // Between steps only the colliders of bodies are looked at: they are few, and a static
+    // collider moved by game code is taken in at the next step.
+    std::vector<ColliderState*> onBodies;
+    for (auto& b : m.bodies)
+      onBodies.insert(onBodies.end(), b->colliders.begin(), b->colliders.end());
+    for (ColliderState* c : onBodies)
+      m.SyncCollider(*c);
+  }
   if (m.structureDirty) m.ResolveStructure();
-  for (std::size_t i = 0; i < m.colliders.size(); ++i)
-    m.SyncCollider(*m.colliders[i]);
-  if (m.structureDirty) m.ResolveStructure();
+  if (m.staticsStale) m.ListStatics();
   for (auto& b : m.bodies)
     m.SyncBody(*b);
 }
@@ -923,17 +1184,21 @@ void PhysicsWorld::FullSync() {
 void PhysicsWorld::OnFixedStep(float fixedDeltaTime) {
   if (!(fixedDeltaTime > 0.0F) || !std::isfinite(fixedDeltaTime)) return;
   Impl& m = *impl_;
-  FullSync();
+  FullSync(true);
   m.UpdateDamping(fixedDeltaTime);
   for (auto& b : m.bodies) {
     if (!b->inWorld) continue;
     b->preStepVelocity = b->body->getLinearVelocity();
     b->preStepAngularVelocity = b->body->getAngularVelocity();
   }
+  m.HoldBodies();
   for (auto& b : m.bodies) {
-    if (b->inWorld && !b->wheels.empty()) WheelSolver::Step(*this, *b, fixedDeltaTime);
+    if (b->inWorld && !b->held && !b->wheels.empty()) WheelSolver::Step(*this, *b, fixedDeltaTime);
   }
+  physics_detail::ContinuousCollision::BeforeStep(m.bodies);
   m.world.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+  physics_detail::ContinuousCollision::AfterStep(m.bodies, m.broadphase, m.filter);
+  m.ReleaseBodies();
   for (auto& b : m.bodies) {
     if (b->inWorld && !b->isKinematic && b->body->isActive()) m.WriteBack(*b);
   }
@@ -986,7 +1251,7 @@ bool PhysicsWorld::CastRay(Vector3 origin, Vector3 direction, float maxDistance,
   const Vector3 end = origin + unit * length;
   RayCallback cb(static_cast<std::uint32_t>(layerMask),
                  ignore != nullptr ? ignore->state_ : nullptr, hitTriggers, false);
-  impl_->world.rayTest(ToBt(origin), ToBt(end), cb);
+  impl_->RayTest(ToBt(origin), ToBt(end), cb);
   if (cb.best.collider == nullptr) return false;
   hit = ToHit(cb.best, origin, unit, length);
   return true;
@@ -1000,7 +1265,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vector3 origin, Vector3 directi
   const Vector3 unit = direction.normalized();
   const float length = std::min(maxDistance, kLongestRay);
   RayCallback cb(static_cast<std::uint32_t>(layerMask), nullptr, true, true);
-  impl_->world.rayTest(ToBt(origin), ToBt(origin + unit * length), cb);
+  impl_->RayTest(ToBt(origin), ToBt(origin + unit * length), cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {
     if (a.fraction != b.fraction) return a.fraction < b.fraction;
     return a.collider->object.id < b.collider->object.id;

@@ -56,8 +56,9 @@ class PhysicsWorld final : public EngineModule {
   std::vector<Collider*> OverlapSphere(Vector3 center, float radius, int layerMask);
 
   // Brings bodies and colliders created, enabled or disabled since the last step into the
-  // simulation; moves, layer and shape changes made by game code are picked up once per frame
-  // (by the first query or accessor that needs them, else by the next step). Queries and
+  // simulation; moves, layer and shape changes of bodies made by game code are picked up once
+  // per frame (by the first query or accessor that needs them, else by the next step). Static
+  // colliders moved or reshaped by game code are picked up by the next step. Queries and
   // accessors call it; game code rarely needs to.
   void Sync();
 
@@ -71,8 +72,10 @@ class PhysicsWorld final : public EngineModule {
 
  private:
   friend class WheelSolver;
-  // Sync() without the once-per-frame shortcut; every step starts with it.
-  void FullSync();
+  // Sync() without the once-per-frame shortcut. Every step starts with it (`statics`: static
+  // colliders are checked for moves and shape changes too; between steps only when colliders
+  // came or went).
+  void FullSync(bool statics);
   // A ray through the synced world.
   bool CastRay(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit,
                const Rigidbody* ignore, bool hitTriggers);

@@ -51,6 +51,10 @@ class Rigidbody final : public Component {
   float angularDrag = 0.05F;  // angular damping, 1/s
   bool useGravity = true;
   bool isKinematic = false;  // follows its transform; pushes others, is never pushed
+  // False: the body sits out physics steps (keeping its pose and velocity) while queries and
+  // other bodies still meet it where it is. A vehicle holds its body this way until its
+  // controller has run, so its first step is the same at any frame rate.
+  bool simulated = true;
   RigidbodyConstraints constraints = RigidbodyConstraints::kNone;
 
   Vector3 velocity() const;  // m/s, world

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -40,11 +42,14 @@ TEST(CommandLine, ParsesFlagsAndRejectsBadOnes) {
   EXPECT_TRUE(ok->headless);
   EXPECT_EQ(ok->frames, 30);
   EXPECT_EQ(ok->scene, "Menu");
-  const char* bad[][2] = {{"--frames", "ten"},
-                          {"--frames", "-3"},
-                          {"--frames", "5x"},
-                          {"--bogus", ""},
-                          {"--scene", ""}};
+  EXPECT_TRUE(ok->framesGiven);
+  EXPECT_TRUE(ok->screenshot.empty());
+  const auto shot = app::ParseCommandLine({"--screenshot", "view.png"}, error);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->screenshot, "view.png");
+  EXPECT_FALSE(shot->framesGiven) << "a window then runs until it is closed";
+  const char* bad[][2] = {{"--frames", "ten"}, {"--screenshot", ""}, {"--frames", "-3"},
+                          {"--frames", "5x"},  {"--bogus", ""},      {"--scene", ""}};
   for (const auto& b : bad) {
     std::vector<std::string> args{b[0]};
     if (b[1][0] != '\0') args.emplace_back(b[1]);
@@ -87,6 +92,86 @@ TEST_F(Executable, UnknownSceneAndBadFlagsExitTwo) {
   const RunResult help = RunCorvantel(Env(), "--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("--realtime"), std::string::npos);
+}
+
+// Width and height from a PNG's header, or 0 × 0 when the file is not a PNG.
+struct PngSize {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::size_t bytes = 0;
+};
+PngSize ReadPngSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  PngSize size;
+  size.bytes = bytes.size();
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return size;
+  auto be32 = [&bytes](std::size_t at) {
+    unsigned v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  size.width = be32(16);
+  size.height = be32(20);
+  return size;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+TEST_F(Executable, HeadlessScreenshotWritesThePictureWithoutADisplay) {
+  const std::string png = data.str() + "/view.png";
+  const RunResult r =
+      RunCorvantel("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Env(),
+                   "--headless --scene TestDrive --frames 10 --screenshot '" + png + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const PngSize size = ReadPngSize(png);
+  EXPECT_EQ(size.width, 1280U) << r.output;
+  EXPECT_EQ(size.height, 720U);
+  // A flat colour compresses to a few hundred bytes; the drawn track does not.
+  EXPECT_GT(size.bytes, 20000U);
+  EXPECT_NE(r.output.find("screenshot written to"), std::string::npos) << r.output;
+
+  const RunResult bad =
+      RunCorvantel(Env(), "--headless --frames 2 --screenshot /nonexistent-dir/view.png");
+  EXPECT_EQ(bad.exitCode, 1) << "a screenshot that could not be written is a failed run";
+  EXPECT_NE(bad.output.find("Screenshot not written"), std::string::npos) << bad.output;
+}
+
+// No display, or a video driver without OpenGL: one line, then the run goes on headless.
+TEST_F(Executable, NoDisplayOrNoGlContextRunsHeadless) {
+  const char* envs[] = {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ",
+                        "env SDL_VIDEODRIVER=dummy "};
+  for (const char* env : envs) {
+    const RunResult r = RunCorvantel(env + Env(), "--frames 5 --scene Menu");
+    EXPECT_EQ(r.exitCode, 0) << env << r.output;
+    EXPECT_EQ(CountOf(r.output, "running headless"), 1) << env << r.output;
+    EXPECT_NE(r.output.find("5 frames of scene 'Menu'"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("in a window"), std::string::npos) << r.output;
+  }
+}
+
+// Mesa's offscreen driver stands in for a display: a windowed run ends after --frames, and the
+// window's closing line, written while the engine shuts down, reaches the player's log file.
+TEST_F(Executable, WindowedRunEndsAfterItsFramesAndLogsItsShutdown) {
+  const RunResult r = RunCorvantel("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Env(),
+                                   "--frames 4 --scene TestDrive");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("4 frames of scene 'TestDrive'"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("in a window"), std::string::npos) << r.output;
+  const std::string log = ReadFile(data.str() + "/corvantel.log");
+  EXPECT_NE(log.find("Window closed after 4 frames"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/Objects.h"
 #include "kit/AIDriver.h"
 #include "kit/AISettings.h"
+#include "kit/SpeedUnit.h"
 #include "tests/kit/KitFixture.h"
 
 namespace kit_tests {
@@ -87,6 +88,23 @@ TEST_F(AIDriverTest, SettingsComeFromTheAssetOrTheKitDefaults) {
   const auto* own = dynamic_cast<const ChaseSettings*>(driver.settings.get());
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->giveUpDistance, 200.0F);
+}
+
+TEST_F(AIDriverTest, SettingSpeedsAreMetresPerSecondAndConvertToTheCarsUnit) {
+  kit::CarController& car = SpawnCar();
+  auto& driver = car.gameObject().AddComponent<kit::AIDriver>();
+  auto settings = std::make_shared<kit::AISettings>();
+  settings->minSpeed = 10.0F;  // m/s
+  settings->maxSpeed = 25.0F;
+  driver.settings = settings;
+  EXPECT_NEAR(driver.MinSpeedPerHour(), 36.0F, 1e-4F) << "km/h before the driver has a car";
+  RunPhysics(0.1F);
+  ASSERT_EQ(driver.vehicle(), &car);
+  car.speedUnit = kit::SpeedUnit::kMilesPerHour;
+  EXPECT_NEAR(driver.MaxSpeedPerHour(), 55.923F, 1e-2F);
+  // A game setting of 90 km/h is 25 m/s, whatever the unit the car shows.
+  EXPECT_NEAR(kit::MetresPerSecond(90.0F, kit::SpeedUnit::kKilometresPerHour), 25.0F, 1e-5F);
+  EXPECT_NEAR(kit::MetresPerSecond(driver.MaxSpeedPerHour(), car.speedUnit), 25.0F, 1e-4F);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 namespace engine {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Transform;
 class WheelCollider;
@@ -66,6 +67,8 @@ struct ShapeKey {
 
 struct ColliderState {
   Collider* collider = nullptr;
+  Transform* transform = nullptr;  // the collider's, cached for the per-step check
+  GameObject* gameObject = nullptr;
   WorldObject object;
   BodyState* body = nullptr;  // owner, null while static-style
   Transform* parentSnapshot = nullptr;
@@ -90,6 +93,12 @@ struct ColliderState {
   Quaternion relativeRotation;
   int childIndex = -1;
   float volume = 0.0F;
+  // The local pose last checked, for a collider right below its body.
+  bool seenLocal = false;
+  Vector3 seenPosition;
+  Quaternion seenRotation;
+  Vector3 seenScale;
+  Vector3 seenBodyScale;
 
   // Last valid shape values, restored when game code sets invalid ones.
   Vector3 validCenter;
@@ -107,6 +116,9 @@ struct BodyState {
   std::uint32_t layerBits = 0;            // layers of its colliders, for query masks
   bool shapeDirty = true;
   bool inWorld = false;
+  bool held = false;  // sitting out the current step (Rigidbody::simulated off)
+  int heldActivation = ACTIVE_TAG;
+  btScalar heldDeactivationTime = 0;
 
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
@@ -116,6 +128,9 @@ struct BodyState {
   Quaternion lastRotation;
   Vector3 startPosition;  // where a body that falls out of the world goes back to
   Quaternion startRotation;
+  btTransform preStepPose = btTransform::getIdentity();  // for continuous collision
+  bool sweeps = false;         // dynamic, in the world and taking this step
+  btScalar sweepFraction = 1;  // share of the step's motion kept after the sweep
   btVector3 preStepVelocity{0, 0, 0};
   btVector3 preStepAngularVelocity{0, 0, 0};
 

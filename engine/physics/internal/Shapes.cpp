@@ -18,10 +18,10 @@
 namespace engine::physics_detail {
 namespace {
 
-constexpr int kBox = 1;
-constexpr int kSphere = 2;
-constexpr int kCapsule = 3;
-constexpr int kMesh = 4;
+constexpr int kBox = kBoxShape;
+constexpr int kSphere = kSphereShape;
+constexpr int kCapsule = kCapsuleShape;
+constexpr int kMesh = kMeshShape;
 // Bullet's default margin, kept small against small shapes so they do not grow visibly.
 constexpr float kMaxMargin = 0.04F;
 

@@ -1,0 +1,312 @@
+#include "content/scenes/TestDriveScene.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/meshes/Primitives.h"
+#include "content/testdrive/ResetOnKey.h"
+#include "content/testdrive/SpeedLabel.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/math/Color.h"
+#include "engine/core/math/Quaternion.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "kit/CameraController.h"
+#include "kit/CarController.h"
+#include "kit/StandardCar.h"
+#include "kit/UserInput.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::Vector3;
+
+constexpr float kGroundSize = 600.0F;  // m, each side
+constexpr float kRoadWidth = 12.0F;    // m
+constexpr float kRoadLength = 500.0F;  // m
+
+// The meshes and materials the scene shares between its objects, so the renderer can batch.
+struct Kit {
+  std::shared_ptr<engine::Mesh> cube = CubeMesh();
+  std::shared_ptr<engine::Mesh> cylinder = CylinderMesh(20);
+
+  static std::shared_ptr<engine::Material> Paint(const std::string& name, Color color,
+                                                 float reflex = 0.0F) {
+    auto material = std::make_shared<engine::Material>("Default", name);
+    material->SetColor(color);
+    if (reflex > 0.0F) material->SetFloat("_Reflex", reflex);
+    return material;
+  }
+};
+
+GameObject& Visual(const std::string& name, engine::Transform* parent,
+                   const std::shared_ptr<engine::Mesh>& mesh,
+                   const std::shared_ptr<engine::Material>& material, Vector3 position,
+                   Vector3 scale, Vector3 euler = Vector3::Zero()) {
+  GameObject& object = GameObject::Create(name, parent);
+  object.transform().SetLocalPosition(position);
+  object.transform().SetLocalRotation(engine::Quaternion::Euler(euler));
+  object.transform().SetLocalScale(scale);
+  object.AddComponent<engine::MeshFilter>().sharedMesh() = mesh;
+  object.AddComponent<engine::MeshRenderer>().SetSharedMaterial(material);
+  return object;
+}
+
+// A solid box: drawn and collided with, static unless given a mass.
+GameObject& Box(const Kit& kit, const std::string& name,
+                const std::shared_ptr<engine::Material>& material, Vector3 position, Vector3 size,
+                Vector3 euler = Vector3::Zero(), float mass = 0.0F) {
+  GameObject& box = Visual(name, nullptr, kit.cube, material, position, size, euler);
+  box.AddComponent<engine::BoxCollider>();
+  if (mass > 0.0F) box.AddComponent<engine::Rigidbody>().mass = mass;
+  return box;
+}
+
+// A checked ground texture: 8 m squares in two greys, so speed and slides can be seen.
+std::shared_ptr<engine::Texture> GroundTexture() {
+  constexpr int kSize = 64;
+  auto texture = std::make_shared<engine::Texture>("TestDriveGround", kSize, kSize);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSize * kSize * 4));
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const bool dark = ((x / (kSize / 2)) + (y / (kSize / 2))) % 2 == 0;
+      const bool seam = x % (kSize / 2) == 0 || y % (kSize / 2) == 0;
+      const std::uint8_t v = seam ? 150 : (dark ? 170 : 190);
+      const std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
+      pixels[i] = v;
+      pixels[i + 1] = static_cast<std::uint8_t>(v + 12);
+      pixels[i + 2] = v;
+      pixels[i + 3] = 255;
+    }
+  }
+  texture->SetPixels(std::move(pixels));
+  return texture;
+}
+
+void BuildGround(const Kit& kit) {
+  auto grass = Kit::Paint("Ground", Color{0.42F, 0.55F, 0.36F, 1.0F});
+  grass->SetTexture(engine::Material::kMainTexture, GroundTexture());
+  // The texture holds 2 × 2 squares; 8 m squares over the whole ground.
+  GameObject& ground = GameObject::Create("Ground");
+  ground.AddComponent<engine::MeshFilter>().sharedMesh() = PlaneMesh(kGroundSize, kGroundSize / 16);
+  ground.AddComponent<engine::MeshRenderer>().SetSharedMaterial(grass);
+  auto& collider = ground.AddComponent<engine::BoxCollider>();
+  collider.size = Vector3{kGroundSize, 1.0F, kGroundSize};
+  collider.center = Vector3{0.0F, -0.5F, 0.0F};
+
+  // The road runs along z, drawn a hair above the ground; the ground's collider carries it.
+  auto asphalt = Kit::Paint("Asphalt", Color{0.22F, 0.22F, 0.24F, 1.0F});
+  auto paint = Kit::Paint("RoadPaint", Color{0.95F, 0.95F, 0.9F, 1.0F});
+  Visual("Road", nullptr, kit.cube, asphalt, {0.0F, 0.01F, 0.0F}, {kRoadWidth, 0.02F, kRoadLength});
+  for (float z = -kRoadLength / 2 + 5.0F; z < kRoadLength / 2; z += 10.0F) {
+    Visual("RoadLine", nullptr, kit.cube, paint, {0.0F, 0.025F, z}, {0.25F, 0.02F, 4.0F});
+  }
+  // A cross road and a skid pad, so there is room to turn and slide.
+  Visual("CrossRoad", nullptr, kit.cube, asphalt, {0.0F, 0.012F, 120.0F},
+         {kRoadLength * 0.6F, 0.02F, kRoadWidth});
+  Visual("SkidPad", nullptr, kit.cube, asphalt, {-70.0F, 0.012F, -60.0F}, {80.0F, 0.02F, 80.0F});
+}
+
+void BuildObstacles(const Kit& kit) {
+  const std::array<std::shared_ptr<engine::Material>, 4> crates{
+      Kit::Paint("CrateOrange", Color{0.95F, 0.5F, 0.1F, 1.0F}),
+      Kit::Paint("CrateBlue", Color{0.2F, 0.4F, 0.85F, 1.0F}),
+      Kit::Paint("CrateYellow", Color{0.95F, 0.85F, 0.2F, 1.0F}),
+      Kit::Paint("CrateGrey", Color{0.6F, 0.6F, 0.62F, 1.0F})};
+  // Static blocks along the road sides.
+  for (int i = 0; i < 16; ++i) {
+    const float side = i % 2 == 0 ? -1.0F : 1.0F;
+    const float z = -180.0F + static_cast<float>(i) * 24.0F;
+    const float size = 1.5F + static_cast<float>(i % 3);
+    Box(kit, "Block", crates[static_cast<std::size_t>(i) % crates.size()],
+        {side * (kRoadWidth / 2 + 6.0F + static_cast<float>(i % 4) * 3.0F), size / 2, z},
+        {size, size, size}, {0.0F, static_cast<float>(i) * 17.0F, 0.0F});
+  }
+  // Light crates on the road ahead that the car can push about.
+  for (int i = 0; i < 6; ++i) {
+    Box(kit, "Crate", crates[static_cast<std::size_t>(i) % crates.size()],
+        {-3.0F + static_cast<float>(i % 3) * 3.0F, 0.5F, i < 3 ? 60.0F : 62.0F}, {1.0F, 1.0F, 1.0F},
+        Vector3::Zero(), 40.0F);
+  }
+  // Ramps: tilted slabs whose low edge meets the ground.
+  auto ramp = Kit::Paint("Ramp", Color{0.75F, 0.3F, 0.25F, 1.0F});
+  for (const float x : {-70.0F, 70.0F}) {
+    constexpr float kLength = 14.0F;
+    constexpr float kAngle = 12.0F;  // degrees
+    constexpr float kThickness = 0.6F;
+    // Slab centre so that its top surface starts at ground level: half the length up the
+    // slope, and half the thickness down along the slab's up axis.
+    const float rise = 0.5F * kLength * 0.2079F;  // sin 12°
+    const float run = 0.5F * kLength * 0.9781F;   // cos 12°
+    Box(kit, "Ramp", ramp, {x, rise - 0.5F * kThickness * 0.9781F, 150.0F + run},
+        {8.0F, kThickness, kLength}, {-kAngle, 0.0F, 0.0F});
+  }
+}
+
+void BuildLampPosts(const Kit& kit) {
+  auto pole = Kit::Paint("LampPole", Color{0.35F, 0.36F, 0.38F, 1.0F}, 0.6F);
+  auto glow = Kit::Paint("LampHead", Color{1.0F, 0.92F, 0.7F, 1.0F});
+  for (int i = 0; i < 12; ++i) {
+    const float side = i % 2 == 0 ? -1.0F : 1.0F;
+    const int pair = i / 2;  // posts stand in pairs across the road
+    const float z = -100.0F + static_cast<float>(pair) * 40.0F;
+    const Vector3 base{side * (kRoadWidth / 2 + 1.5F), 0.0F, z};
+    GameObject& post =
+        Box(kit, "LampPost", pole, base + Vector3{0.0F, 3.0F, 0.0F}, {0.25F, 6.0F, 0.25F});
+    Visual("LampHead", nullptr, kit.cube, glow, base + Vector3{-side * 0.6F, 6.0F, 0.0F},
+           {1.4F, 0.25F, 0.5F});
+    GameObject& light = GameObject::Create("LampLight", &post.transform());
+    light.transform().SetPosition(base + Vector3{-side * 0.8F, 5.6F, 0.0F});
+    auto& lamp = light.AddComponent<engine::Light>();
+    lamp.type = engine::LightType::kPoint;
+    lamp.color = Color{1.0F, 0.85F, 0.6F, 1.0F};
+    lamp.intensity = 2.0F;
+    lamp.range = 16.0F;
+  }
+}
+
+// Paint, a cabin and wheels on the kit's collider-only car.
+void DressCar(const Kit& kit, GameObject& car) {
+  auto body = Kit::Paint("CarBody", Color{0.8F, 0.08F, 0.1F, 1.0F}, 0.5F);
+  auto glass = Kit::Paint("CarGlass", Color{0.1F, 0.12F, 0.16F, 1.0F}, 0.8F);
+  auto tyre = Kit::Paint("Tyre", Color{0.06F, 0.06F, 0.06F, 1.0F});
+  auto lamps = Kit::Paint("CarLamps", Color{1.0F, 0.95F, 0.8F, 1.0F});
+  engine::Transform* shell = car.transform().Find("Body");
+  if (shell != nullptr) {
+    Visual("Shell", shell, kit.cube, body, Vector3::Zero(), {1.8F, 0.6F, 4.2F});
+    Visual("Cabin", shell, kit.cube, glass, {0.0F, 0.5F, -0.3F}, {1.6F, 0.5F, 2.0F});
+    for (const float x : {-0.6F, 0.6F}) {
+      Visual("Headlamp", shell, kit.cube, lamps, {x, 0.05F, 2.1F}, {0.4F, 0.15F, 0.05F});
+    }
+  }
+  for (const char* wheel : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+    engine::Transform* model = car.transform().Find(std::string(wheel) + "/Model");
+    if (model == nullptr) continue;
+    // The cylinder's axis (Y) turned onto the axle (X).
+    Visual("Tyre", model, kit.cylinder, tyre, Vector3::Zero(), {0.7F, 0.28F, 0.7F},
+           {0.0F, 0.0F, 90.0F});
+  }
+}
+
+engine::RectTransform& UiRect(const std::string& name, engine::Transform& parent, Vector2 anchor,
+                              Vector2 pivot, Vector2 position, Vector2 size) {
+  GameObject& object = GameObject::CreateWith<engine::RectTransform>(name, &parent);
+  auto& rt = static_cast<engine::RectTransform&>(object.transform());
+  rt.SetAnchors(anchor, anchor);
+  rt.SetPivot(pivot);
+  rt.SetSizeDelta(size);
+  rt.SetAnchoredPosition(position);
+  return rt;
+}
+
+engine::Text& Label(const std::string& name, engine::Transform& parent, Vector2 position,
+                    Vector2 size, const std::string& text, int fontSize,
+                    engine::TextAnchor alignment, Color color = Color::White()) {
+  engine::RectTransform& rt = UiRect(name, parent, {0.0F, 1.0F}, {0.0F, 1.0F}, position, size);
+  auto& label = rt.gameObject().AddComponent<engine::Text>();
+  label.text() = text;
+  label.fontSize() = fontSize;
+  label.alignment() = alignment;
+  label.color() = color;
+  label.raycastTarget() = false;
+  return label;
+}
+
+engine::Text& BuildHud(kit::VehicleController& car) {
+  GameObject& canvasObject = GameObject::CreateWith<engine::RectTransform>("Hud");
+  canvasObject.AddComponent<engine::Canvas>().matchWidthOrHeight() = 0.5F;
+  engine::Transform& canvas = canvasObject.transform();
+
+  // Signs: a half-transparent panel at the top left.
+  engine::RectTransform& signs =
+      UiRect("Signs", canvas, {0.0F, 1.0F}, {0.0F, 1.0F}, {30.0F, -30.0F}, {760.0F, 250.0F});
+  signs.gameObject().AddComponent<engine::Image>().color() = Color{0.02F, 0.03F, 0.05F, 0.55F};
+  Label("SignPt", signs, {24.0F, -18.0F}, {712.0F, 64.0F}, "Atenção: pista de testes", 44,
+        engine::TextAnchor::kMiddleLeft, Color{1.0F, 0.85F, 0.25F, 1.0F});
+  Label("SignAr", signs, {24.0F, -88.0F}, {712.0F, 64.0F}, "انتباه: حلبة الاختبار 1", 44,
+        engine::TextAnchor::kMiddleRight, Color{1.0F, 0.85F, 0.25F, 1.0F});
+  // The key help, faded through a canvas group.
+  engine::RectTransform& help =
+      UiRect("Help", signs, {0.0F, 1.0F}, {0.0F, 1.0F}, {24.0F, -164.0F}, {712.0F, 70.0F});
+  help.gameObject().AddComponent<engine::CanvasGroup>().alpha() = 0.8F;
+  Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F},
+        "WASD / setas: conduzir   Espaço: travão de mão", 26, engine::TextAnchor::kMiddleLeft);
+  Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F}, "R: repor o carro   F2: tempos   F11: ecrã",
+        26, engine::TextAnchor::kMiddleLeft);
+
+  // Speed at the bottom right, on its own panel.
+  engine::RectTransform& gauge =
+      UiRect("Speedometer", canvas, {1.0F, 0.0F}, {1.0F, 0.0F}, {-30.0F, 30.0F}, {420.0F, 130.0F});
+  gauge.gameObject().AddComponent<engine::Image>().color() = Color{0.02F, 0.03F, 0.05F, 0.55F};
+  engine::Text& speed = Label("Speed", gauge, {0.0F, 0.0F}, {396.0F, 130.0F}, "0 km/h", 72,
+                              engine::TextAnchor::kMiddleRight);
+  auto& updater = canvasObject.AddComponent<SpeedLabel>();
+  updater.vehicle = engine::Ref<kit::VehicleController>(car);
+  updater.label = engine::Ref<engine::Text>(speed);
+  return speed;
+}
+
+}  // namespace
+
+void BuildTestDriveScene(engine::Scene& /*scene*/) {
+  const Kit kit;
+
+  GameObject& sun = GameObject::Create("Sun");
+  sun.transform().SetRotation(engine::Quaternion::Euler(50.0F, -30.0F, 0.0F));
+  auto& sunLight = sun.AddComponent<engine::Light>();
+  sunLight.type = engine::LightType::kDirectional;
+  sunLight.color = Color{1.0F, 0.96F, 0.88F, 1.0F};
+  sunLight.intensity = 1.1F;
+  sunLight.shadows = engine::LightShadows::kSoft;
+
+  BuildGround(kit);
+  BuildObstacles(kit);
+  BuildLampPosts(kit);
+
+  GameObject& carObject = kit::BuildStandardCar(nullptr, kit::LoadStandardCarConfigs());
+  carObject.name = "PlayerCar";
+  carObject.transform().SetPosition({0.0F, 0.1F, -150.0F});
+  DressCar(kit, carObject);
+  auto& car = *carObject.GetComponent<kit::CarController>();
+  car.playerControlled = true;
+
+  GameObject& controls = GameObject::Create("Controls");
+  controls.AddComponent<kit::UserInput>();
+  controls.AddComponent<ResetOnKey>().vehicle = engine::Ref<kit::VehicleController>(car);
+
+  GameObject& cameraObject = GameObject::Create("Main Camera");
+  cameraObject.tag = engine::Camera::kMainCameraTag;
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  camera.fieldOfView = 60.0F;
+  camera.farClipPlane = 900.0F;
+  camera.nearClipPlane = 0.2F;
+  auto& chase = cameraObject.AddComponent<kit::CameraController>();
+  chase.distance = 7.0F;
+  chase.height = 2.6F;
+  chase.Initialize(engine::Ref<kit::VehicleController>(car));
+
+  BuildHud(car);
+}
+
+}  // namespace content

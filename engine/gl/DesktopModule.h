@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineModule.h"
+#include "engine/gl/Window.h"
+
+namespace engine::gl {
+
+class DebugOverlay;
+class RenderTarget;
+class SceneRenderer;
+class SdlInputBackend;
+class UiRenderer;
+
+// The desktop side of a run: the window, its input, and each frame's drawing. In the render
+// phase it draws the scene into a render target the size of the window's drawable, the UI on
+// top of it, copies that to the window, draws the debug overlays and swaps. The target keeps
+// the last frame, so a screenshot can be taken after a run. F11 toggles fullscreen, F2 the
+// frame-time overlay (with component timing on while it is open), F3 the debug panels.
+class DesktopModule final : public EngineModule {
+ public:
+  DesktopModule();
+  ~DesktopModule() override;
+
+  // Opens the window and the renderers and plugs SDL input into the engine. False, with one
+  // sentence in `error`, when there is no display or no usable GL context; nothing is left
+  // open then and the run goes on headless.
+  bool Open(const WindowOptions& options, std::string& error);
+  bool isOpen() const { return window_ != nullptr; }
+
+  // Whether the render phase draws (a headless screenshot run draws only its last frame).
+  bool& renderEnabled() { return renderEnabled_; }
+  // The window was closed (or the system asked the game to quit).
+  bool quitRequested() const;
+  std::int64_t framesRendered() const { return framesRendered_; }
+  // The driver waits for the display's refresh on each swap.
+  bool vsyncActive() const;
+
+  Window* window() const { return window_.get(); }
+  UiRenderer* ui() const { return ui_.get(); }
+  SceneRenderer* scene() const { return scene_.get(); }
+  DebugOverlay* overlay() const { return overlay_.get(); }
+
+  // The last drawn frame as a PNG with its alpha channel. False and a sentence in `error`
+  // when nothing was drawn yet or the file cannot be written.
+  bool SaveScreenshot(const std::string& path, std::string& error) const;
+  // The last drawn frame, RGBA, top row first (empty before the first frame).
+  std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
+
+  void OnRender() override;
+  void OnShutdown() override;
+
+ private:
+  void HandleHotKeys();
+  void Close();
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<DebugOverlay> overlay_;
+  std::unique_ptr<RenderTarget> target_;
+  SdlInputBackend* input_ = nullptr;  // owned by the input module
+  bool renderEnabled_ = true;
+  bool drawn_ = false;
+  bool timingWasOn_ = false;
+  std::int64_t framesRendered_ = 0;
+};
+
+}  // namespace engine::gl

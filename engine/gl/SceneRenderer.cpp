@@ -1,0 +1,1133 @@
+#include "engine/gl/SceneRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <numbers>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/ShaderGlobals.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/gl/GpuMesh.h"
+#include "engine/gl/GpuResources.h"
+#include "engine/gl/LineMesh.h"
+#include "engine/gl/Matrix4.h"
+#include "engine/gl/RenderInterpolation.h"
+#include "engine/gl/RenderQuality.h"
+#include "engine/gl/SceneShaders.h"
+#include "engine/gl/ShaderProgram.h"
+#include "engine/gl/Window.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LensFlare.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+
+namespace engine::gl {
+
+namespace {
+
+constexpr std::string_view kReflectionKeyword = "GLOBALREFLECTION_ON";
+constexpr std::string_view kBakedKeyword = "DISABLEBAKE_ON";
+constexpr int kMaxPointLights = 8;
+
+// Sky colours; the ambient light and reflections use the same ones.
+constexpr Color kSkyZenith{0.30F, 0.52F, 0.86F, 1.0F};
+constexpr Color kSkyHorizon{0.74F, 0.83F, 0.92F, 1.0F};
+constexpr Color kSkyGround{0.36F, 0.35F, 0.33F, 1.0F};
+
+struct Plane {
+  float a = 0.0F;
+  float b = 0.0F;
+  float c = 0.0F;
+  float d = 0.0F;
+  float Distance(Vector3 p) const { return a * p.x + b * p.y + c * p.z + d; }
+};
+
+// One camera's view of this frame.
+struct View {
+  Vector3 position;
+  Quaternion rotation;
+  Matrix4 view;
+  Matrix4 projection;
+  Matrix4 viewProjection;
+  std::array<Plane, 6> planes;
+  float drawDistance = 0.0F;
+
+  bool Sees(Vector3 centre, float radius) const {
+    if (Vector3::Distance(centre, position) - radius > drawDistance) return false;
+    return std::all_of(planes.begin(), planes.end(),
+                       [&](const Plane& p) { return p.Distance(centre) >= -radius; });
+  }
+};
+
+std::array<Plane, 6> FrustumPlanes(const Matrix4& m) {
+  std::array<Plane, 6> planes;
+  for (int i = 0; i < 3; ++i) {
+    for (int sign = 0; sign < 2; ++sign) {
+      const float s = sign == 0 ? 1.0F : -1.0F;
+      Plane p{m.at(3, 0) + s * m.at(i, 0), m.at(3, 1) + s * m.at(i, 1), m.at(3, 2) + s * m.at(i, 2),
+              m.at(3, 3) + s * m.at(i, 3)};
+      const float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
+      if (length > 0.0F) p = {p.a / length, p.b / length, p.c / length, p.d / length};
+      planes[static_cast<std::size_t>(i) * 2 + static_cast<std::size_t>(sign)] = p;
+    }
+  }
+  return planes;
+}
+
+float MaxScale(const Matrix4& m) {
+  float best = 0.0F;
+  for (int c = 0; c < 3; ++c) {
+    best =
+        std::max(best, m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
+  }
+  return std::sqrt(best);
+}
+
+// Inverse of a perspective or orthographic view-projection, for the sky's view rays.
+Matrix4 Inverse(const Matrix4& a) {
+  // Gauss-Jordan on a copy; the matrices here are always invertible.
+  std::array<std::array<double, 8>, 4> w{};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c)
+      w[r][c] = a.at(r, c);
+    w[r][4 + r] = 1.0;
+  }
+  for (int c = 0; c < 4; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < 4; ++r) {
+      if (std::fabs(w[r][c]) > std::fabs(w[pivot][c])) pivot = r;
+    }
+    std::swap(w[c], w[pivot]);
+    const double p = w[c][c];
+    if (std::fabs(p) < 1e-20) return Matrix4::Identity();
+    for (double& v : w[c])
+      v /= p;
+    for (int r = 0; r < 4; ++r) {
+      if (r == c) continue;
+      const double f = w[r][c];
+      for (int k = 0; k < 8; ++k)
+        w[r][k] -= f * w[c][k];
+    }
+  }
+  Matrix4 out;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c)
+      out.at(r, c) = static_cast<float>(w[r][4 + c]);
+  }
+  return out;
+}
+
+const char* ErrorName(GLenum e) {
+  switch (e) {
+    case GL_INVALID_ENUM:
+      return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+      return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+      return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+      return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY:
+      return "GL_OUT_OF_MEMORY";
+    default:
+      return "unknown error";
+  }
+}
+
+void SetColorUniform(ShaderProgram& p, const char* name, Color c) {
+  glUniform3f(p.Uniform(name), c.r, c.g, c.b);
+}
+
+void SetVectorUniform(ShaderProgram& p, const char* name, Vector3 v) {
+  glUniform3f(p.Uniform(name), v.x, v.y, v.z);
+}
+
+// Batches are drawn in key order: by mesh, then sub-mesh, then texture.
+struct BatchKey {
+  const GpuMesh* mesh = nullptr;
+  int subMesh = 0;
+  unsigned texture = 0;
+  bool twoSided = false;  // shadow casters of ShadowCastingMode::kTwoSided
+  bool operator<(const BatchKey& o) const {
+    return std::tie(mesh, subMesh, texture, twoSided) <
+           std::tie(o.mesh, o.subMesh, o.texture, o.twoSided);
+  }
+};
+
+struct TransparentItem {
+  float distance = 0.0F;
+  BatchKey key;
+  InstanceData data{};
+};
+
+struct SkinState {
+  std::weak_ptr<Mesh> source;
+  std::vector<float> weights;
+  Mesh baked;
+  std::vector<Vector3> lastPositions;
+  std::vector<Vector3> lastNormals;
+  std::unique_ptr<GpuMesh> gpu;
+  std::int64_t lastFrame = 0;
+};
+
+struct FlareState {
+  GLuint query = 0;
+  bool pending = false;
+  bool visible = false;  // the last query's answer
+  float visibility = 0.0F;
+  std::int64_t lastFrame = 0;
+};
+
+struct FlareVertex {
+  float x, y, u, v, r, g, b, a;
+};
+
+struct SunSetup {
+  const Light* light = nullptr;
+  Vector3 direction{0.0F, -1.0F, 0.0F};
+  Color color = Color::Black();
+  bool shadows = false;
+  Matrix4 viewProjection;  // world to the shadow map's clip space
+  Matrix4 lightView;
+  float halfSize = 0.0F;
+  float texelWorld = 0.0F;
+};
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+  bool initialized = false;
+  std::unique_ptr<ShaderProgram> lit;
+  std::unique_ptr<ShaderProgram> shadow;
+  std::unique_ptr<ShaderProgram> sky;
+  std::unique_ptr<ShaderProgram> color;
+  std::unique_ptr<ShaderProgram> flare;
+  std::map<std::string, std::pair<std::string, std::string>, std::less<>> overrides;
+
+  GpuResources resources;
+  GLuint instanceBuffer = 0;
+  GLuint emptyVao = 0;
+  GLuint colorVao = 0;
+  GLuint colorBuffer = 0;
+  GLuint flareVao = 0;
+  GLuint flareBuffer = 0;
+  GLuint whiteTexture = 0;
+  GLuint shadowFbo = 0;
+  GLuint shadowTexture = 0;
+  int shadowSize = 0;
+  GLuint msaaFbo = 0;
+  GLuint msaaColor = 0;
+  GLuint msaaDepth = 0;
+  int msaaWidth = 0;
+  int msaaHeight = 0;
+  int msaaSamples = 0;
+  int maxSamples = 0;
+
+  RenderStats stats;
+  std::int64_t frame = 0;
+  RenderQuality quality;
+  bool reflections = false;
+  bool baked = false;
+  RenderInterpolation* interpolation = nullptr;
+
+  std::map<BatchKey, std::vector<InstanceData>> opaque;
+  std::map<BatchKey, std::vector<InstanceData>> casters;
+  std::vector<TransparentItem> transparent;
+  std::vector<InstanceData> upload;
+  std::vector<ColorVertex> lineVertices;
+  std::vector<FlareVertex> flareVertices;
+  std::unordered_map<const SkinnedMeshRenderer*, SkinState> skins;
+  std::unordered_map<const LensFlare*, FlareState> flares;
+  std::set<GLenum> reportedErrors;
+  std::unordered_map<const Camera*, std::pair<Vector3, Quaternion>> cameraPoses;
+
+  ~Impl();
+  bool Build(const SceneShaderSource& source, std::unique_ptr<ShaderProgram>& out,
+             std::string& error);
+  bool CreateObjects(std::string& error);
+  void BeginFrame();
+  void EndFrame(std::chrono::steady_clock::time_point start);
+  void RenderCameras(const std::vector<Camera*>& cameras, unsigned framebuffer, int width,
+                     int height);
+  bool EnsureMsaa(int width, int height, int samples);
+  void EnsureShadowMap(int size);
+  void DrawCamera(Camera& camera, int width, int height, unsigned framebuffer);
+  View MakeView(const Camera& camera, int width, int height);
+  SunSetup SetUpSun(const View& view, const Camera& camera) const;
+  Matrix4 WorldMatrix(const Transform& t) const;
+  const GpuMesh* SkinnedMeshFor(const SkinnedMeshRenderer& renderer);
+  void Gather(const Camera& camera, const View& view, const SunSetup& sun,
+              std::vector<const LineRenderer*>& lines);
+  void DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches, bool bindTextures);
+  void DrawShadowPass(const SunSetup& sun);
+  void DrawSky(const View& view, const SunSetup& sun);
+  void SetLitUniforms(const View& view, const SunSetup& sun, const Camera& camera);
+  void DrawLines(const View& view, const std::vector<const LineRenderer*>& lines);
+  void DrawTransparent(const View& view);
+  void DrawFlares(const View& view, int width, int height);
+  void CountDraw(const GpuMesh& mesh, int subMesh, int instances) {
+    ++stats.drawCalls;
+    stats.triangles += mesh.range(subMesh).count / 3 * instances;
+  }
+};
+
+SceneRenderer::Impl::~Impl() {
+  if ((!initialized && instanceBuffer == 0) || !Window::HasCurrentContext()) return;
+  const GLuint buffers[] = {instanceBuffer, colorBuffer, flareBuffer};
+  glDeleteBuffers(3, buffers);
+  const GLuint arrays[] = {emptyVao, colorVao, flareVao};
+  glDeleteVertexArrays(3, arrays);
+  const GLuint textures[] = {whiteTexture, shadowTexture};
+  glDeleteTextures(2, textures);
+  if (shadowFbo != 0) glDeleteFramebuffers(1, &shadowFbo);
+  if (msaaFbo != 0) glDeleteFramebuffers(1, &msaaFbo);
+  const GLuint renderbuffers[] = {msaaColor, msaaDepth};
+  glDeleteRenderbuffers(2, renderbuffers);
+  for (auto& [flareKey, state] : flares)
+    glDeleteQueries(1, &state.query);
+}
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::initialized() const {
+  return impl_->initialized;
+}
+const SceneRenderer::RenderStats& SceneRenderer::stats() const {
+  return impl_->stats;
+}
+
+void SceneRenderer::OverrideShaderForTests(std::string name, std::string vertexSource,
+                                           std::string fragmentSource) {
+  impl_->overrides[std::move(name)] = {std::move(vertexSource), std::move(fragmentSource)};
+}
+
+bool SceneRenderer::Impl::Build(const SceneShaderSource& source,
+                                std::unique_ptr<ShaderProgram>& out, std::string& error) {
+  const auto o = overrides.find(source.name);
+  const std::string_view vertex =
+      o != overrides.end() ? std::string_view(o->second.first) : std::string_view(source.vertex);
+  const std::string_view fragment =
+      o != overrides.end() ? std::string_view(o->second.second) : std::string_view(source.fragment);
+  out = ShaderProgram::Build(source.name, vertex, fragment, error);
+  return out != nullptr;
+}
+
+bool SceneRenderer::Impl::CreateObjects(std::string& error) {
+  glGenBuffers(1, &instanceBuffer);
+  glGenVertexArrays(1, &emptyVao);
+
+  glGenVertexArrays(1, &colorVao);
+  glGenBuffers(1, &colorBuffer);
+  glBindVertexArray(colorVao);
+  glBindBuffer(GL_ARRAY_BUFFER, colorBuffer);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                        reinterpret_cast<const void*>(offsetof(ColorVertex, r)));
+
+  glGenVertexArrays(1, &flareVao);
+  glGenBuffers(1, &flareBuffer);
+  glBindVertexArray(flareVao);
+  glBindBuffer(GL_ARRAY_BUFFER, flareBuffer);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(FlareVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FlareVertex),
+                        reinterpret_cast<const void*>(offsetof(FlareVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FlareVertex),
+                        reinterpret_cast<const void*>(offsetof(FlareVertex, r)));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  glGenTextures(1, &whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture);
+  const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  glGenFramebuffers(1, &shadowFbo);
+  glGenTextures(1, &shadowTexture);
+  EnsureShadowMap(1);  // the sampler always has a depth texture bound, even without shadows
+
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  const GLenum e = glGetError();
+  if (e != GL_NO_ERROR) {
+    error = std::string("The scene renderer could not create its GL objects: ") + ErrorName(e);
+    return false;
+  }
+  return true;
+}
+
+bool SceneRenderer::Initialize(std::string& error) {
+  Impl& m = *impl_;
+  if (m.initialized) return true;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  const bool ok = m.Build(kLitShader, m.lit, error) && m.Build(kShadowShader, m.shadow, error) &&
+                  m.Build(kSkyShader, m.sky, error) && m.Build(kColorShader, m.color, error) &&
+                  m.Build(kFlareShader, m.flare, error) && m.CreateObjects(error);
+  if (!ok) {
+    Log::Error(error);
+    return false;
+  }
+  m.lit->Use();
+  glUniform1i(m.lit->Uniform("uShadowMap"), 0);
+  glUniform1i(m.lit->Uniform("uMainTex"), 1);
+  glUseProgram(0);
+  m.initialized = true;
+  return true;
+}
+
+void SceneRenderer::Impl::EnsureShadowMap(int size) {
+  if (size == shadowSize) return;
+  shadowSize = size;
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool SceneRenderer::Impl::EnsureMsaa(int width, int height, int samples) {
+  samples = std::min(samples, maxSamples);
+  if (samples < 2) return false;
+  if (msaaFbo != 0 && width == msaaWidth && height == msaaHeight && samples == msaaSamples) {
+    return true;
+  }
+  if (msaaFbo == 0) {
+    glGenFramebuffers(1, &msaaFbo);
+    glGenRenderbuffers(1, &msaaColor);
+    glGenRenderbuffers(1, &msaaDepth);
+  }
+  msaaWidth = width;
+  msaaHeight = height;
+  msaaSamples = samples;
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            msaaDepth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) msaaSamples = 0;
+  return complete;
+}
+
+void SceneRenderer::Impl::BeginFrame() {
+  ++frame;
+  stats = {};
+  quality = RenderQuality::ForLevel(Platform::qualityLevel());
+  reflections = ShaderGlobals::IsKeywordEnabled(kReflectionKeyword);
+  baked = ShaderGlobals::IsKeywordEnabled(kBakedKeyword);
+  resources.BeginFrame();
+  interpolation = nullptr;
+  if (Engine::HasCurrent()) {
+    Engine& engine = Engine::Current();
+    interpolation = engine.FindModule<RenderInterpolation>();
+    if (interpolation == nullptr) {
+      // The sampler must step after physics, so the physics module is made first.
+      engine.Module<PhysicsWorld>();
+      interpolation = &engine.Module<RenderInterpolation>();
+    }
+    interpolation->BeginFrame(Time::fixedInterpolation());
+  }
+}
+
+void SceneRenderer::Impl::EndFrame(std::chrono::steady_clock::time_point start) {
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+    if (reportedErrors.insert(e).second) {
+      Log::Error(std::string("OpenGL error ") + ErrorName(e) +
+                 " while drawing the scene (later ones of this kind are not logged).");
+    }
+  }
+  std::erase_if(skins, [this](const auto& kv) { return kv.second.lastFrame + 300 < frame; });
+  for (auto it = flares.begin(); it != flares.end();) {
+    if (it->second.lastFrame + 300 < frame) {
+      glDeleteQueries(1, &it->second.query);
+      it = flares.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // GL's defaults again for whoever draws next (the UI binds its textures on unit 0).
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  stats.cpuMilliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void SceneRenderer::Render(unsigned framebuffer, int width, int height) {
+  Impl& m = *impl_;
+  if (!m.initialized || width < 1 || height < 1 || !Engine::HasCurrent()) return;
+  const auto start = std::chrono::steady_clock::now();
+  m.BeginFrame();
+  if (m.cameraPoses.size() > 64) m.cameraPoses.clear();  // cameras come and go with scenes
+  std::vector<Camera*> cameras;
+  for (Camera* c : RenderRegistry::Current().cameras()) {
+    if (c->isActiveAndEnabled() && c->targetTexture == nullptr) cameras.push_back(c);
+  }
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  m.RenderCameras(cameras, framebuffer, width, height);
+  m.EndFrame(start);
+}
+
+void SceneRenderer::RenderCamera(Camera& camera, unsigned framebuffer, int width, int height) {
+  Impl& m = *impl_;
+  if (!m.initialized || width < 1 || height < 1 || !Engine::HasCurrent()) return;
+  const auto start = std::chrono::steady_clock::now();
+  m.BeginFrame();
+  m.RenderCameras({&camera}, framebuffer, width, height);
+  m.EndFrame(start);
+}
+
+void SceneRenderer::Impl::RenderCameras(const std::vector<Camera*>& cameras, unsigned framebuffer,
+                                        int width, int height) {
+  // Anti-aliasing draws into a multisampled buffer resolved into the target at the end; when
+  // the first camera keeps what the target holds, there is nothing to resolve onto, so that
+  // frame is drawn without it.
+  const bool firstClears =
+      !cameras.empty() && (cameras.front()->clearFlags == CameraClearFlags::kSkybox ||
+                           cameras.front()->clearFlags == CameraClearFlags::kSolidColor);
+  const bool msaa =
+      quality.msaaSamples > 0 && firstClears && EnsureMsaa(width, height, quality.msaaSamples);
+  const unsigned target = msaa ? msaaFbo : framebuffer;
+  if (cameras.empty()) {
+    // Nothing looks at the scene: an opaque black view rather than last frame's leftovers.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* camera : cameras) {
+    DrawCamera(*camera, width, height, target);
+    ++stats.cameras;
+  }
+  if (msaa) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+Matrix4 SceneRenderer::Impl::WorldMatrix(const Transform& t) const {
+  const Matrix4 world = Matrix4::TRS(t.position(), t.rotation(), t.lossyScale());
+  if (interpolation != nullptr) {
+    if (const Matrix4* correction = interpolation->CorrectionFor(t)) return *correction * world;
+  }
+  return world;
+}
+
+View SceneRenderer::Impl::MakeView(const Camera& camera, int width, int height) {
+  View v;
+  const Transform& t = camera.transform();
+  v.position = t.position();
+  v.rotation = t.rotation();
+  if (interpolation != nullptr) {
+    const Matrix4* c = interpolation->CorrectionFor(t);
+    // A camera that moved since the last frame and looks at a moving body follows it (a chase
+    // camera); a camera standing still keeps its place.
+    auto& last = cameraPoses[&camera];
+    const bool moved = !(last.first == v.position) || !(last.second == v.rotation);
+    last = {v.position, v.rotation};
+    if (c == nullptr && moved) {
+      c = interpolation->FollowedCorrection(v.position, v.rotation * Vector3::Forward());
+    }
+    if (c != nullptr) {
+      // The correction is rigid: its rotation part turns the camera too.
+      v.position = c->MultiplyPoint(v.position);
+      const Vector3 f{c->at(0, 2), c->at(1, 2), c->at(2, 2)};
+      const Vector3 u{c->at(0, 1), c->at(1, 1), c->at(2, 1)};
+      v.rotation = Quaternion::LookRotation(f, u) * v.rotation;
+    }
+  }
+  v.view = Matrix4::View(v.position, v.rotation);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const float nearPlane = std::max(camera.nearClipPlane, 0.01F);
+  const float farPlane = std::max(camera.farClipPlane, nearPlane + 0.01F);
+  v.projection = camera.orthographic
+                     ? Matrix4::Orthographic(camera.orthographicSize * aspect,
+                                             camera.orthographicSize, nearPlane, farPlane)
+                     : Matrix4::Perspective(camera.fieldOfView, aspect, nearPlane, farPlane);
+  v.viewProjection = v.projection * v.view;
+  v.planes = FrustumPlanes(v.viewProjection);
+  v.drawDistance = std::min(farPlane, quality.drawDistance);
+  return v;
+}
+
+SunSetup SceneRenderer::Impl::SetUpSun(const View& view, const Camera& camera) const {
+  SunSetup sun;
+  for (const Light* l : RenderRegistry::Current().lights()) {
+    if (l->type != LightType::kDirectional || !l->isActiveAndEnabled()) continue;
+    if (sun.light == nullptr || l->intensity > sun.light->intensity) sun.light = l;
+  }
+  if (sun.light == nullptr) return sun;
+  const Quaternion q = sun.light->transform().rotation();
+  sun.direction = (q * Vector3::Forward()).normalized();
+  sun.color = sun.light->color * sun.light->intensity;
+  sun.shadows = quality.shadowResolution > 0 && !baked &&
+                sun.light->shadows != LightShadows::kNone && sun.light->shadowStrength > 0.0F;
+  if (!sun.shadows) return sun;
+
+  // A sphere around the nearest shadowDistance metres of the view, the map's square around it,
+  // moved in whole texels so that shadow edges do not crawl as the camera moves.
+  const float d = std::min(quality.shadowDistance, view.drawDistance);
+  const float tanHalf =
+      camera.orthographic
+          ? 0.0F
+          : std::tan(camera.fieldOfView * 0.5F * std::numbers::pi_v<float> / 180.0F);
+  const float aspect = std::fabs(view.projection.at(1, 1) / view.projection.at(0, 0));
+  const float k = tanHalf * tanHalf * (1.0F + aspect * aspect);
+  const float z = std::min(d * (k + 1.0F) * 0.5F, d);
+  float radius = std::max(z, std::sqrt(k * d * d + (d - z) * (d - z)));
+  if (camera.orthographic) {
+    radius = std::max(radius, camera.orthographicSize * std::max(aspect, 1.0F) * 1.5F);
+  }
+  const Vector3 forward = view.rotation * Vector3::Forward();
+  Vector3 centre = view.position + forward * z;
+  const Matrix4 turn = Matrix4::View(Vector3::Zero(), q);
+  Vector3 local = turn.MultiplyPoint(centre);
+  const float texel = 2.0F * radius / static_cast<float>(quality.shadowResolution);
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  centre = q * local;
+  constexpr float kBehind = 300.0F;  // casters this far towards the sun still count
+  sun.lightView = Matrix4::View(centre - sun.direction * (radius + kBehind), q);
+  sun.viewProjection =
+      Matrix4::Orthographic(radius, radius, 0.0F, 2.0F * radius + kBehind) * sun.lightView;
+  sun.halfSize = radius;
+  sun.texelWorld = texel;
+  return sun;
+}
+
+const GpuMesh* SceneRenderer::Impl::SkinnedMeshFor(const SkinnedMeshRenderer& renderer) {
+  const std::shared_ptr<Mesh>& mesh = renderer.sharedMesh();
+  if (!mesh) return nullptr;
+  std::vector<float> weights(static_cast<std::size_t>(mesh->blendShapeCount()));
+  bool any = false;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    weights[i] = renderer.GetBlendShapeWeight(static_cast<int>(i));
+    any = any || weights[i] != 0.0F;
+  }
+  // Without weights it is the shared mesh, batched with every other use of it.
+  if (!any) return resources.MeshFor(mesh);
+
+  SkinState& s = skins[&renderer];
+  s.lastFrame = frame;
+  const bool sameSource = s.source.lock() == mesh;
+  if (sameSource && s.gpu && s.weights == weights) return s.gpu.get();
+  try {
+    renderer.BakeMesh(s.baked);
+    s.baked.Validate();
+  } catch (const std::exception& e) {
+    Log::Error("Skinned mesh \"" + mesh->name + "\" is not drawn: " + e.what());
+    s.gpu.reset();
+    return nullptr;
+  }
+  if (s.baked.triangles().empty()) return nullptr;
+  const auto& positions = s.baked.vertices();
+  const auto& normals = s.baked.normals();
+  if (!sameSource || !s.gpu || s.gpu->vertexCount() != s.baked.vertexCount()) {
+    s.gpu = std::make_unique<GpuMesh>(s.baked, true);
+  } else {
+    // Only the span of vertices the new weights moved goes to the GPU.
+    int first = -1;
+    int last = -1;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const bool moved =
+          !(positions[i] == s.lastPositions[i]) ||
+          (i < normals.size() && i < s.lastNormals.size() && !(normals[i] == s.lastNormals[i]));
+      if (!moved) continue;
+      if (first < 0) first = static_cast<int>(i);
+      last = static_cast<int>(i);
+    }
+    if (first >= 0) s.gpu->UpdateVertices(s.baked, first, last);
+  }
+  s.lastPositions = positions;
+  s.lastNormals = normals;
+  s.weights = std::move(weights);
+  s.source = mesh;
+  return s.gpu.get();
+}
+
+void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const SunSetup& sun,
+                                 std::vector<const LineRenderer*>& lines) {
+  for (auto& [key, list] : opaque)
+    list.clear();
+  for (auto& [key, list] : casters)
+    list.clear();
+  transparent.clear();
+
+  for (Renderer* r : RenderRegistry::Current().renderers()) {
+    if (!r->isActiveAndEnabled() || !camera.DrawsLayer(r->gameObject().layer())) continue;
+    if (const auto* line = dynamic_cast<const LineRenderer*>(r)) {
+      lines.push_back(line);
+      continue;
+    }
+    const GpuMesh* gpu = nullptr;
+    if (const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(r)) {
+      gpu = SkinnedMeshFor(*skinned);
+    } else if (dynamic_cast<const MeshRenderer*>(r) != nullptr) {
+      if (const auto* filter = r->GetComponent<MeshFilter>()) {
+        gpu = resources.MeshFor(filter->sharedMesh());
+      }
+    }
+    if (gpu == nullptr) continue;
+
+    const Matrix4 world = WorldMatrix(r->transform());
+    const Vector3 centre = world.MultiplyPoint(gpu->boundsCenter());
+    const float radius = gpu->boundsRadius() * MaxScale(world);
+    const bool drawn =
+        r->shadowCastingMode != ShadowCastingMode::kShadowsOnly && view.Sees(centre, radius);
+    bool casts = false;
+    if (sun.shadows && r->shadowCastingMode != ShadowCastingMode::kOff) {
+      const Vector3 l = sun.lightView.MultiplyPoint(centre);
+      casts = std::fabs(l.x) <= sun.halfSize + radius && std::fabs(l.y) <= sun.halfSize + radius;
+    }
+    if (!drawn && !casts) continue;
+
+    const auto& slots = r->sharedMaterials();
+    for (int s = 0; s < gpu->subMeshCount(); ++s) {
+      const Material* material = static_cast<std::size_t>(s) < slots.size()
+                                     ? slots[static_cast<std::size_t>(s)].get()
+                                     : nullptr;
+      if (material == nullptr || gpu->range(s).count == 0) continue;
+      InstanceData data{};
+      std::copy(world.m.begin(), world.m.end(), data.model);
+      if (casts) {
+        casters[{gpu, s, 0, r->shadowCastingMode == ShadowCastingMode::kTwoSided}].push_back(data);
+      }
+      if (!drawn) continue;
+      // A material that never set "_Color" draws white, not transparent black.
+      const Color c = material->HasProperty(Material::kColor) ? material->color() : Color::White();
+      const unsigned texture = resources.TextureFor(material->mainTexture());
+      data.color[0] = c.r;
+      data.color[1] = c.g;
+      data.color[2] = c.b;
+      data.color[3] = c.a;
+      data.params[0] = material->GetFloat("_Reflex");
+      data.params[1] = r->receiveShadows ? 1.0F : 0.0F;
+      data.params[2] = material->shader.find("Unlit") != std::string::npos ? 1.0F : 0.0F;
+      data.params[3] = texture != 0 ? 1.0F : 0.0F;
+      const BatchKey key{gpu, s, texture, false};
+      if (c.a < 0.999F) {
+        transparent.push_back({Vector3::Distance(centre, view.position), key, data});
+      } else {
+        opaque[key].push_back(data);
+      }
+    }
+  }
+}
+
+void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches,
+                                      bool bindTextures) {
+  upload.clear();
+  for (const auto& [key, list] : batches)
+    upload.insert(upload.end(), list.begin(), list.end());
+  if (upload.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)),
+               upload.data(), GL_STREAM_DRAW);
+  std::size_t offset = 0;
+  for (const auto& [key, list] : batches) {
+    if (list.empty()) continue;
+    if (bindTextures) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, key.texture != 0 ? key.texture : whiteTexture);
+    }
+    if (key.twoSided) glDisable(GL_CULL_FACE);
+    // Instance pointers move with every batch even on the same vertex array.
+    key.mesh->Bind(instanceBuffer, offset * sizeof(InstanceData));
+    key.mesh->Draw(key.subMesh, static_cast<int>(list.size()));
+    if (key.twoSided) glEnable(GL_CULL_FACE);
+    CountDraw(*key.mesh, key.subMesh, static_cast<int>(list.size()));
+    if (bindTextures) stats.instances += static_cast<int>(list.size());
+    offset += list.size();
+  }
+  // Drop batch lists that stayed empty a while so the map does not keep dead meshes' keys.
+  if (frame % 240 == 0) std::erase_if(batches, [](const auto& kv) { return kv.second.empty(); });
+}
+
+void SceneRenderer::Impl::DrawShadowPass(const SunSetup& sun) {
+  EnsureShadowMap(quality.shadowResolution);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, shadowSize, shadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Faces turned to the sun only, as on screen: half the depth fragments of closed meshes.
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5F, 2.0F);
+  shadow->Use();
+  glUniformMatrix4fv(shadow->Uniform("uViewProjection"), 1, GL_FALSE, sun.viewProjection.data());
+  DrawBatches(casters, false);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::Impl::DrawSky(const View& view, const SunSetup& sun) {
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  sky->Use();
+  const Matrix4 inverse = Inverse(view.viewProjection);
+  glUniformMatrix4fv(sky->Uniform("uInverseViewProjection"), 1, GL_FALSE, inverse.data());
+  SetVectorUniform(*sky, "uCameraPosition", view.position);
+  SetVectorUniform(*sky, "uSunDirection", sun.direction);
+  SetColorUniform(*sky, "uSunColor", sun.color);
+  SetColorUniform(*sky, "uSkyZenith", kSkyZenith);
+  SetColorUniform(*sky, "uSkyHorizon", kSkyHorizon);
+  SetColorUniform(*sky, "uSkyGround", kSkyGround);
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  ++stats.triangles;
+  glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::Impl::SetLitUniforms(const View& view, const SunSetup& sun,
+                                         const Camera& camera) {
+  ShaderProgram& p = *lit;
+  p.Use();
+  glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.data());
+  glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, sun.viewProjection.data());
+  glUniform1f(p.Uniform("uShadowNormalOffset"), sun.texelWorld * 1.5F);
+  SetVectorUniform(p, "uCameraPosition", view.position);
+  SetVectorUniform(p, "uSunDirection", sun.direction);
+  SetColorUniform(p, "uSunColor", sun.color);
+  glUniform1i(p.Uniform("uShadowsOn"), sun.shadows ? 1 : 0);
+  glUniform1f(p.Uniform("uShadowStrength"),
+              sun.light != nullptr ? std::clamp(sun.light->shadowStrength, 0.0F, 1.0F) : 0.0F);
+  glUniform1f(p.Uniform("uShadowTexel"), 1.0F / static_cast<float>(std::max(shadowSize, 1)));
+  glUniform1i(p.Uniform("uBaked"), baked ? 1 : 0);
+  glUniform1i(p.Uniform("uReflections"), reflections ? 1 : 0);
+  SetColorUniform(p, "uSkyZenith", kSkyZenith);
+  SetColorUniform(p, "uSkyHorizon", kSkyHorizon);
+  SetColorUniform(p, "uSkyGround", kSkyGround);
+  // Ambient light from the sky above and the ground below, at half the sky's tint: a blue
+  // ambient alone would turn every grey surface blue.
+  const auto soften = [](Color c) {
+    const float grey = (c.r + c.g + c.b) / 3.0F;
+    return Color{(c.r + grey) * 0.5F, (c.g + grey) * 0.5F, (c.b + grey) * 0.5F, 1.0F};
+  };
+  SetColorUniform(p, "uAmbientUp", soften(kSkyZenith));
+  SetColorUniform(p, "uAmbientDown", soften(kSkyGround));
+  glUniform1i(p.Uniform("uShadowTaps"), quality.shadowTaps);
+  // Fog into the horizon hides where the draw distance cuts objects off.
+  const Color fog =
+      camera.clearFlags == CameraClearFlags::kSolidColor ? camera.backgroundColor : kSkyHorizon;
+  SetColorUniform(p, "uFogColor", fog);
+  glUniform2f(p.Uniform("uFogRange"), view.drawDistance * 0.6F, view.drawDistance);
+
+  // The nearest lights that reach the view.
+  std::vector<std::pair<float, const Light*>> near;
+  for (const Light* l : RenderRegistry::Current().lights()) {
+    if (l->type == LightType::kDirectional || !l->isActiveAndEnabled() || l->intensity <= 0.0F) {
+      continue;
+    }
+    const Vector3 pos = WorldMatrix(l->transform()).translation();
+    if (!view.Sees(pos, l->range)) continue;
+    near.emplace_back(Vector3::Distance(pos, view.position), l);
+  }
+  std::sort(near.begin(), near.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  const int count = std::min({static_cast<int>(near.size()), kMaxPointLights, quality.pointLights});
+  constexpr std::size_t kFloats = static_cast<std::size_t>(kMaxPointLights) * 4;
+  std::array<float, kFloats> positions{};
+  std::array<float, kFloats> colors{};
+  std::array<float, kFloats> directions{};
+  for (int i = 0; i < count; ++i) {
+    const Light& l = *near[static_cast<std::size_t>(i)].second;
+    const Matrix4 pose = WorldMatrix(l.transform());
+    const Vector3 pos = pose.translation();
+    const Vector3 dir = Vector3{pose.at(0, 2), pose.at(1, 2), pose.at(2, 2)}.normalized();
+    const std::size_t k = static_cast<std::size_t>(i) * 4;
+    positions[k] = pos.x;
+    positions[k + 1] = pos.y;
+    positions[k + 2] = pos.z;
+    positions[k + 3] = std::max(l.range, 0.01F);
+    colors[k] = l.color.r * l.intensity;
+    colors[k + 1] = l.color.g * l.intensity;
+    colors[k + 2] = l.color.b * l.intensity;
+    colors[k + 3] = l.type == LightType::kSpot ? std::cos(std::clamp(l.spotAngle, 1.0F, 179.0F) *
+                                                          0.5F * std::numbers::pi_v<float> / 180.0F)
+                                               : -1.0F;
+    directions[k] = dir.x;
+    directions[k + 1] = dir.y;
+    directions[k + 2] = dir.z;
+  }
+  glUniform1i(p.Uniform("uPointCount"), count);
+  glUniform1i(p.Uniform("uPointPerVertex"), quality.pointLightsPerPixel ? 0 : 1);
+  if (count > 0) {
+    glUniform4fv(p.Uniform("uPointPositionRange"), count, positions.data());
+    glUniform4fv(p.Uniform("uPointColor"), count, colors.data());
+    glUniform4fv(p.Uniform("uPointDirection"), count, directions.data());
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+}
+
+void SceneRenderer::Impl::DrawLines(const View& view,
+                                    const std::vector<const LineRenderer*>& lines) {
+  lineVertices.clear();
+  for (const LineRenderer* line : lines) {
+    const std::shared_ptr<Material> material = line->sharedMaterial();
+    if (!material) continue;
+    const Color tint = material->HasProperty(Material::kColor) ? material->color() : Color::White();
+    AppendLineTriangles(*line, WorldMatrix(line->transform()), view.position, tint, lineVertices);
+  }
+  if (lineVertices.empty()) return;
+  // Every line in one draw: strips are built in world space with their colours baked in.
+  color->Use();
+  glUniformMatrix4fv(color->Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.data());
+  glBindVertexArray(colorVao);
+  glBindBuffer(GL_ARRAY_BUFFER, colorBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices.size() * sizeof(ColorVertex)),
+               lineVertices.data(), GL_STREAM_DRAW);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices.size()));
+  ++stats.drawCalls;
+  stats.triangles += static_cast<int>(lineVertices.size() / 3);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::Impl::DrawTransparent(const View& /*view*/) {
+  if (transparent.empty()) return;
+  // Farthest first, each on its own so that they blend in order.
+  std::stable_sort(
+      transparent.begin(), transparent.end(),
+      [](const TransparentItem& a, const TransparentItem& b) { return a.distance > b.distance; });
+  upload.clear();
+  for (const TransparentItem& item : transparent)
+    upload.push_back(item.data);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)),
+               upload.data(), GL_STREAM_DRAW);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (std::size_t i = 0; i < transparent.size(); ++i) {
+    const BatchKey& key = transparent[i].key;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, key.texture != 0 ? key.texture : whiteTexture);
+    key.mesh->Bind(instanceBuffer, i * sizeof(InstanceData));
+    key.mesh->Draw(key.subMesh, 1);
+    CountDraw(*key.mesh, key.subMesh, 1);
+    ++stats.instances;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void SceneRenderer::Impl::DrawFlares(const View& view, int width, int height) {
+  const auto& all = RenderRegistry::Current().lensFlares();
+  if (all.empty()) return;
+  const float dt = Engine::HasCurrent() ? Time::unscaledDeltaTime() : 1.0F / 60.0F;
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  flareVertices.clear();
+  color->Use();
+  glUniformMatrix4fv(color->Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.data());
+  glBindVertexArray(colorVao);
+  glBindBuffer(GL_ARRAY_BUFFER, colorBuffer);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  for (const LensFlare* f : all) {
+    if (!f->isActiveAndEnabled()) continue;
+    FlareState& s = flares[f];
+    s.lastFrame = frame;
+    if (s.query == 0) glGenQueries(1, &s.query);
+    // Last frame's occlusion answer, read without waiting.
+    if (s.pending) {
+      GLuint available = 0;
+      glGetQueryObjectuiv(s.query, GL_QUERY_RESULT_AVAILABLE, &available);
+      if (available != 0) {
+        GLuint passed = 0;
+        glGetQueryObjectuiv(s.query, GL_QUERY_RESULT, &passed);
+        s.visible = passed != 0;
+        s.pending = false;
+      }
+    }
+    const Vector3 world = WorldMatrix(f->transform()).translation();
+    const Vector3 toCamera = view.position - world;
+    const Vector3 clip = view.viewProjection.MultiplyPoint(world);
+    const bool inFront = Vector3::Dot(view.rotation * Vector3::Forward(), -toCamera) > 0.0F;
+    const bool onScreen = inFront && std::fabs(clip.x) <= 1.0F && std::fabs(clip.y) <= 1.0F;
+    if (onScreen && !s.pending) {
+      // A point a little towards the camera, so the lamp's own surface does not hide it.
+      const Vector3 p = world + toCamera.normalized() * 0.15F;
+      const ColorVertex point{p.x, p.y, p.z, 1, 1, 1, 1};
+      glBufferData(GL_ARRAY_BUFFER, sizeof point, &point, GL_STREAM_DRAW);
+      glBeginQuery(GL_ANY_SAMPLES_PASSED, s.query);
+      glDrawArrays(GL_POINTS, 0, 1);
+      glEndQuery(GL_ANY_SAMPLES_PASSED);
+      ++stats.drawCalls;
+      s.pending = true;
+    }
+    const float target = onScreen && s.visible ? 1.0F : 0.0F;
+    const float step = std::max(f->fadeSpeed, 0.0F) * dt;
+    s.visibility = s.visibility < target ? std::min(target, s.visibility + step)
+                                         : std::max(target, s.visibility - step);
+    if (s.visibility <= 0.0F || !onScreen) continue;
+
+    const Color c = f->color * (f->brightness * s.visibility);
+    const auto sprite = [&](float x, float y, float size, float strength) {
+      const float h = size;
+      const float w = size / aspect;
+      const float r = c.r * strength;
+      const float g = c.g * strength;
+      const float b = c.b * strength;
+      const float a = strength;  // streak amount
+      const std::array<FlareVertex, 6> quad{{{x - w, y - h, -1, -1, r, g, b, a},
+                                             {x + w, y - h, 1, -1, r, g, b, a},
+                                             {x + w, y + h, 1, 1, r, g, b, a},
+                                             {x - w, y - h, -1, -1, r, g, b, a},
+                                             {x + w, y + h, 1, 1, r, g, b, a},
+                                             {x - w, y + h, -1, 1, r, g, b, a}}};
+      flareVertices.insert(flareVertices.end(), quad.begin(), quad.end());
+    };
+    const float size = 0.12F * std::clamp(f->brightness, 0.0F, 4.0F);
+    sprite(clip.x, clip.y, size, 1.0F);
+    // Ghosts along the line through the screen's centre.
+    sprite(-clip.x * 0.4F, -clip.y * 0.4F, size * 0.35F, 0.25F);
+    sprite(-clip.x * 0.8F, -clip.y * 0.8F, size * 0.2F, 0.2F);
+    sprite(clip.x * 0.5F, clip.y * 0.5F, size * 0.25F, 0.15F);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (flareVertices.empty()) {
+    glDepthMask(GL_TRUE);
+    return;
+  }
+  // Glare adds light and leaves alpha alone, so a transparent capture keeps its background.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+  flare->Use();
+  glBindVertexArray(flareVao);
+  glBindBuffer(GL_ARRAY_BUFFER, flareBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flareVertices.size() * sizeof(FlareVertex)),
+               flareVertices.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flareVertices.size()));
+  ++stats.drawCalls;
+  stats.triangles += static_cast<int>(flareVertices.size() / 3);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsigned framebuffer) {
+  const View view = MakeView(camera, width, height);
+  const SunSetup sun = SetUpSun(view, camera);
+  std::vector<const LineRenderer*> lines;
+  Gather(camera, view, sun, lines);
+
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // Meshes wind their front faces clockwise as seen in the engine's left-handed space, and the
+  // projection keeps that handedness on screen.
+  glFrontFace(GL_CW);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+
+  if (sun.shadows) DrawShadowPass(sun);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  switch (camera.clearFlags) {
+    case CameraClearFlags::kSkybox:
+      glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0F);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::kSolidColor: {
+      const Color c = camera.backgroundColor;
+      glClearColor(c.r, c.g, c.b, c.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClearFlags::kDepth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::kNothing:
+      break;
+  }
+
+  SetLitUniforms(view, sun, camera);
+  DrawBatches(opaque, true);
+  // The sky after the opaque meshes, only where they left the far depth: no pixel of it is
+  // shaded under a mesh.
+  if (camera.clearFlags == CameraClearFlags::kSkybox) DrawSky(view, sun);
+  DrawLines(view, lines);
+  if (!transparent.empty()) {
+    lit->Use();
+    DrawTransparent(view);
+  }
+  DrawFlares(view, width, height);
+}
+
+}  // namespace engine::gl

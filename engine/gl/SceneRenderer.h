@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class Camera;
+}
+
+namespace engine::gl {
+
+// Draws the render model of engine/render with OpenGL 3.3: lit meshes with per-object
+// materials, the sun's shadow map, point and spot lights, skinned meshes with shape weights,
+// line renderers, the sky and lens flares. Meshes that share a mesh, sub-mesh and texture are
+// drawn as one instanced batch whatever their colours, so a city of thousands of props costs a
+// handful of draw calls. See docs/architecture.md ("Renderer"). Needs the GL context current.
+class SceneRenderer {
+ public:
+  struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    double cpuMilliseconds = 0.0;  // wall time spent in Render, GL calls included
+    int instances = 0;             // mesh instances drawn (main passes)
+    int cameras = 0;
+  };
+
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Compiles every shader now (never mid-frame). False, with one clear sentence in `error`
+  // that is also logged as an error, when a shader fails or GL objects cannot be made.
+  bool Initialize(std::string& error);
+  bool initialized() const;
+
+  // Every active, enabled camera of RenderRegistry::Current() without a target texture, in
+  // increasing depth, into `framebuffer` (width × height pixels). Honours clear flags (a solid
+  // colour with alpha 0 keeps the background transparent), the quality level
+  // (engine::Platform::qualityLevel(), 0..5), the global keywords "GLOBALREFLECTION_ON" and
+  // "DISABLEBAKE_ON", and draws bodies moved by physics between their last two fixed steps.
+  void Render(unsigned framebuffer, int width, int height);
+  // One camera, whatever its depth, tag or target texture (captures).
+  void RenderCamera(Camera& camera, unsigned framebuffer, int width, int height);
+
+  const RenderStats& stats() const;
+
+  // Tests: the source Initialize compiles for program `name` ("Lit", "Sky", ...).
+  void OverrideShaderForTests(std::string name, std::string vertexSource,
+                              std::string fragmentSource);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,318 @@
+#include "engine/gl/SdlInputBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/Platform.h"
+#include "engine/input/KeyCode.h"
+
+namespace engine::gl {
+
+namespace {
+
+constexpr float kPinchStartSpread = 200.0F;  // pixels between the two pinch fingers
+constexpr float kPinchMinSpread = 40.0F;
+
+KeyCode KeyFor(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::kA) + (code - SDL_SCANCODE_A));
+  }
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) {
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::kAlpha1) + (code - SDL_SCANCODE_1));
+  }
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) {
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::kF1) + (code - SDL_SCANCODE_F1));
+  }
+  switch (code) {
+    case SDL_SCANCODE_0:
+      return KeyCode::kAlpha0;
+    case SDL_SCANCODE_SPACE:
+      return KeyCode::kSpace;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return KeyCode::kReturn;
+    case SDL_SCANCODE_ESCAPE:
+      return KeyCode::kEscape;
+    case SDL_SCANCODE_BACKSPACE:
+      return KeyCode::kBackspace;
+    case SDL_SCANCODE_TAB:
+      return KeyCode::kTab;
+    case SDL_SCANCODE_DELETE:
+      return KeyCode::kDelete;
+    case SDL_SCANCODE_INSERT:
+      return KeyCode::kInsert;
+    case SDL_SCANCODE_HOME:
+      return KeyCode::kHome;
+    case SDL_SCANCODE_END:
+      return KeyCode::kEnd;
+    case SDL_SCANCODE_PAGEUP:
+      return KeyCode::kPageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return KeyCode::kPageDown;
+    case SDL_SCANCODE_UP:
+      return KeyCode::kUpArrow;
+    case SDL_SCANCODE_DOWN:
+      return KeyCode::kDownArrow;
+    case SDL_SCANCODE_LEFT:
+      return KeyCode::kLeftArrow;
+    case SDL_SCANCODE_RIGHT:
+      return KeyCode::kRightArrow;
+    case SDL_SCANCODE_LSHIFT:
+      return KeyCode::kLeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return KeyCode::kRightShift;
+    case SDL_SCANCODE_LCTRL:
+      return KeyCode::kLeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return KeyCode::kRightControl;
+    case SDL_SCANCODE_LALT:
+      return KeyCode::kLeftAlt;
+    case SDL_SCANCODE_RALT:
+      return KeyCode::kRightAlt;
+    case SDL_SCANCODE_MINUS:
+      return KeyCode::kMinus;
+    case SDL_SCANCODE_EQUALS:
+      return KeyCode::kEquals;
+    case SDL_SCANCODE_COMMA:
+      return KeyCode::kComma;
+    case SDL_SCANCODE_PERIOD:
+      return KeyCode::kPeriod;
+    case SDL_SCANCODE_SLASH:
+      return KeyCode::kSlash;
+    default:
+      return KeyCode::kNone;
+  }
+}
+
+// SDL's left, middle, right (1, 2, 3) to the engine's left, right, middle (0, 1, 2).
+int ButtonFor(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+void SdlInputBackend::AddListener(Listener listener) {
+  listeners_.push_back(std::move(listener));
+}
+
+void SdlInputBackend::SetCapture(std::function<bool(const SDL_Event&)> capture) {
+  capture_ = std::move(capture);
+}
+
+void SdlInputBackend::SetWindowSize(int windowWidth, int windowHeight, int drawableWidth,
+                                    int drawableHeight) {
+  windowWidth_ = std::max(windowWidth, 1);
+  windowHeight_ = std::max(windowHeight, 1);
+  drawableWidth_ = std::max(drawableWidth, 1);
+  drawableHeight_ = std::max(drawableHeight, 1);
+  Screen& screen = Platform::screen();
+  screen.width = drawableWidth_;
+  screen.height = drawableHeight_;
+}
+
+Vector2 SdlInputBackend::ToPixels(int windowX, int windowY) const {
+  const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
+  const float sy = static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_);
+  return {static_cast<float>(windowX) * sx,
+          static_cast<float>(drawableHeight_) - static_cast<float>(windowY) * sy};
+}
+
+int SdlInputBackend::FingerSlot(std::int64_t sdlFinger) {
+  // The lowest id no finger down holds, as phones number their touches.
+  int id = 0;
+  for (bool taken = true; taken; ++id) {
+    taken = std::any_of(fingers_.begin(), fingers_.end(),
+                        [id](const auto& entry) { return entry.second.id == id; });
+    if (!taken) break;
+  }
+  fingers_[sdlFinger].id = id;
+  return id;
+}
+
+void SdlInputBackend::ReleaseEverything() {
+  state_.keys.reset();
+  state_.mouseButtons.reset();
+  mouseTouchDown_ = false;
+  for (const auto& [sdlId, finger] : fingers_)
+    state_.canceledFingers.push_back(finger.id);
+  fingers_.clear();
+}
+
+void SdlInputBackend::HandleEvent(const SDL_Event& event) {
+  for (const Listener& listener : listeners_)
+    listener(event);
+  const bool release =
+      event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONUP || event.type == SDL_FINGERUP;
+  const bool pointerOrKey = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+                            event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL ||
+                            event.type == SDL_FINGERDOWN || event.type == SDL_TEXTINPUT;
+  if (!release && pointerOrKey && capture_ && capture_(event)) return;
+  switch (event.type) {
+    case SDL_QUIT:
+      quitRequested_ = true;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (event.key.repeat != 0) break;
+      const KeyCode key = KeyFor(event.key.keysym.scancode);
+      if (key == KeyCode::kNone) break;
+      const auto index = static_cast<std::size_t>(key);
+      if (event.type == SDL_KEYDOWN) {
+        state_.keys.set(index);
+      } else {
+        // Released before any sample saw it held: a tap, so the frame still sees it.
+        if (state_.keys.test(index) && pressedSinceSample_.test(index))
+          state_.keysTapped.set(index);
+        state_.keys.reset(index);
+      }
+      if (event.type == SDL_KEYDOWN) pressedSinceSample_.set(index);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, already reported
+      state_.mousePosition = ToPixels(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.which == SDL_TOUCH_MOUSEID) break;
+      const int button = ButtonFor(event.button.button);
+      if (button < 0) break;
+      state_.mousePosition = ToPixels(event.button.x, event.button.y);
+      const auto index = static_cast<std::size_t>(button);
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        state_.mouseButtons.set(index);
+        buttonsPressedSinceSample_.set(index);
+      } else {
+        if (state_.mouseButtons.test(index) && buttonsPressedSinceSample_.test(index)) {
+          state_.mouseButtonsTapped.set(index);
+        }
+        state_.mouseButtons.reset(index);
+      }
+      if (button == 0) mouseTouchDown_ = event.type == SDL_MOUSEBUTTONDOWN;
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+      const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0F : 1.0F;
+      const Vector2 delta{event.wheel.preciseX * flip, event.wheel.preciseY * flip};
+      state_.scrollDelta += delta;
+      if (wheelAsPinch && delta.y != 0.0F) {
+        if (pinch_.stage == 0 && pinch_.steps == 0.0F) pinch_.centre = state_.mousePosition;
+        pinch_.steps += delta.y;
+      }
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION: {
+      const Vector2 position{event.tfinger.x * static_cast<float>(drawableWidth_),
+                             (1.0F - event.tfinger.y) * static_cast<float>(drawableHeight_)};
+      auto it = fingers_.find(event.tfinger.fingerId);
+      if (it == fingers_.end()) {
+        FingerSlot(event.tfinger.fingerId);
+        it = fingers_.find(event.tfinger.fingerId);
+      }
+      it->second.position = position;
+      it->second.lifted = false;
+      break;
+    }
+    case SDL_FINGERUP: {
+      auto it = fingers_.find(event.tfinger.fingerId);
+      if (it == fingers_.end()) break;
+      if (it->second.reported) {
+        fingers_.erase(it);
+      } else {
+        it->second.lifted = true;  // a tap inside one frame still shows for that frame
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      state_.text += event.text.text;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        SDL_Window* window = SDL_GetWindowFromID(event.window.windowID);
+        int dw = event.window.data1;
+        int dh = event.window.data2;
+        if (window != nullptr) SDL_GL_GetDrawableSize(window, &dw, &dh);
+        SetWindowSize(event.window.data1, event.window.data2, dw, dh);
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys let go while another window has the focus never send their release here.
+        ReleaseEverything();
+      } else if (event.window.event == SDL_WINDOWEVENT_ENTER ||
+                 event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        // A pointer outside the window hovers nothing.
+        state_.mousePresent = event.window.event == SDL_WINDOWEVENT_ENTER;
+      } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        quitRequested_ = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInputBackend::AddPinch(InputSample& sample) {
+  const Vector2 axis{0.5F, 0.0F};
+  switch (pinch_.stage) {
+    case 0:
+      if (pinch_.steps == 0.0F) return;
+      pinch_.spread = kPinchStartSpread;
+      pinch_.stage = 1;
+      break;
+    case 1: {
+      const float sign = pinch_.steps > 0.0F ? 1.0F : -1.0F;
+      const float move = std::max(std::fabs(pinch_.steps) * kPinchStepPixels, kPinchStepPixels);
+      pinch_.spread = std::max(pinch_.spread + 2.0F * sign * move, kPinchMinSpread);
+      pinch_.steps = 0.0F;
+      pinch_.stage = 2;
+      break;
+    }
+    default:
+      pinch_.stage = 0;  // lifted this frame; a further turn starts a new pinch
+      return;
+  }
+  sample.touches.push_back({kPinchFingerA, pinch_.centre - axis * pinch_.spread});
+  sample.touches.push_back({kPinchFingerB, pinch_.centre + axis * pinch_.spread});
+}
+
+void SdlInputBackend::Sample(InputSample& sample, std::int64_t /*frame*/) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0)
+    HandleEvent(event);
+
+  sample = state_;
+  for (auto& [sdlId, finger] : fingers_) {
+    sample.touches.push_back({finger.id, finger.position});
+    finger.reported = true;
+  }
+  std::erase_if(fingers_, [](const auto& entry) { return entry.second.lifted; });
+  // The held left button is a finger too; the UI then follows it as a touch only, so a click
+  // is not counted twice (once for the mouse, once for the finger).
+  if (mouseAsTouch && mouseTouchDown_ && state_.mouseButtons.test(0)) {
+    sample.touches.push_back({kMouseFingerId, state_.mousePosition});
+    sample.mousePresent = false;
+  }
+  if (wheelAsPinch) AddPinch(sample);
+
+  state_.keysTapped.reset();
+  state_.mouseButtonsTapped.reset();
+  state_.scrollDelta = Vector2::Zero();
+  state_.canceledFingers.clear();
+  state_.text.clear();
+  pressedSinceSample_.reset();
+  buttonsPressedSinceSample_.reset();
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,291 @@
+#include "engine/gl/TextRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fribidi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine::gl {
+
+namespace {
+
+constexpr int kBold = 1;
+constexpr int kItalic = 2;
+constexpr char32_t kZeroWidthNoBreakSpace = 0xFEFF;
+constexpr const char* kFallbackFamily = "DejaVuSans";
+
+std::string StyleSuffix(int style) {
+  switch (style) {
+    case kBold:
+      return "-Bold";
+    case kItalic:
+      return "-Oblique";
+    case kBold | kItalic:
+      return "-BoldOblique";
+    default:
+      return "";
+  }
+}
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+}  // namespace
+
+void TextRenderer::FontCloser::operator()(TTF_Font* font) const {
+  TTF_CloseFont(font);
+}
+
+TextRenderer::TextRenderer() {
+  if (const char* dir = std::getenv("CORVANTEL_FONT_DIR"); dir != nullptr && *dir != '\0') {
+    fontDirectories_.emplace_back(dir);
+  }
+  fontDirectories_.emplace_back("/usr/share/fonts/truetype/dejavu");
+  ready_ = TTF_Init() == 0;
+  if (!ready_) Log::Error(std::string("Text is off: SDL_ttf did not start: ") + TTF_GetError());
+}
+
+TextRenderer::~TextRenderer() {
+  fonts_.clear();
+  if (ready_) TTF_Quit();
+}
+
+std::u32string TextRenderer::DecodeUtf8(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (b < 0x80) {
+      cp = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(0xFFFD);  // a stray continuation or invalid byte
+      ++i;
+      continue;
+    }
+    if (i + static_cast<std::size_t>(extra) >= utf8.size() && extra > 0) {
+      out.push_back(0xFFFD);  // cut short at the end
+      break;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+      if ((c & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string TextRenderer::EncodeUtf8(std::u32string_view text) {
+  std::string out;
+  for (const char32_t cp : text) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u32string TextRenderer::VisualLine(std::u32string_view logical) {
+  if (logical.empty()) return {};
+  std::vector<FriBidiChar> in(logical.begin(), logical.end());
+  std::vector<FriBidiChar> out(in.size() + 1, 0);
+  FriBidiParType direction = FRIBIDI_PAR_ON;  // from the first strong letter
+  const auto length = static_cast<FriBidiStrIndex>(in.size());
+  if (fribidi_log2vis(in.data(), length, &direction, out.data(), nullptr, nullptr, nullptr) == 0) {
+    return std::u32string(logical);
+  }
+  std::u32string visual;
+  visual.reserve(in.size());
+  for (FriBidiStrIndex i = 0; i < length; ++i) {
+    const auto cp = static_cast<char32_t>(out[static_cast<std::size_t>(i)]);
+    if (cp != kZeroWidthNoBreakSpace) visual.push_back(cp);
+  }
+  return visual;
+}
+
+TTF_Font* TextRenderer::Open(const std::string& family, int style, int pixelSize) {
+  const FontKey key{family, style, pixelSize};
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  for (const std::string& dir : fontDirectories_) {
+    const std::string path = dir + "/" + family + StyleSuffix(style) + ".ttf";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    if (font == nullptr) continue;
+    // FriBidi has put the line in display order already; HarfBuzz must not turn it again.
+    TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+    fonts_.emplace(key, FontPtr(font));
+    return font;
+  }
+  return nullptr;
+}
+
+TTF_Font* TextRenderer::FontFor(const TextRequest& request) {
+  if (!ready_ || request.pixelSize <= 0) return nullptr;
+  const int style = (request.bold ? kBold : 0) | (request.italic ? kItalic : 0);
+  const int size = std::clamp(request.pixelSize, 1, 512);
+  if (TTF_Font* font = Open(request.font, style, size)) return font;
+  // A missing style falls back to the family's regular face before another family.
+  if (style != 0) {
+    if (TTF_Font* font = Open(request.font, 0, size)) return font;
+  }
+  TTF_Font* fallback = nullptr;
+  if (request.font != kFallbackFamily) {
+    fallback = Open(kFallbackFamily, style, size);
+    if (fallback == nullptr && style != 0) fallback = Open(kFallbackFamily, 0, size);
+  }
+  if (missing_.insert(request.font).second) {
+    std::string where;
+    for (const std::string& dir : fontDirectories_)
+      where += (where.empty() ? "" : ", ") + dir;
+    Log::Error("Font \"" + request.font + "\" not found in " + where +
+               (fallback != nullptr ? "; DejaVuSans is used instead" : "; its text is not drawn"));
+  }
+  return fallback;
+}
+
+std::vector<std::string> TextRenderer::Lines(TTF_Font* font, const TextRequest& request) {
+  std::vector<std::string> lines;
+  std::string_view rest = request.text;
+  while (true) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view paragraph = rest.substr(0, end);
+    if (request.wrapWidth <= 0.0F) {
+      lines.emplace_back(paragraph);
+    } else {
+      // Greedy wrap at spaces in logical order; each line is reordered on its own.
+      std::string line;
+      std::size_t pos = 0;
+      while (pos <= paragraph.size()) {
+        std::size_t space = paragraph.find(' ', pos);
+        if (space == std::string_view::npos) space = paragraph.size();
+        const std::string word(paragraph.substr(pos, space - pos));
+        const std::string candidate = line.empty() ? word : line + " " + word;
+        int w = 0;
+        int h = 0;
+        const std::string visual = EncodeUtf8(VisualLine(DecodeUtf8(candidate)));
+        TTF_SizeUTF8(font, visual.c_str(), &w, &h);
+        if (!line.empty() && static_cast<float>(w) > request.wrapWidth) {
+          lines.push_back(line);
+          line = word;
+        } else {
+          line = candidate;
+        }
+        pos = space + 1;
+      }
+      lines.push_back(line);
+    }
+    if (end == std::string_view::npos) break;
+    rest = rest.substr(end + 1);
+  }
+  return lines;
+}
+
+bool TextRenderer::Measure(const TextRequest& request, int& width, int& height) {
+  width = 0;
+  height = 0;
+  TTF_Font* font = FontFor(request);
+  if (font == nullptr || request.text.empty()) return false;
+  const std::vector<std::string> lines = Lines(font, request);
+  const int lineHeight =
+      std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * request.lineSpacing)));
+  for (const std::string& line : lines) {
+    int w = 0;
+    int h = 0;
+    const std::string visual = EncodeUtf8(VisualLine(DecodeUtf8(line)));
+    if (!visual.empty()) TTF_SizeUTF8(font, visual.c_str(), &w, &h);
+    width = std::max(width, w);
+  }
+  height = lineHeight * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+  return width > 0 && height > 0;
+}
+
+TextImage TextRenderer::Render(const TextRequest& request) {
+  TextImage image;
+  TTF_Font* font = FontFor(request);
+  if (font == nullptr || request.text.empty()) return image;
+  const std::vector<std::string> lines = Lines(font, request);
+  const int lineHeight =
+      std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * request.lineSpacing)));
+  std::vector<SurfacePtr> rendered;
+  int width = 0;
+  for (const std::string& line : lines) {
+    const std::string visual = EncodeUtf8(VisualLine(DecodeUtf8(line)));
+    SDL_Surface* raw = visual.empty() ? nullptr
+                                      : TTF_RenderUTF8_Blended(font, visual.c_str(),
+                                                               SDL_Color{255, 255, 255, 255});
+    SurfacePtr argb;
+    if (raw != nullptr) {
+      argb.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
+      SDL_FreeSurface(raw);
+    }
+    if (argb) width = std::max(width, argb->w);
+    rendered.push_back(std::move(argb));
+  }
+  const int height = lineHeight * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+  if (width <= 0 || height <= 0) return image;
+  image.width = width;
+  image.height = height;
+  image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  for (std::size_t li = 0; li < rendered.size(); ++li) {
+    const SDL_Surface* s = rendered[li].get();
+    if (s == nullptr) continue;
+    const int x0 = static_cast<int>(
+        std::lround(static_cast<float>(width - s->w) * std::clamp(request.alignX, 0.0F, 1.0F)));
+    const int y0 = static_cast<int>(li) * lineHeight;
+    for (int y = 0; y < s->h && y0 + y < height; ++y) {
+      const auto* src =
+          static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+      std::uint8_t* dst =
+          image.rgba.data() + (static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x0)) *
+                                  4;
+      std::copy(src, src + static_cast<std::ptrdiff_t>(s->w) * 4, dst);
+    }
+  }
+  return image;
+}
+
+}  // namespace engine::gl

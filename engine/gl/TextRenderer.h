@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+// SDL_ttf's own declaration, repeated so this header needs no SDL include.
+typedef struct _TTF_Font TTF_Font;  // NOLINT(modernize-use-using,bugprone-reserved-identifier)
+
+namespace engine::gl {
+
+// A block of text drawn white with coverage in alpha; the UI tints it with the text's colour.
+struct TextImage {
+  int width = 0;                   // pixels
+  int height = 0;                  // pixels
+  std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, top row first
+  bool empty() const { return width == 0 || height == 0; }
+};
+
+// What to draw and how.
+struct TextRequest {
+  std::string text;                 // UTF-8, lines split at '\n'
+  std::string font = "DejaVuSans";  // family: the file name without style and extension
+  bool bold = false;
+  bool italic = false;
+  int pixelSize = 14;        // em size in screen pixels
+  float wrapWidth = 0.0F;    // pixels; 0 never wraps
+  float alignX = 0.0F;       // 0 left, 0.5 centre, 1 right: each line in the block
+  float lineSpacing = 1.0F;  // multiple of the font's line height
+};
+
+// Text through SDL2_ttf with Debian's DejaVu fonts. Each line goes through FriBidi first, so
+// Arabic is joined into its presentation forms and mixed Arabic, Latin and digit runs are put
+// in display order; the line is then drawn left to right. A font that cannot be found is logged
+// once ("Font \"<name>\" not found ...") and DejaVuSans stands in; when that is missing too,
+// text is not drawn (empty images), never a crash.
+class TextRenderer {
+ public:
+  TextRenderer();
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  // Folders searched for "<font>[-Bold|-Oblique|-BoldOblique].ttf", in order:
+  // $CORVANTEL_FONT_DIR, then Debian's DejaVu folder. Tests may replace them.
+  std::vector<std::string>& fontDirectories() { return fontDirectories_; }
+
+  TextImage Render(const TextRequest& request);
+  // Width and height in pixels that Render would give, without drawing.
+  bool Measure(const TextRequest& request, int& width, int& height);
+
+  // A logical UTF-8 line in display order, Arabic shaped, U+FEFF (left by FriBidi where a
+  // lam-alef ligature took two letters) removed. Public for tests.
+  static std::u32string VisualLine(std::u32string_view logical);
+  static std::u32string DecodeUtf8(std::string_view utf8);
+  static std::string EncodeUtf8(std::u32string_view text);
+
+ private:
+  using FontKey = std::tuple<std::string, int, int>;  // family, style bits, pixel size
+  struct FontCloser {
+    void operator()(TTF_Font* font) const;
+  };
+  using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
+
+  TTF_Font* FontFor(const TextRequest& request);
+  TTF_Font* Open(const std::string& family, int style, int pixelSize);
+  std::vector<std::string> Lines(TTF_Font* font, const TextRequest& request);
+
+  std::vector<std::string> fontDirectories_;
+  std::map<FontKey, FontPtr> fonts_;
+  std::set<std::string> missing_;  // families already reported
+  bool ready_ = false;             // TTF_Init worked
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "content/BuildList.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
+#include "kit/CarController.h"
+#include "kit/InputModel.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+class TestDriveSceneTest : public testing_support::EngineTest {
+ protected:
+  TestDriveSceneTest() {
+    kit::InputModel::Reset();
+    content::RegisterBuildList();
+    engine().LoadFirstScene("TestDrive");
+    car = engine::FindObjectOfType<kit::CarController>();
+  }
+  ~TestDriveSceneTest() override { kit::InputModel::Reset(); }
+
+  engine::Text* FindText(const std::string& objectName) const {
+    for (engine::Text* text : engine::FindObjectsOfType<engine::Text>()) {
+      if (text->gameObject().name == objectName) return text;
+    }
+    return nullptr;
+  }
+
+  engine::ScriptedInputBackend& keys = engine::Input::Script();
+  kit::CarController* car = nullptr;
+};
+
+TEST_F(TestDriveSceneTest, HasTheTrackTheCarTheCameraAndTheSigns) {
+  ASSERT_NE(car, nullptr);
+  const engine::Camera* camera = engine::Camera::main();
+  ASSERT_NE(camera, nullptr);
+  int pointLights = 0;
+  for (const engine::Light* light : engine::FindObjectsOfType<engine::Light>()) {
+    if (light->type == engine::LightType::kPoint) ++pointLights;
+  }
+  EXPECT_GE(pointLights, 4) << "lamp posts";
+  EXPECT_GT(engine::FindObjectsOfType<engine::MeshRenderer>().size(), 50U);
+  const engine::Text* portuguese = FindText("SignPt");
+  const engine::Text* arabic = FindText("SignAr");
+  ASSERT_NE(portuguese, nullptr);
+  ASSERT_NE(arabic, nullptr);
+  EXPECT_NE(portuguese->text().find("Atenção"), std::string::npos);
+  EXPECT_NE(arabic->text().find("الاختبار"), std::string::npos);
+
+  // Ramps face a car coming along +z: the slab tilts up towards +z and its near edge meets
+  // the ground.
+  int ramps = 0;
+  for (engine::MeshRenderer* r : engine::FindObjectsOfType<engine::MeshRenderer>()) {
+    if (r->gameObject().name != "Ramp") continue;
+    ++ramps;
+    const engine::Transform& t = r->transform();
+    EXPECT_LT(t.up().z, -0.1F);
+    const engine::Vector3 s = t.localScale();
+    const engine::Vector3 nearTopEdge = t.position() + t.up() * (s.y / 2) - t.forward() * (s.z / 2);
+    EXPECT_NEAR(nearTopEdge.y, 0.0F, 0.05F);
+  }
+  EXPECT_GE(ramps, 2);
+}
+
+// A scripted drive: throttle, steer, then reset; the label follows the car's speed.
+TEST_F(TestDriveSceneTest, KeysDriveTheCarAndTheSpeedLabelFollows) {
+  ASSERT_NE(car, nullptr);
+  engine::Text* speed = FindText("Speed");
+  ASSERT_NE(speed, nullptr);
+  Step(30);  // settle on the suspension
+  const engine::Vector3 start = car->transform().position();
+  EXPECT_EQ(speed->text(), "0 km/h");
+
+  keys.PressKey(engine::KeyCode::kW);
+  StepSeconds(4.0);
+  const float kmh = car->speedPerHour();
+  EXPECT_GT(kmh, 30.0F);
+  EXPECT_EQ(speed->text(), std::to_string(std::lround(kmh)) + " km/h");
+  EXPECT_GT(car->transform().position().z - start.z, 20.0F) << "drove forward, along +z";
+
+  keys.PressKey(engine::KeyCode::kLeftArrow);
+  StepSeconds(1.0);
+  EXPECT_LT(car->transform().position().x, start.x - 0.5F) << "steered left";
+  keys.ReleaseAll();
+
+  keys.TapKey(engine::KeyCode::kR);
+  Step();
+  EXPECT_LT(car->speedPerHour(), 1.0F) << "R stops the car and puts it upright";
+  EXPECT_GT(car->transform().up().y, 0.99F);
+}
+
+}  // namespace
