@@ -57,6 +57,7 @@ using engine::Color;
 using engine::Vector2;
 
 constexpr Color kPanelColor{0.08F, 0.1F, 0.16F, 0.92F};
+constexpr Color kPopupColor{0.11F, 0.14F, 0.24F, 1.0F};
 constexpr Color kButtonColor{0.95F, 0.55F, 0.12F, 1.0F};
 constexpr Color kSecondaryButton{0.22F, 0.3F, 0.45F, 1.0F};
 constexpr Color kTextColor{0.97F, 0.97F, 0.97F, 1.0F};
@@ -182,6 +183,18 @@ std::shared_ptr<engine::Texture> SpeakerIcon(const std::string& name, bool on) {
   return engine::Texture::FromPixels(kSize, kSize, std::move(rgba), name);
 }
 
+// The level in use is the one button that cannot be pressed; it is drawn in the highlight
+// colour so the row shows the choice.
+void PaintLevels(const game::GameOptions& options) {
+  for (const engine::Ref<engine::Button>& button : options.qualityButtons) {
+    engine::Button* b = button.Get();
+    if (b == nullptr) continue;
+    if (auto* image = b->GetComponent<engine::Image>()) {
+      image->color() = b->interactable() ? kSecondaryButton : kButtonColor;
+    }
+  }
+}
+
 struct Popups {
   game::Aviso* aviso = nullptr;
   game::UnlockPanel* unlock = nullptr;
@@ -195,7 +208,7 @@ engine::RectTransform& PopupLayers(engine::GameObject& popup, game::PopupAnimati
   animations.background =
       engine::Ref<engine::CanvasGroup>(back.gameObject().AddComponent<engine::CanvasGroup>());
   engine::RectTransform& front = Rect("Foreground", popup.transform(), {0.0F, 0.0F}, boxSize);
-  Panel(front, kPanelColor);
+  Panel(front, kPopupColor);
   animations.foreground =
       engine::Ref<engine::CanvasGroup>(front.gameObject().AddComponent<engine::CanvasGroup>());
   return front;
@@ -304,7 +317,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   engine::Text& coinsLabel = WalletPill("Coins", headerRect, {-700.0F, 0.0F}, kCoinColor);
   engine::Text& rubyLabel = WalletPill("Ruby", headerRect, {-420.0F, 0.0F}, kRubyColor);
   game::CustomButton& muteButton =
-      MenuButton("Mute", headerRect, {860.0F, 0.0F}, {100.0F, 100.0F}, "", kSecondaryButton);
+      MenuButton("Mute", headerRect, {860.0F, 0.0F}, {100.0F, 100.0F}, "", Color::White());
 
   auto& menu = menuObject.AddComponent<game::MenuUI>();
   menu.loadingScreen = engine::Ref<game::LoadingScreen>(loading);
@@ -351,7 +364,10 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
     game::CustomButton& level = MenuButton("Quality" + std::to_string(i), optionsBox, {x, 140.0F},
                                            {220.0F, 100.0F}, levelNames[i], kButtonColor, 34);
     const int index = static_cast<int>(i);
-    level.onClick().AddListener([optionsRef, index] { optionsRef->SetQuality(index); });
+    level.onClick().AddListener([optionsRef, index] {
+      optionsRef->SetQuality(index);
+      PaintLevels(*optionsRef);
+    });
     options.qualityButtons.emplace_back(level);
   }
   engine::Toggle& shadows = MenuToggle("Shadows", optionsBox, {-300.0F, -40.0F}, "Sombras");
@@ -383,7 +399,10 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
                        engine::Ref<game::AnimatedPanel>(musicPanel)};
   animations.header = engine::Ref<game::AnimatedPanel>(header);
   const engine::Ref<game::MenuAnimations> animationsRef(animations);
-  optionsButton.onClick().AddListener([animationsRef] { animationsRef->TogglePanel(1); });
+  optionsButton.onClick().AddListener([animationsRef, optionsRef] {
+    PaintLevels(*optionsRef);
+    animationsRef->TogglePanel(1);
+  });
   musicButton.onClick().AddListener([animationsRef] { animationsRef->TogglePanel(2); });
   optionsBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
   musicBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
