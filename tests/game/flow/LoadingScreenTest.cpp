@@ -53,7 +53,7 @@ class LoadingScreenTest : public testing_support::EngineTest {
     engine::GameObject& root = engine::GameObject::CreateWith<engine::RectTransform>("Loading");
     root.AddComponent<engine::Canvas>();
     auto& music = root.AddComponent<engine::AudioSource>();
-    music.clip = engine::AudioClip::Create("music", 44100 * 60, 1, 44100);
+    music.clip = engine::AudioClip::Create("music", 44100LL * 60, 1, 44100);
     music.loop = true;
     music.volume = 0.6F;
     auto& loading = root.AddComponent<LoadingScreen>();

@@ -41,7 +41,7 @@ class MusicTest : public testing_support::EngineTest {
           music = &root.AddComponent<RandomMusicMenu>();
           music->source = source;
           for (const char* name : {"a", "b", "c", "d"}) {
-            music->clips.push_back(engine::AudioClip::Create(name, 44100 * 30, 1, 44100));
+            music->clips.push_back(engine::AudioClip::Create(name, 44100LL * 30, 1, 44100));
           }
           engine::GameObject& buttonObject = engine::GameObject::Create("Mute", &root.transform());
           image = &buttonObject.AddComponent<engine::Image>();
