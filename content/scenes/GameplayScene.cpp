@@ -84,7 +84,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   canvasObject.AddComponent<engine::Canvas>();
   engine::Transform& canvas = canvasObject.transform();
 
-  engine::RectTransform& coinsRect = Rect("Coins", canvas, {-120.0F, -70.0F}, {280.0F, 90.0F});
+  engine::RectTransform& coinsRect = Rect("Coins", canvas, {-170.0F, -70.0F}, {280.0F, 90.0F});
   coinsRect.SetAnchors({1.0F, 1.0F}, {1.0F, 1.0F});
   coinsRect.gameObject().AddComponent<engine::Image>().color() =
       engine::Color{0.0F, 0.0F, 0.0F, 0.5F};
