@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Objects.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -21,7 +22,12 @@ float LoadingScreen::ProgressFill(float progress) {
 }
 
 void LoadingScreen::LoadGameplay(const std::string& mapName) {
+  if (loading_) {
+    engine::Log::Warning("LoadingScreen: already loading; \"" + mapName + "\" ignored");
+    return;
+  }
   engine::CanvasGroup& cover = *loadingBackground;
+  loading_ = true;
   cover.blocksRaycasts() = true;
   cover.gameObject().SetActive(true);
   engine::Tweens::Fade(*this, cover, 1.0F, kFadeInSeconds).OnComplete([this, mapName] {
@@ -49,6 +55,7 @@ engine::Routine LoadingScreen::GameplayLoad(std::string mapName) {
 }
 
 void LoadingScreen::OnGameplayLoaded() {
+  loading_ = false;
   // A music source that went with the menu scene counts as none: the cover then stays up.
   engine::AudioSource* music = source.Get();
   if (music == nullptr) return;
@@ -71,6 +78,11 @@ void LoadingScreen::LoadMenu() {
     throw engine::UnknownSceneError(std::string("No scene named \"") + kMenuScene +
                                     "\" in the build");
   }
+  if (loading_) {
+    engine::Log::Warning("LoadingScreen: already loading; the menu is not loaded again");
+    return;
+  }
+  loading_ = true;
   if (engine::CanvasGroup* cover = loadingBackground.Get()) cover->gameObject().SetActive(true);
   StartRoutine(MenuLoad());
 }

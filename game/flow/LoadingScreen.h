@@ -25,6 +25,7 @@ class LoadingScreen : public engine::Component {
   engine::Ref<engine::AudioSource> source;             // the menu music fading with the cover
 
   // Fades the cover in over 1 s, then keeps this object across the load of `mapName`.
+  // While a load is under way a second request (a double tap on play) is ignored.
   void LoadGameplay(const std::string& mapName);
   // Loads "Menu" a frame later; once it is there this object is destroyed and time runs at
   // normal speed again. Throws engine::UnknownSceneError at once when the build has no
@@ -46,6 +47,8 @@ class LoadingScreen : public engine::Component {
   engine::Routine MenuLoad();
   void OnGameplayLoaded();
   void OnMenuLoaded();
+
+  bool loading_ = false;  // a scene load has been asked for and has not finished
 };
 
 }  // namespace game

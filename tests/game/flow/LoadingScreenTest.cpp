@@ -146,6 +146,23 @@ TEST_F(LoadingScreenTest, BackToTheMenuFromAPausedGameRestoresNormalTime) {
   EXPECT_NE(engine::FindObjectOfType<LoadingScreen>(), screen);
 }
 
+TEST_F(LoadingScreenTest, SecondRequestWhileLoadingIsIgnored) {
+  int loads = 0;
+  engine::SceneManager::sceneLoaded().AddListener([&loads](engine::Scene&) { ++loads; });
+  screen->LoadGameplay("Gameplay");
+  StepSeconds(0.5);
+  screen->LoadGameplay("Gameplay");
+  StepSeconds(2.0);
+  EXPECT_EQ(ActiveScene(), "Gameplay");
+  EXPECT_EQ(loads, 1);
+
+  screen->LoadMenu();
+  screen->LoadMenu();
+  Step(6);
+  EXPECT_EQ(ActiveScene(), "Menu");
+  EXPECT_EQ(loads, 2);
+}
+
 TEST_F(LoadingScreenTest, UnknownSceneLeavesTheCoverUp) {
   screen->LoadGameplay("Nowhere");
   StepSeconds(1.5);
