@@ -1,5 +1,6 @@
 #include "content/BuildList.h"
 
+#include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
 #include "content/scenes/TestDriveScene.h"
@@ -9,6 +10,7 @@ namespace content {
 
 void RegisterBuildList() {
   engine::SceneManager::AddToBuild("Menu", BuildMenuScene);
+  engine::SceneManager::AddToBuild("Gameplay", BuildGameplayScene);
   engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
 }

@@ -1,14 +1,442 @@
 #include "content/scenes/MenuScene.h"
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Resources.h"
+#include "engine/core/math/Color.h"
+#include "engine/core/math/Vector2.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAnchor.h"
+#include "engine/ui/Toggle.h"
 #include "game/data/Save.h"
+#include "game/flow/GameOptions.h"
+#include "game/flow/LoadingScreen.h"
+#include "game/flow/OrientationManager.h"
+#include "game/store/Aviso.h"
+#include "game/store/UnlockPanel.h"
+#include "game/ui/ChildFitSize.h"
+#include "game/ui/ClickSound.h"
+#include "game/ui/CustomButton.h"
+#include "game/ui/GradientPanel.h"
+#include "game/ui/IntroductionAnim.h"
+#include "game/ui/MainPanel.h"
+#include "game/ui/MenuAnimations.h"
+#include "game/ui/MenuClickSound.h"
+#include "game/ui/MenuPanel.h"
+#include "game/ui/MenuUI.h"
+#include "game/ui/MusicManager.h"
+#include "game/ui/MuteMusicButton.h"
+#include "game/ui/PersistRotation.h"
+#include "game/ui/RandomMusicMenu.h"
+#include "game/ui/TopPanel.h"
 
 namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::Vector2;
+
+constexpr Color kPanelColor{0.08F, 0.1F, 0.16F, 0.92F};
+constexpr Color kPopupColor{0.11F, 0.14F, 0.24F, 1.0F};
+constexpr Color kButtonColor{0.95F, 0.55F, 0.12F, 1.0F};
+constexpr Color kSecondaryButton{0.22F, 0.3F, 0.45F, 1.0F};
+constexpr Color kTextColor{0.97F, 0.97F, 0.97F, 1.0F};
+constexpr Color kCoinColor{1.0F, 0.84F, 0.25F, 1.0F};
+constexpr Color kRubyColor{0.95F, 0.3F, 0.45F, 1.0F};
+
+engine::RectTransform& Rect(const std::string& name, engine::Transform& parent, Vector2 position,
+                            Vector2 size) {
+  engine::GameObject& object = engine::GameObject::CreateWith<engine::RectTransform>(name, &parent);
+  auto& rect = static_cast<engine::RectTransform&>(object.transform());
+  rect.SetSizeDelta(size);
+  rect.SetAnchoredPosition(position);
+  return rect;
+}
+
+// A rectangle over the whole parent.
+engine::RectTransform& Stretch(const std::string& name, engine::Transform& parent) {
+  engine::RectTransform& rect = Rect(name, parent, {0.0F, 0.0F}, {0.0F, 0.0F});
+  rect.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
+  return rect;
+}
+
+engine::Text& Label(const std::string& name, engine::Transform& parent, Vector2 position,
+                    Vector2 size, int fontSize, const std::string& text,
+                    engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter) {
+  engine::RectTransform& rect = Rect(name, parent, position, size);
+  auto& label = rect.gameObject().AddComponent<engine::Text>();
+  label.text() = text;
+  label.fontSize() = fontSize;
+  label.alignment() = alignment;
+  label.raycastTarget() = false;
+  label.color() = kTextColor;
+  return label;
+}
+
+engine::Image& Panel(engine::RectTransform& rect, Color color) {
+  auto& image = rect.gameObject().AddComponent<engine::Image>();
+  image.color() = color;
+  return image;
+}
+
+// A shrinking button with a label that plays the menu's click.
+game::CustomButton& MenuButton(const std::string& name, engine::Transform& parent, Vector2 position,
+                               Vector2 size, const std::string& text, Color color = kButtonColor,
+                               int fontSize = 44) {
+  engine::RectTransform& rect = Rect(name, parent, position, size);
+  engine::Image& image = Panel(rect, color);
+  Label("Label", rect, {0.0F, 0.0F}, size, fontSize, text);
+  auto& button = rect.gameObject().AddComponent<game::CustomButton>();
+  button.targetGraphic() = engine::Ref<engine::Graphic>(image);
+  rect.gameObject().AddComponent<game::MenuClickSound>();
+  return button;
+}
+
+engine::Toggle& MenuToggle(const std::string& name, engine::Transform& parent, Vector2 position,
+                           const std::string& text) {
+  engine::RectTransform& rect = Rect(name, parent, position, {520.0F, 80.0F});
+  engine::RectTransform& box = Rect("Box", rect, {-220.0F, 0.0F}, {64.0F, 64.0F});
+  engine::Image& boxImage = Panel(box, kSecondaryButton);
+  engine::RectTransform& check = Rect("Check", box, {0.0F, 0.0F}, {40.0F, 40.0F});
+  engine::Image& mark = Panel(check, kButtonColor);
+  mark.raycastTarget() = false;
+  Label("Label", rect, {50.0F, 0.0F}, {400.0F, 80.0F}, 40, text, engine::TextAnchor::kMiddleLeft);
+  auto& toggle = rect.gameObject().AddComponent<engine::Toggle>();
+  toggle.targetGraphic() = engine::Ref<engine::Graphic>(boxImage);
+  toggle.graphic() = engine::Ref<engine::Graphic>(mark);
+  rect.gameObject().AddComponent<game::MenuClickSound>();
+  return toggle;
+}
+
+std::shared_ptr<engine::AudioClip> Clip(const std::string& asset) {
+  const std::optional<std::filesystem::path> path = engine::Resources::Find(asset);
+  if (!path) {
+    engine::Log::Error("Missing audio asset " + asset);
+    return nullptr;
+  }
+  return engine::AudioClip::Load(*path);
+}
+
+// A wallet figure on a pill that grows with its text.
+engine::Text& WalletPill(const std::string& name, engine::Transform& parent, Vector2 position,
+                         Color color) {
+  engine::RectTransform& pill = Rect(name, parent, position, {240.0F, 80.0F});
+  Panel(pill, Color{0.0F, 0.0F, 0.0F, 0.45F});
+  engine::Text& figure = Label("Figure", pill, {0.0F, 0.0F}, {240.0F, 80.0F}, 44, "0");
+  figure.color() = color;
+  auto& fit = pill.gameObject().AddComponent<game::ChildFitSize>();
+  fit.fitWidth = true;
+  fit.min = {200.0F, 80.0F};
+  return figure;
+}
+
+// A small speaker drawn in code, with sound waves when on and a cross when off.
+std::shared_ptr<engine::Texture> SpeakerIcon(const std::string& name, bool on) {
+  constexpr int kSize = 48;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize * kSize * 4), 0);
+  auto put = [&rgba](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
+    const std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
+    rgba[i] = r;
+    rgba[i + 1] = g;
+    rgba[i + 2] = b;
+    rgba[i + 3] = 255;
+  };
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const int dy = y - kSize / 2;
+      const bool box = x >= 8 && x < 16 && dy >= -6 && dy < 6;
+      const bool cone = x >= 16 && x < 26 && dy >= -(x - 10) && dy < (x - 10);
+      if (box || cone) put(x, y, 245, 245, 245);
+      if (on) {
+        const float d = std::hypot(static_cast<float>(x - 20), static_cast<float>(dy));
+        const bool wave = x > 28 && ((d > 12.0F && d < 15.0F) || (d > 18.0F && d < 21.0F)) &&
+                          std::abs(dy) < x - 18;
+        if (wave) put(x, y, 120, 230, 140);
+      } else {
+        const int cx = x - 36;
+        if (std::abs(cx - dy) <= 1 && std::abs(dy) <= 8) put(x, y, 240, 80, 80);
+        if (std::abs(cx + dy) <= 1 && std::abs(dy) <= 8) put(x, y, 240, 80, 80);
+      }
+    }
+  }
+  return engine::Texture::FromPixels(kSize, kSize, std::move(rgba), name);
+}
+
+// The level in use is the one button that cannot be pressed; it is drawn in the highlight
+// colour so the row shows the choice.
+void PaintLevels(const game::GameOptions& options) {
+  for (const engine::Ref<engine::Button>& button : options.qualityButtons) {
+    engine::Button* b = button.Get();
+    if (b == nullptr) continue;
+    if (auto* image = b->GetComponent<engine::Image>()) {
+      image->color() = b->interactable() ? kSecondaryButton : kButtonColor;
+    }
+  }
+}
+
+struct Popups {
+  game::Aviso* aviso = nullptr;
+  game::UnlockPanel* unlock = nullptr;
+};
+
+// Background and foreground layers of a popup, the way PopupAnimations fades them.
+engine::RectTransform& PopupLayers(engine::GameObject& popup, game::PopupAnimations& animations,
+                                   Vector2 boxSize) {
+  engine::RectTransform& back = Stretch("Background", popup.transform());
+  Panel(back, Color{0.0F, 0.0F, 0.0F, 0.6F});
+  animations.background =
+      engine::Ref<engine::CanvasGroup>(back.gameObject().AddComponent<engine::CanvasGroup>());
+  engine::RectTransform& front = Rect("Foreground", popup.transform(), {0.0F, 0.0F}, boxSize);
+  Panel(front, kPopupColor);
+  animations.foreground =
+      engine::Ref<engine::CanvasGroup>(front.gameObject().AddComponent<engine::CanvasGroup>());
+  return front;
+}
+
+Popups BuildPopups(engine::Transform& canvas,
+                   const std::shared_ptr<engine::AudioClip>& unlockClip) {
+  Popups popups;
+  engine::RectTransform& avisoRect = Stretch("Aviso", canvas);
+  auto& aviso = avisoRect.gameObject().AddComponent<game::Aviso>();
+  engine::RectTransform& box = PopupLayers(avisoRect.gameObject(), aviso, {900.0F, 460.0F});
+  aviso.description =
+      engine::Ref<engine::Text>(Label("Description", box, {0.0F, 70.0F}, {820.0F, 220.0F}, 46, ""));
+  game::CustomButton& ok = MenuButton("OK", box, {200.0F, -150.0F}, {300.0F, 100.0F}, "OK");
+  game::CustomButton& deny =
+      MenuButton("Cancel", box, {-200.0F, -150.0F}, {300.0F, 100.0F}, "Cancelar", kSecondaryButton);
+  aviso.denyButton = engine::Ref<engine::Button>(deny);
+  const engine::Ref<game::Aviso> avisoRef(aviso);
+  ok.onClick().AddListener([avisoRef] { avisoRef->OK(); });
+  deny.onClick().AddListener([avisoRef] { avisoRef->CANCEL(); });
+  avisoRect.gameObject().SetActive(false);
+  popups.aviso = &aviso;
+
+  engine::RectTransform& unlockRect = Stretch("UnlockPanel", canvas);
+  auto& unlock = unlockRect.gameObject().AddComponent<game::UnlockPanel>();
+  engine::RectTransform& stage = PopupLayers(unlockRect.gameObject(), unlock, {700.0F, 620.0F});
+  engine::RectTransform& flare = Rect("Flare", stage, {0.0F, 60.0F}, {520.0F, 520.0F});
+  Panel(flare, Color{1.0F, 0.85F, 0.35F, 0.25F}).raycastTarget() = false;
+  unlock.flare = engine::Ref<engine::Transform>(flare);
+  engine::RectTransform& icon = Rect("Icon", stage, {0.0F, 60.0F}, {320.0F, 200.0F});
+  unlock.icon = engine::Ref<engine::Image>(Panel(icon, Color::White()));
+  unlock.unlockClip = unlockClip;
+  game::CustomButton& close = MenuButton("Close", stage, {0.0F, -240.0F}, {300.0F, 100.0F}, "OK");
+  const engine::Ref<game::UnlockPanel> unlockRef(unlock);
+  close.onClick().AddListener([unlockRef] { unlockRef->Dismis(); });
+  unlockRect.gameObject().SetActive(false);
+  popups.unlock = &unlock;
+  return popups;
+}
+
+// The loading canvas: the cover with its progress bar, and the menu music, which fades out
+// with the cover after it has carried itself into the next scene.
+game::LoadingScreen& BuildLoadingScreen() {
+  engine::GameObject& root = engine::GameObject::CreateWith<engine::RectTransform>("LoadingScreen");
+  root.AddComponent<engine::Canvas>().sortOrder() = 100;
+  auto& music = root.AddComponent<engine::AudioSource>();
+  music.loop = true;
+  music.playOnAwake = false;
+  music.volume = 0.6F;
+  auto& loading = root.AddComponent<game::LoadingScreen>();
+  loading.source = engine::Ref<engine::AudioSource>(music);
+
+  engine::RectTransform& cover = Stretch("Cover", root.transform());
+  Panel(cover, Color{0.03F, 0.04F, 0.08F, 1.0F});
+  auto& group = cover.gameObject().AddComponent<engine::CanvasGroup>();
+  group.alpha() = 0.0F;
+  loading.loadingBackground = engine::Ref<engine::CanvasGroup>(group);
+  Label("Title", cover, {0.0F, 80.0F}, {1200.0F, 120.0F}, 64, "Carregando...");
+  engine::RectTransform& track = Rect("Track", cover, {0.0F, -60.0F}, {1000.0F, 36.0F});
+  Panel(track, Color{0.2F, 0.22F, 0.3F, 1.0F});
+  engine::RectTransform& bar = Rect("Fill", track, {0.0F, 0.0F}, {1000.0F, 36.0F});
+  engine::Image& fill = Panel(bar, kButtonColor);
+  fill.type() = engine::ImageType::kFilled;
+  fill.fillMethod() = engine::FillMethod::kHorizontal;
+  fill.SetFillAmount(0.0F);
+  loading.fill = engine::Ref<engine::Image>(fill);
+  loading.errorMessage =
+      engine::Ref<engine::Text>(Label("Error", cover, {0.0F, -160.0F}, {1200.0F, 80.0F}, 36, ""));
+  cover.gameObject().SetActive(false);
+  return loading;
+}
+
+}  // namespace
 
 void BuildMenuScene(engine::Scene& /*scene*/) {
   engine::GameObject::Create("Menu");
   // Loads the player's files, or writes the first-run ones, in the scene's creation step.
   engine::GameObject::Create("Save").AddComponent<game::Save>();
+  engine::GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
+
+  const std::shared_ptr<engine::AudioClip> click = Clip("Sounds/Click");
+  game::LoadingScreen& loading = BuildLoadingScreen();
+
+  // The menu interface.
+  engine::GameObject& canvasObject =
+      engine::GameObject::CreateWith<engine::RectTransform>("MenuCanvas");
+  canvasObject.AddComponent<engine::Canvas>();
+  engine::Transform& canvas = canvasObject.transform();
+  engine::RectTransform& backdrop = Stretch("Backdrop", canvas);
+  auto& gradient = backdrop.gameObject().AddComponent<game::GradientPanel>();
+  gradient.color() = Color{0.04F, 0.06F, 0.14F, 1.0F};
+  gradient.secondaryColor = Color{0.16F, 0.36F, 0.66F, 1.0F};
+
+  engine::GameObject& menuObject = engine::GameObject::Create("MenuUI", &canvas);
+  auto& sfx = menuObject.AddComponent<engine::AudioSource>();
+  sfx.playOnAwake = false;
+
+  // Header: the wallet and the mute button, kept over the home and options panels.
+  engine::RectTransform& headerRect = Rect("Header", canvas, {0.0F, -70.0F}, {0.0F, 140.0F});
+  headerRect.SetAnchors({0.0F, 1.0F}, {1.0F, 1.0F});
+  Panel(headerRect, Color{0.0F, 0.0F, 0.0F, 0.35F});
+  auto& header = headerRect.gameObject().AddComponent<game::TopPanel>();
+  header.group =
+      engine::Ref<engine::CanvasGroup>(headerRect.gameObject().AddComponent<engine::CanvasGroup>());
+  header.content = engine::Ref<engine::RectTransform>(headerRect);
+  engine::Text& coinsLabel = WalletPill("Coins", headerRect, {-700.0F, 0.0F}, kCoinColor);
+  engine::Text& rubyLabel = WalletPill("Ruby", headerRect, {-420.0F, 0.0F}, kRubyColor);
+  game::CustomButton& muteButton =
+      MenuButton("Mute", headerRect, {860.0F, 0.0F}, {100.0F, 100.0F}, "", Color::White());
+
+  auto& menu = menuObject.AddComponent<game::MenuUI>();
+  menu.loadingScreen = engine::Ref<game::LoadingScreen>(loading);
+  menu.t_Coins = engine::Ref<engine::Text>(coinsLabel);
+  menu.t_Ruby = engine::Ref<engine::Text>(rubyLabel);
+  menu.SFX = engine::Ref<engine::AudioSource>(sfx);
+  menu.click = click;
+
+  // Panels.
+  engine::RectTransform& homeRect = Stretch("Home", canvas);
+  auto& home = homeRect.gameObject().AddComponent<game::MainPanel>();
+  home.group =
+      engine::Ref<engine::CanvasGroup>(homeRect.gameObject().AddComponent<engine::CanvasGroup>());
+  home.keepHeader = true;
+  Label("Title", homeRect, {0.0F, 250.0F}, {1400.0F, 180.0F}, 120, "CORVANTEL").color() =
+      kCoinColor;
+  game::CustomButton& play = MenuButton("Play", homeRect, {0.0F, 40.0F}, {520.0F, 120.0F}, "Jogar");
+  game::CustomButton& optionsButton = MenuButton("Options", homeRect, {0.0F, -110.0F},
+                                                 {520.0F, 110.0F}, "Opções", kSecondaryButton);
+  game::CustomButton& musicButton = MenuButton("Musics", homeRect, {0.0F, -250.0F},
+                                               {520.0F, 110.0F}, "Músicas", kSecondaryButton);
+  auto& playSound = play.gameObject().AddComponent<game::ClickSound>();
+  playSound.audioSource = engine::Ref<engine::AudioSource>(sfx);
+  playSound.clip = click;
+  // Slides the home panel's content; no offset keeps it where the layout puts it.
+  engine::RectTransform& slide = Rect("Slide", homeRect, {0.0F, 0.0F}, {0.0F, 0.0F});
+  slide.gameObject().AddComponent<game::MenuPanel>().rect =
+      engine::Ref<engine::RectTransform>(slide);
+
+  engine::RectTransform& optionsRect = Stretch("OptionsPanel", canvas);
+  auto& optionsPanel = optionsRect.gameObject().AddComponent<game::MainPanel>();
+  optionsPanel.group = engine::Ref<engine::CanvasGroup>(
+      optionsRect.gameObject().AddComponent<engine::CanvasGroup>());
+  optionsPanel.keepHeader = true;
+  engine::RectTransform& optionsBox = Rect("Box", optionsRect, {0.0F, -60.0F}, {1500.0F, 760.0F});
+  Panel(optionsBox, kPanelColor);
+  Label("Title", optionsBox, {0.0F, 300.0F}, {1200.0F, 100.0F}, 64, "Gráficos");
+  auto& options = optionsRect.gameObject().AddComponent<game::GameOptions>();
+  const engine::Ref<game::GameOptions> optionsRef(options);
+  const std::vector<std::string> levelNames = {"Mínima", "Baixa",      "Média",
+                                               "Alta",   "Muito alta", "Ultra"};
+  for (std::size_t i = 0; i < levelNames.size(); ++i) {
+    const float x = -600.0F + 240.0F * static_cast<float>(i);
+    game::CustomButton& level = MenuButton("Quality" + std::to_string(i), optionsBox, {x, 140.0F},
+                                           {220.0F, 100.0F}, levelNames[i], kButtonColor, 34);
+    const int index = static_cast<int>(i);
+    level.onClick().AddListener([optionsRef, index] {
+      optionsRef->SetQuality(index);
+      PaintLevels(*optionsRef);
+    });
+    options.qualityButtons.emplace_back(level);
+  }
+  engine::Toggle& shadows = MenuToggle("Shadows", optionsBox, {-300.0F, -40.0F}, "Sombras");
+  engine::Toggle& reflections = MenuToggle("Reflections", optionsBox, {300.0F, -40.0F}, "Reflexos");
+  shadows.onValueChanged().AddListener([optionsRef](bool on) { optionsRef->SetBakedShadows(on); });
+  reflections.onValueChanged().AddListener(
+      [optionsRef](bool on) { optionsRef->SetGlobalReflection(on); });
+  options.toggleShadows = engine::Ref<engine::Toggle>(shadows);
+  options.toggleReflections = engine::Ref<engine::Toggle>(reflections);
+  game::CustomButton& optionsBack =
+      MenuButton("Back", optionsBox, {0.0F, -270.0F}, {400.0F, 100.0F}, "Voltar", kSecondaryButton);
+
+  engine::RectTransform& musicRect = Stretch("MusicPanel", canvas);
+  auto& musicPanel = musicRect.gameObject().AddComponent<game::MainPanel>();
+  musicPanel.group =
+      engine::Ref<engine::CanvasGroup>(musicRect.gameObject().AddComponent<engine::CanvasGroup>());
+  engine::RectTransform& musicBox = Rect("Box", musicRect, {0.0F, 0.0F}, {1500.0F, 900.0F});
+  Panel(musicBox, kPanelColor);
+  engine::Text& musicList = Label("List", musicBox, {0.0F, 60.0F}, {1400.0F, 700.0F}, 34, "",
+                                  engine::TextAnchor::kUpperLeft);
+  musicRect.gameObject().AddComponent<game::MusicManager>().debugMusics =
+      engine::Ref<engine::Text>(musicList);
+  game::CustomButton& musicBack =
+      MenuButton("Back", musicBox, {0.0F, -370.0F}, {400.0F, 100.0F}, "Voltar", kSecondaryButton);
+
+  auto& animations = canvasObject.AddComponent<game::MenuAnimations>();
+  animations.panels = {engine::Ref<game::AnimatedPanel>(home),
+                       engine::Ref<game::AnimatedPanel>(optionsPanel),
+                       engine::Ref<game::AnimatedPanel>(musicPanel)};
+  animations.header = engine::Ref<game::AnimatedPanel>(header);
+  const engine::Ref<game::MenuAnimations> animationsRef(animations);
+  optionsButton.onClick().AddListener([animationsRef, optionsRef] {
+    PaintLevels(*optionsRef);
+    animationsRef->TogglePanel(1);
+  });
+  musicButton.onClick().AddListener([animationsRef] { animationsRef->TogglePanel(2); });
+  optionsBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
+  musicBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
+
+  const Popups popups = BuildPopups(canvas, Clip("Sounds/Unlock"));
+  const engine::Ref<game::Aviso> aviso(popups.aviso);
+  const engine::Ref<game::MenuUI> menuRef(menu);
+  play.onClick().AddListener([aviso, menuRef] {
+    aviso->Show(
+        "Começar a corrida?", [menuRef] { menuRef->LoadGameSample(); }, [] {});
+  });
+
+  // Music: a random track on the loading screen's source, so it can fade with the cover.
+  auto& music = engine::GameObject::Create("Music").AddComponent<game::RandomMusicMenu>();
+  music.source = loading.source;
+  for (const char* track : {"Music/MenuTrack1", "Music/MenuTrack2", "Music/MenuTrack3"}) {
+    if (std::shared_ptr<engine::AudioClip> clip = Clip(track)) music.clips.push_back(clip);
+  }
+  auto& mute = muteButton.gameObject().AddComponent<game::MuteMusicButton>();
+  mute.btn = engine::Ref<game::CustomButton>(muteButton);
+  mute.mute = engine::Sprite(SpeakerIcon("MusicOff", false));
+  mute.notmute = engine::Sprite(SpeakerIcon("MusicOn", true));
+
+  // The opening shot: the camera rig tilts down while the interface waits; the stand keeps
+  // its heading without pitching.
+  engine::GameObject& director = engine::GameObject::Create("Director");
+  engine::GameObject& intro = engine::GameObject::Create("Introduction");
+  auto& introduction = intro.AddComponent<game::IntroductionAnim>();
+  introduction.director = engine::Ref<engine::Transform>(director.transform());
+  introduction.ui = engine::Ref<engine::GameObject>(canvasObject);
+  introduction.interval = 1.0F;
+  introduction.ease = engine::Ease::kOutCubic;
+  introduction.inactivateOnFinish = true;
+  engine::GameObject::Create("Stand").AddComponent<game::PersistRotation>();
 }
 
 }  // namespace content

@@ -1,0 +1,124 @@
+#include "game/flow/GameOptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "engine/core/Platform.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/ShaderGlobals.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kQuality = "quality";
+constexpr const char* kBakedLights = "baked_lights";
+constexpr const char* kGlobalReflection = "global_reflection";
+constexpr const char* kObsoleteQuality = "quality_level";
+constexpr const char* kDisableBake = "DISABLEBAKE_ON";
+constexpr const char* kGlobalReflectionKeyword = "GLOBALREFLECTION_ON";
+
+float Clamp01(float value) {
+  return std::isnan(value) ? 0.0F : std::clamp(value, 0.0F, 1.0F);
+}
+
+void ShowToggle(const engine::Ref<engine::Toggle>& toggle, bool on) {
+  // Shown only: the toggles' listeners call back into these options, and the stored choice
+  // must not be overwritten by the display.
+  if (engine::Toggle* t = toggle.Get()) t->SetIsOn(on, false);
+}
+}  // namespace
+
+int& GameOptions::targetFrameRate() {
+  static int rate = 0;
+  return rate;
+}
+
+void GameOptions::OnCreate() {
+  engine::Prefs::DeleteKey(kObsoleteQuality);
+  if (engine::Prefs::HasKey(kQuality)) {
+    const int quality = engine::Prefs::GetInt(kQuality);
+    const int baked = engine::Prefs::GetInt(kBakedLights, 1);
+    const int reflection = engine::Prefs::GetInt(kGlobalReflection, 1);
+    ShowToggle(toggleReflections, reflection == 1);
+    ShowToggle(toggleShadows, baked == 1);
+    SetQuality(quality);
+    // The stored feature choices win over the level's defaults; the toggles keep what the
+    // level gave them.
+    SetBakedShadows(baked == 1);
+    SetGlobalReflection(reflection == 1);
+    StartRoutine(RequestReview());
+  } else {
+    AutoQualitySet();
+  }
+  targetFrameRate() = engine::Platform::screen().refreshRate;
+}
+
+void GameOptions::SetQuality(int quality) {
+  // A stored value outside the six levels (an edited or older prefs file) would index past
+  // the renderer's levels; the nearest level is used and stored instead.
+  const int level = std::clamp(quality, 0, kLevelCount - 1);
+  engine::Platform::qualityLevel() = level;
+  for (std::size_t i = 0; i < qualityButtons.size(); ++i) {
+    if (engine::Button* button = qualityButtons[i].Get()) {
+      button->interactable() = static_cast<int>(i) != level;
+    }
+  }
+  engine::Prefs::SetInt(kQuality, level);
+  const bool on = level > 2;
+  SetBakedShadows(on);
+  SetGlobalReflection(on);
+  ShowToggle(toggleShadows, on);
+  ShowToggle(toggleReflections, on);
+}
+
+void GameOptions::SetBakedShadows(bool enabled) {
+  if (enabled) {
+    engine::ShaderGlobals::DisableKeyword(kDisableBake);
+  } else {
+    engine::ShaderGlobals::EnableKeyword(kDisableBake);
+  }
+  engine::Prefs::SetInt(kBakedLights, enabled ? 1 : 0);
+}
+
+void GameOptions::SetGlobalReflection(bool enabled) {
+  if (enabled) {
+    engine::ShaderGlobals::EnableKeyword(kGlobalReflectionKeyword);
+  } else {
+    engine::ShaderGlobals::DisableKeyword(kGlobalReflectionKeyword);
+  }
+  engine::Prefs::SetInt(kGlobalReflection, enabled ? 1 : 0);
+}
+
+int GameOptions::AutoQualityLevel(int systemMemoryMb, int processorCount, int graphicsMemoryMb,
+                                  int graphicsShaderLevel) {
+  // The quarter of the memory is taken in whole megabytes, as the level table was tuned with.
+  const int memoryQuarter = systemMemoryMb / 4;
+  const float memory = Clamp01(static_cast<float>(memoryQuarter) / 16000.0F);
+  const float cores = Clamp01(static_cast<float>(processorCount) * 0.125F);
+  const float graphics = Clamp01(static_cast<float>(graphicsMemoryMb) / 2048.0F);
+  const float shaders = Clamp01(static_cast<float>(graphicsShaderLevel) / 50.0F);
+  return static_cast<int>((memory + cores + graphics + shaders) * 0.25F * 5.0F);
+}
+
+void GameOptions::AutoQualitySet() {
+  const engine::SystemInfo& info = engine::Platform::systemInfo();
+  SetQuality(AutoQualityLevel(info.systemMemorySize, info.processorCount, info.graphicsMemorySize,
+                              info.graphicsShaderLevel));
+}
+
+float GameOptions::GetScore(float value, float max) {
+  return Clamp01(value / max);
+}
+
+engine::Routine GameOptions::RequestReview() {
+  if (!reviewClient_) reviewClient_ = services::ReviewService::Create();
+  const std::shared_ptr<services::ReviewFlowRequest> request = reviewClient_->RequestReviewFlow();
+  co_await request;
+  // Only read: the review dialog itself is never launched.
+  if (request->error().empty()) reviewInfo_ = request->result();
+}
+
+}  // namespace game

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
+#include "services/ReviewService.h"
+
+namespace game {
+
+// The menu's graphics options: picks a quality level on the first launch from the device,
+// lets the player pick a level and switch baked shadows and global reflections, and keeps the
+// choices in the preference store. From the second launch on it asks for a review flow.
+class GameOptions : public engine::Component {
+ public:
+  std::vector<engine::Ref<engine::Button>> qualityButtons;  // index = level
+  engine::Ref<engine::Toggle> toggleReflections;
+  engine::Ref<engine::Toggle> toggleShadows;
+
+  void SetQuality(int quality);
+  void SetBakedShadows(bool enabled);
+  void SetGlobalReflection(bool enabled);
+  // The first-launch choice from memory, cores, graphics memory and shader level.
+  void AutoQualitySet();
+  // clamp 0..1 of value / max (0 when that is not a number).
+  static float GetScore(float value, float max);
+  // The level AutoQualitySet picks for the device figures (memory and graphics memory in MB).
+  static int AutoQualityLevel(int systemMemoryMb, int processorCount, int graphicsMemoryMb,
+                              int graphicsShaderLevel);
+
+  // The frame rate the game aims at: the screen's refresh rate once the options are created
+  // (the renderer paces its frames with it); 0 = not set.
+  static int& targetFrameRate();
+  // The review result read by the last finished request (tests look at it).
+  const std::optional<services::ReviewInfo>& reviewInfo() const { return reviewInfo_; }
+
+  static constexpr int kLevelCount = 6;
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  engine::Routine RequestReview();
+
+  std::unique_ptr<services::ReviewService> reviewClient_;  // created on first use
+  std::optional<services::ReviewInfo> reviewInfo_;
+};
+
+}  // namespace game
