@@ -43,7 +43,8 @@ void BM_FrameWithHooklessComponents(benchmark::State& state) {
   for (auto _ : state) {
     engine.Step();
   }
-  state.counters["components"] = static_cast<double>(count + (count + 199) / 200);
+  const int idle = (count + 199) / 200;
+  state.counters["components"] = static_cast<double>(count + idle);
 }
 
 }  // namespace

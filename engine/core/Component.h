@@ -74,24 +74,31 @@ class Component : public Object {
   }
   static constexpr std::uint8_t kEveryList = (1U << ComponentList::kCount) - 1U;
 
-  // True when T leaves `hook` as Component's. `&T::Update` names the Update that lookup finds
+  // True when T keeps Component's own hook. `&T::Update` names the Update that lookup finds
   // from T, of type `void (X::*)()` where X is the class declaring it: Component unless T or a
   // base between declares its own. An override that is private or protected in its class makes
-  // the expression inaccessible here, which also fails the test: so does anything but a plain
-  // inherited hook, and a class is only ever left out of a walk when it cannot override the
-  // hook at all. (Comparing the pointers' values would not do: for virtual functions the
+  // the expression inaccessible here, which fails the test too, as does anything but a plain
+  // inherited hook: a class is left out of a walk only when it cannot override the hook. (The
+  // one blind spot: a class re-exporting Component's with `using Component::Update;` over a
+  // base's override. Comparing the pointers' values would not do: for virtual functions the
   // result is unspecified.)
   template <class T>
   static constexpr bool KeepsFixedUpdate() {
-    return requires { requires std::is_same_v<decltype(&T::FixedUpdate), Hook>; };
+    return requires {
+      requires std::is_same_v<decltype(&T::FixedUpdate), Hook>;
+    };
   }
   template <class T>
   static constexpr bool KeepsUpdate() {
-    return requires { requires std::is_same_v<decltype(&T::Update), Hook>; };
+    return requires {
+      requires std::is_same_v<decltype(&T::Update), Hook>;
+    };
   }
   template <class T>
   static constexpr bool KeepsLateUpdate() {
-    return requires { requires std::is_same_v<decltype(&T::LateUpdate), Hook>; };
+    return requires {
+      requires std::is_same_v<decltype(&T::LateUpdate), Hook>;
+    };
   }
   // The engine lists a component of class T joins: every component's, and the list of each
   // per-frame hook T overrides.
@@ -119,12 +126,14 @@ class Component : public Object {
   bool startQueued_ = false;
   bool awaitingBuild_ = false;  // creation step waits for the build to end
   bool destroying_ = false;     // marked for destruction at the end of the frame
-  bool inAddedList_ = false;  // listIndex_[kAll] is into the engine's list of this phase's additions
+  // listIndex_[ComponentList::kAll] is into the engine's list of this phase's additions.
+  bool inAddedList_ = false;
   // Set by the schedulers: a destroy skips the lookups for components that never had any.
   mutable bool everInvoked_ = false;
   mutable bool everRoutines_ = false;
-  std::uint8_t lists_ = kEveryList;  // bits of the engine lists it belongs in (by ComponentList::Id)
-  // Position in each engine list it is in, for O(1) removal.
+  // Bits (by ComponentList::Id) of the engine lists it belongs in, and its position in each,
+  // for O(1) removal.
+  std::uint8_t lists_ = kEveryList;
   std::array<std::size_t, ComponentList::kCount> listIndex_{};
 };
 

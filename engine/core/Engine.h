@@ -96,9 +96,7 @@ class Engine {
 
   // Every component in creation order (components still loading included). Destroyed
   // components may leave null entries: skip them.
-  const std::vector<Component*>& AllComponents() const {
-    return lists_[ComponentList::kAll].items;
-  }
+  const std::vector<Component*>& AllComponents() const { return lists_[ComponentList::kAll].items; }
   static bool IsFindable(const Component& c, bool includeInactive);
 
   InvokeScheduler& invokes() { return *invokes_; }

@@ -297,9 +297,9 @@ TEST_F(Lifecycle, ComponentsAreWalkedOnlyForTheHooksTheyOverrideInCreationOrder)
   Step();
   journal.clear();
   Step();
-  EXPECT_EQ(journal, (std::vector<std::string>{"a.fixed", "d.fixed", "f.fixed", "a.update",
-                                               "c.update", "e.update", "f.update", "a.late",
-                                               "b.late", "f.late"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"a.fixed", "d.fixed", "f.fixed", "a.update", "c.update",
+                                      "e.update", "f.update", "a.late", "b.late", "f.late"}));
   const auto& calls = engine().lastFrameProfile().hookCalls;
   const auto callsIn = [&calls](engine::FramePhase phase) {
     return calls.at(static_cast<std::size_t>(phase));
@@ -379,8 +379,8 @@ TEST_F(Lifecycle, HookWalksFollowDestroysAndAdditions) {
     Step();
 
     std::vector<std::string> expected;
-    for (const auto& [bit, hook] : {std::pair{kFixed, ".fixed"}, std::pair{kUpdate, ".update"},
-                                    std::pair{kLate, ".late"}}) {
+    for (const auto& [bit, hook] :
+         {std::pair{kFixed, ".fixed"}, std::pair{kUpdate, ".update"}, std::pair{kLate, ".late"}}) {
       for (const Live& l : live) {
         if ((l.hooks & bit) != 0) expected.push_back(l.tag + hook);
       }
