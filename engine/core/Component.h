@@ -1,11 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "engine/core/ComponentList.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -64,6 +68,51 @@ class Component : public Object {
   virtual void OnDestroy() {}
 
  private:
+  using Hook = void (Component::*)();
+  static constexpr std::uint8_t Bit(ComponentList::Id list) {
+    return static_cast<std::uint8_t>(1U << list);
+  }
+  static constexpr std::uint8_t kEveryList = (1U << ComponentList::kCount) - 1U;
+
+  // True when T keeps Component's own hook. `&T::Update` names the Update that lookup finds
+  // from T, of type `void (X::*)()` where X is the class declaring it: Component unless T or a
+  // base between declares its own. An override that is private or protected in its class makes
+  // the expression inaccessible here, which fails the test too, as does anything but a plain
+  // inherited hook: a class is left out of a walk only when it cannot override the hook. (The
+  // one blind spot: a class re-exporting Component's with `using Component::Update;` over a
+  // base's override. Comparing the pointers' values would not do: for virtual functions the
+  // result is unspecified.)
+  template <class T>
+  static constexpr bool KeepsFixedUpdate() {
+    return requires {
+      requires std::is_same_v<decltype(&T::FixedUpdate), Hook>;
+    };
+  }
+  template <class T>
+  static constexpr bool KeepsUpdate() {
+    return requires {
+      requires std::is_same_v<decltype(&T::Update), Hook>;
+    };
+  }
+  template <class T>
+  static constexpr bool KeepsLateUpdate() {
+    return requires {
+      requires std::is_same_v<decltype(&T::LateUpdate), Hook>;
+    };
+  }
+  // The engine lists a component of class T joins: every component's, and the list of each
+  // per-frame hook T overrides.
+  template <class T>
+  static constexpr std::uint8_t ListsOf() {
+    static_assert(std::is_base_of_v<Component, T>);
+    std::uint8_t lists = Bit(ComponentList::kAll);
+    if (!KeepsFixedUpdate<T>()) lists |= Bit(ComponentList::kFixedUpdate);
+    if (!KeepsUpdate<T>()) lists |= Bit(ComponentList::kUpdate);
+    if (!KeepsLateUpdate<T>()) lists |= Bit(ComponentList::kLateUpdate);
+    return lists;
+  }
+  bool InList(ComponentList::Id list) const { return (lists_ & Bit(list)) != 0; }
+
   friend class Engine;
   friend class GameObject;
   friend class InvokeScheduler;
@@ -77,11 +126,15 @@ class Component : public Object {
   bool startQueued_ = false;
   bool awaitingBuild_ = false;  // creation step waits for the build to end
   bool destroying_ = false;     // marked for destruction at the end of the frame
-  bool inAddedList_ = false;    // listIndex_ is into the engine's list of this phase's additions
+  // listIndex_[ComponentList::kAll] is into the engine's list of this phase's additions.
+  bool inAddedList_ = false;
   // Set by the schedulers: a destroy skips the lookups for components that never had any.
   mutable bool everInvoked_ = false;
   mutable bool everRoutines_ = false;
-  std::size_t listIndex_ = 0;  // position in the engine's component list, for O(1) removal
+  // Bits (by ComponentList::Id) of the engine lists it belongs in, and its position in each,
+  // for O(1) removal.
+  std::uint8_t lists_ = kEveryList;
+  std::array<std::size_t, ComponentList::kCount> listIndex_{};
 };
 
 }  // namespace engine

@@ -170,6 +170,7 @@ void Engine::Step(double realSeconds) {
   FrameProfile profile;
   // Hooks run between frames (set-up code) are not this frame's.
   timing_ = {};
+  hookCalls_ = {};
   // Closes the running phase's timing and opens `next`.
   const auto enter = [&](FramePhase next) {
     const auto now = ProfileClock::now();
@@ -198,14 +199,14 @@ void Engine::Step(double realSeconds) {
   RunStarts();
 
   enter(FramePhase::kUpdate);
-  RunEveryStarted(&Component::Update);
+  RunEveryStarted(ComponentList::kUpdate, &Component::Update);
   invokes_->RunDue(t.time);
   routines_->ResumeUpdateWaits(t.frameCount, t.time, t.unscaledTime);
   ForEachModule([](EngineModule& m) { m.OnUpdate(); });
   MergeAdded();
 
   enter(FramePhase::kLateUpdate);
-  RunEveryStarted(&Component::LateUpdate);
+  RunEveryStarted(ComponentList::kLateUpdate, &Component::LateUpdate);
   ForEachModule([](EngineModule& m) { m.OnLateUpdate(); });
 
   enter(FramePhase::kRender);
@@ -221,6 +222,7 @@ void Engine::Step(double realSeconds) {
   Guarded("Prefs", [] { Prefs::FlushIfDirty(); });
   enter(FramePhase::kIdle);
   if (componentTiming_) CollectTopComponents(profile);
+  profile.hookCalls = hookCalls_;
   profile.totalMilliseconds =
       std::chrono::duration<double, std::milli>(ProfileClock::now() - frameStart).count();
   profile_ = std::move(profile);
@@ -246,7 +248,7 @@ void Engine::RunFixedSteps() {
   while (fixedAccumulator_ + 1e-7 >= step && steps < options_.maxFixedStepsPerFrame) {
     t.inFixedStep = true;
     t.fixedTime += step;
-    RunEveryStarted(&Component::FixedUpdate);
+    RunEveryStarted(ComponentList::kFixedUpdate, &Component::FixedUpdate);
     const auto fixed = static_cast<float>(step);
     ForEachModule([fixed](EngineModule& m) { m.OnFixedStep(fixed); });
     t.inFixedStep = false;
@@ -275,29 +277,40 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::RunEveryStarted(void (Component::*hook)()) {
+void Engine::RunEveryStarted(ComponentList::Id list, void (Component::*hook)()) {
+  ComponentList& walked = lists_[list];
+  std::vector<Component*>& items = walked.items;
   ++walking_;
+  // A nested walk (a hook stepping the engine) leaves the list's layout to the outer one.
   const bool compact = walking_ == 1;
-  const std::size_t n = components_.size();
+  const std::size_t n = items.size();
   std::size_t kept = 0;
+  std::size_t calls = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c == nullptr) continue;
+    Component* c = items[i];
+    if (c == nullptr) {
+      if (compact) --walked.holes;
+      continue;
+    }
     // Drops the entries of destroyed components as it goes; the slot left behind is cleared so
-    // a lookup from a hook never sees a component twice.
+    // the component is never in the list twice.
     if (compact && kept != i) {
-      components_[kept] = c;
-      components_[i] = nullptr;
-      c->listIndex_ = kept;
+      items[kept] = c;
+      items[i] = nullptr;
+      c->listIndex_[list] = kept;
     }
     ++kept;
     if (c->started_ && c->enabledCalled_ && !c->destroying_) {
+      ++calls;
       CallHook(*c, [c, hook] { (c->*hook)(); });
     }
   }
+  if (phase_ != FramePhase::kIdle) hookCalls_.at(static_cast<std::size_t>(phase_)) += calls;
+  // Nothing joins a list while it is walked (additions wait in addedThisPhase_), so what is
+  // past `kept` is the cleared slots.
   if (compact) {
-    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(kept),
-                      components_.begin() + static_cast<std::ptrdiff_t>(n));
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept),
+                items.begin() + static_cast<std::ptrdiff_t>(n));
   }
   --walking_;
   MergeAdded();
@@ -308,15 +321,56 @@ void Engine::MergeAdded() {
   for (Component* c : addedThisPhase_) {
     if (c == nullptr) continue;
     c->inAddedList_ = false;
-    c->listIndex_ = components_.size();
-    components_.push_back(c);
+    Enlist(*c);
   }
   addedThisPhase_.clear();
 }
 
+void Engine::Enlist(Component& c) {
+  for (std::uint8_t id = 0; id < ComponentList::kCount; ++id) {
+    const auto list = static_cast<ComponentList::Id>(id);
+    if (!c.InList(list)) continue;
+    std::vector<Component*>& items = lists_[list].items;
+    c.listIndex_[list] = items.size();
+    items.push_back(&c);
+  }
+}
+
 void Engine::Unlist(const Component& c) {
-  std::vector<Component*>& list = c.inAddedList_ ? addedThisPhase_ : components_;
-  if (c.listIndex_ < list.size() && list[c.listIndex_] == &c) list[c.listIndex_] = nullptr;
+  if (c.inAddedList_) {
+    const std::size_t at = c.listIndex_[ComponentList::kAll];
+    if (at < addedThisPhase_.size() && addedThisPhase_[at] == &c) addedThisPhase_[at] = nullptr;
+    return;
+  }
+  for (std::uint8_t id = 0; id < ComponentList::kCount; ++id) {
+    const auto list = static_cast<ComponentList::Id>(id);
+    if (!c.InList(list)) continue;
+    ComponentList& from = lists_[list];
+    const std::size_t at = c.listIndex_[list];
+    if (at < from.items.size() && from.items[at] == &c) {
+      from.items[at] = nullptr;
+      ++from.holes;
+    }
+  }
+}
+
+void Engine::CompactLists() {
+  if (walking_ > 0) return;
+  for (std::uint8_t id = 0; id < ComponentList::kCount; ++id) {
+    const auto list = static_cast<ComponentList::Id>(id);
+    ComponentList& l = lists_[list];
+    // Once a quarter of the list is holes: each destroy pays for a few moves, and a list no
+    // frame walks (every component's, a hook list while fixed steps are off) stays bounded.
+    if (l.holes == 0 || l.holes * 4 < l.items.size()) continue;
+    std::size_t kept = 0;
+    for (Component* c : l.items) {
+      if (c == nullptr) continue;
+      c->listIndex_[list] = kept;
+      l.items[kept++] = c;
+    }
+    l.items.resize(kept);
+    l.holes = 0;
+  }
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------
@@ -326,10 +380,13 @@ Scene& Engine::CreationScene() const {
 }
 
 void Engine::RegisterComponent(Component& c) {
-  std::vector<Component*>& list = walking_ > 0 ? addedThisPhase_ : components_;
-  c.inAddedList_ = walking_ > 0;
-  c.listIndex_ = list.size();
-  list.push_back(&c);
+  if (walking_ > 0) {
+    c.inAddedList_ = true;
+    c.listIndex_[ComponentList::kAll] = addedThisPhase_.size();
+    addedThisPhase_.push_back(&c);
+  } else {
+    Enlist(c);
+  }
   if (building()) {
     c.awaitingBuild_ = true;
     buildQueue_.emplace_back(&c);
@@ -444,6 +501,7 @@ void Engine::RunDestroys() {
     FreeTrees(trees);
     routines_->Sweep();
   }
+  CompactLists();
 }
 
 bool Engine::RunDestroySteps(GameObject& root) {

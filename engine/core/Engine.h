@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ComponentList.h"
 #include "engine/core/EngineModule.h"
 #include "engine/core/FrameProfile.h"
 #include "engine/core/Ref.h"
@@ -92,9 +94,9 @@ class Engine {
   Scene& activeScene() const { return *active_; }
   Scene& persistentScene() const { return *persistent_; }
 
-  // Every component in creation order (components still loading included). Components
-  // destroyed since the last update walk leave null entries: skip them.
-  const std::vector<Component*>& AllComponents() const { return components_; }
+  // Every component in creation order (components still loading included). Destroyed
+  // components may leave null entries: skip them.
+  const std::vector<Component*>& AllComponents() const { return lists_[ComponentList::kAll].items; }
   static bool IsFindable(const Component& c, bool includeInactive);
 
   InvokeScheduler& invokes() { return *invokes_; }
@@ -155,8 +157,8 @@ class Engine {
   // Frame phases.
   void RunFixedSteps();
   void RunStarts();
-  // Calls `hook` on every started, enabled component of the live list, in creation order.
-  void RunEveryStarted(void (Component::*hook)());
+  // Calls `hook` on every started, enabled component of the hook's list, in creation order.
+  void RunEveryStarted(ComponentList::Id list, void (Component::*hook)());
   void RunDestroys();
   void RunSceneLoads();
   // OnDisable then OnDestroy for every object of the subtree as it is now; again for objects
@@ -177,8 +179,12 @@ class Engine {
   static void SetActiveFlags(GameObject& object, bool parentActive);
   void LoadNow(int buildIndex, SceneLoadOperation* operation);
   void MergeAdded();
-  // Clears the component's entry in the component lists, just before it is freed.
+  // Appends the component to every list its class belongs in.
+  void Enlist(Component& c);
+  // Clears the component's entries in the component lists, just before it is freed.
   void Unlist(const Component& c);
+  // Drops the null entries of lists where they have piled up (not while a list is walked).
+  void CompactLists();
   void NotifyDestroyed(Object& object);
 
   friend class SceneManager;
@@ -200,10 +206,10 @@ class Engine {
   std::vector<PendingLoad> pendingLoads_;
   Event<Scene&> sceneLoaded_;
 
-  // A destroyed component leaves these lists in O(1): its entry (found through its list
-  // index) turns null and the next walk drops it. The queues hold references for the same end.
-  std::vector<Component*> components_;      // creation order
-  std::vector<Component*> addedThisPhase_;  // merged into components_ after each phase
+  // A destroyed component leaves these lists in O(1) (see ComponentList). The queues hold
+  // references for the same end.
+  std::array<ComponentList, ComponentList::kCount> lists_;
+  std::vector<Component*> addedThisPhase_;  // merged into lists_ after each phase
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Component>> buildQueue_;  // creation steps waiting for the build to end
   std::vector<Ref<Object>> destroyQueue_;   // objects and components marked this frame
@@ -213,6 +219,7 @@ class Engine {
   int walking_ = 0;                       // >0 while a component list is being walked
   double fixedAccumulator_ = 0.0;
   FrameProfile profile_;
+  std::array<std::size_t, kFramePhaseCount> hookCalls_{};  // this frame's, for the profile
   bool componentTiming_ = false;
   HookTiming timing_;
 

@@ -20,6 +20,9 @@ struct ComponentCost {
 struct FrameProfile {
   std::array<double, kFramePhaseCount> phaseMilliseconds{};  // indexed by FramePhase
   double totalMilliseconds = 0.0;
+  // Per-frame hooks called (FixedUpdate, Update, LateUpdate), by phase: the components the
+  // frame's walks reached, which are only those whose class overrides the hook.
+  std::array<std::size_t, kFramePhaseCount> hookCalls{};
   // Most expensive components of the frame, costliest first; filled only while component
   // timing is on (Engine::SetComponentTiming), since timing every hook has a price.
   std::vector<ComponentCost> topComponents;

@@ -61,6 +61,9 @@ class GameObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
+    // Known here only, where the class is: which per-frame walks the component is in.
+    static constexpr std::uint8_t kLists = Component::ListsOf<T>();
+    static_cast<Component&>(ref).lists_ = kLists;
     Attach(std::move(component));
     return ref;
   }

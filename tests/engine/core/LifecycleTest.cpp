@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -40,6 +43,59 @@ std::vector<std::string>& Journal() {
   static std::vector<std::string> journal;
   return journal;
 }
+
+// Journals only the per-frame hooks its subclass overrides, as "<tag>.<hook>".
+class Noter : public engine::Component {
+ public:
+  explicit Noter(std::string tag) : tag_(std::move(tag)) {}
+
+ protected:
+  void Note(const char* hook) { Journal().push_back(tag_ + "." + hook); }
+
+ private:
+  std::string tag_;
+};
+
+// No per-frame hook at all, like a collider or a prop.
+class Prop final : public Noter {
+ public:
+  using Noter::Noter;
+};
+class FixedOnly final : public Noter {
+ public:
+  using Noter::Noter;
+
+ protected:
+  void FixedUpdate() override { Note("fixed"); }
+};
+class UpdateOnly : public Noter {
+ public:
+  using Noter::Noter;
+
+ private:
+  void Update() override { Note("update"); }
+};
+class LateOnly final : public Noter {
+ public:
+  using Noter::Noter;
+
+ protected:
+  void LateUpdate() override { Note("late"); }
+};
+class EveryFrameHook final : public Noter {
+ public:
+  using Noter::Noter;
+
+ protected:
+  void FixedUpdate() override { Note("fixed"); }
+  void Update() override { Note("update"); }
+  void LateUpdate() override { Note("late"); }
+};
+// Its Update comes from an intermediate base class.
+class InheritsUpdate final : public UpdateOnly {
+ public:
+  using UpdateOnly::UpdateOnly;
+};
 
 int IndexOf(const std::vector<std::string>& v, const std::string& s) {
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -226,6 +282,119 @@ TEST_F(Lifecycle, ExceptionsInHooksAreLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(log().Count("update broke"), 2);
   EXPECT_TRUE(log().Contains("listener broke"));
   EXPECT_TRUE(log().Contains("MissingReferenceError"));
+}
+
+TEST_F(Lifecycle, ComponentsAreWalkedOnlyForTheHooksTheyOverrideInCreationOrder) {
+  auto& journal = Journal();
+  engine::Time::fixedDeltaTime() = 1.0F / 60.0F;  // exactly one fixed step per frame
+  GameObject::Create("a").AddComponent<EveryFrameHook>("a");
+  GameObject::Create("b").AddComponent<LateOnly>("b");
+  GameObject::Create("p").AddComponent<Prop>("p");
+  GameObject::Create("c").AddComponent<UpdateOnly>("c");
+  GameObject::Create("d").AddComponent<FixedOnly>("d");
+  GameObject::Create("e").AddComponent<InheritsUpdate>("e");
+  GameObject::Create("f").AddComponent<EveryFrameHook>("f");
+  Step();
+  journal.clear();
+  Step();
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"a.fixed", "d.fixed", "f.fixed", "a.update", "c.update",
+                                      "e.update", "f.update", "a.late", "b.late", "f.late"}));
+  const auto& calls = engine().lastFrameProfile().hookCalls;
+  const auto callsIn = [&calls](engine::FramePhase phase) {
+    return calls.at(static_cast<std::size_t>(phase));
+  };
+  EXPECT_EQ(callsIn(engine::FramePhase::kFixedSteps), 3U);
+  EXPECT_EQ(callsIn(engine::FramePhase::kUpdate), 4U) << "the prop and b are not visited";
+  EXPECT_EQ(callsIn(engine::FramePhase::kLateUpdate), 3U);
+}
+
+TEST_F(Lifecycle, HookWalksFollowDestroysAndAdditions) {
+  auto& journal = Journal();
+  engine::Time::fixedDeltaTime() = 1.0F / 60.0F;
+  constexpr unsigned kFixed = 1;
+  constexpr unsigned kUpdate = 2;
+  constexpr unsigned kLate = 4;
+  using Add = engine::Component& (*)(GameObject&, const std::string&);
+  struct Kind {
+    unsigned hooks;
+    Add add;
+  };
+  const std::array<Kind, 5> kinds{{
+      {kFixed | kUpdate | kLate,
+       [](GameObject& go, const std::string& t) -> engine::Component& {
+         return go.AddComponent<EveryFrameHook>(t);
+       }},
+      {kLate,
+       [](GameObject& go, const std::string& t) -> engine::Component& {
+         return go.AddComponent<LateOnly>(t);
+       }},
+      {0,
+       [](GameObject& go, const std::string& t) -> engine::Component& {
+         return go.AddComponent<Prop>(t);
+       }},
+      {kUpdate,
+       [](GameObject& go, const std::string& t) -> engine::Component& {
+         return go.AddComponent<UpdateOnly>(t);
+       }},
+      {kFixed,
+       [](GameObject& go, const std::string& t) -> engine::Component& {
+         return go.AddComponent<FixedOnly>(t);
+       }},
+  }};
+  struct Live {
+    engine::Component* component;
+    std::string tag;
+    unsigned hooks;
+  };
+  std::vector<Live> live;
+  int made = 0;
+  const auto add = [&](int count) {
+    for (int i = 0; i < count; ++i, ++made) {
+      const Kind& kind = kinds.at(static_cast<std::size_t>(made) % kinds.size());
+      const std::string tag = std::to_string(made);
+      live.push_back({&kind.add(GameObject::Create(tag), tag), tag, kind.hooks});
+    }
+  };
+  add(60);
+  Step();
+  for (int round = 0; round < 6; ++round) {
+    // A third goes each round, alternately with its object and on its own: the lists get
+    // holes in the middle, enough for a compaction, and the survivors must still be reached.
+    std::vector<Live> kept;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      if (i % 3 != static_cast<std::size_t>(round) % 3) {
+        kept.push_back(live[i]);
+      } else if (i % 2 == 0) {
+        engine::Destroy(live[i].component->gameObject());
+      } else {
+        engine::Destroy(*live[i].component);
+      }
+    }
+    live = std::move(kept);
+    Step();
+    add(4);
+    Step();
+    journal.clear();
+    Step();
+
+    std::vector<std::string> expected;
+    for (const auto& [bit, hook] :
+         {std::pair{kFixed, ".fixed"}, std::pair{kUpdate, ".update"}, std::pair{kLate, ".late"}}) {
+      for (const Live& l : live) {
+        if ((l.hooks & bit) != 0) expected.push_back(l.tag + hook);
+      }
+    }
+    EXPECT_EQ(journal, expected) << "round " << round;
+    std::vector<engine::Component*> all;
+    for (engine::Component* c : engine().AllComponents()) {
+      if (c != nullptr) all.push_back(c);
+    }
+    std::vector<engine::Component*> wanted;
+    for (const Live& l : live)
+      wanted.push_back(l.component);
+    EXPECT_EQ(all, wanted) << "round " << round;
+  }
 }
 
 }  // namespace
