@@ -1,5 +1,6 @@
 #include "content/BuildList.h"
 
+#include "content/scenes/CarLineupScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
 #include "content/scenes/TestDriveScene.h"
@@ -11,6 +12,7 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("Menu", BuildMenuScene);
   engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
+  engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
 }
 
 }  // namespace content
