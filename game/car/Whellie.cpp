@@ -14,8 +14,6 @@ constexpr float kFullTorque = 1000.0F;  // N·m of rear-wheel drive that counts 
 }  // namespace
 
 void Whellie::Start() {
-  // Standing at 0 is not a landing: the first kick waits for the front to have risen.
-  impulse = true;
   if (kit::BikeController* bike = bikeController.Get()) {
     bike->onCrash.AddListener(*this, [this] { movement.brakeForce = kCrashBrake; });
   }
