@@ -53,13 +53,16 @@ struct RimSpec {
     return std::tuple{engine::Field("name", &RimSpec::name),
                       engine::Field("spokes", &RimSpec::spokes),
                       engine::Field("spokeWidth", &RimSpec::spokeWidth),
-                      engine::Field("dish", &RimSpec::dish), engine::Field("color", &RimSpec::color),
+                      engine::Field("dish", &RimSpec::dish),
+                      engine::Field("color", &RimSpec::color),
                       engine::Field("reflex", &RimSpec::reflex)};
   }
 };
 struct WheelPackAsset {
   std::vector<RimSpec> rims;
-  static constexpr auto Fields() { return std::tuple{engine::Field("rims", &WheelPackAsset::rims)}; }
+  static constexpr auto Fields() {
+    return std::tuple{engine::Field("rims", &WheelPackAsset::rims)};
+  }
 };
 
 std::shared_ptr<engine::Material> Paint(const std::string& name, Color color, float reflex = 0.0F) {
@@ -114,7 +117,8 @@ struct CarFactory::Shared {
   std::shared_ptr<engine::Mesh> rimLod = RimLodMesh(kPackRadius, kPackWidth);
   std::shared_ptr<engine::Mesh> disc = BrakeDiscMesh(kPackRadius);
   std::shared_ptr<engine::Material> tyreMaterial = Paint("Tyre", {0.05F, 0.05F, 0.055F, 1.0F});
-  std::shared_ptr<engine::Material> discMaterial = Paint("BrakeDisc", {0.3F, 0.3F, 0.32F, 1.0F}, 0.6F);
+  std::shared_ptr<engine::Material> discMaterial =
+      Paint("BrakeDisc", {0.3F, 0.3F, 0.32F, 1.0F}, 0.6F);
   std::shared_ptr<engine::Material> trim = Paint("Trim", {0.07F, 0.07F, 0.08F, 1.0F}, 0.2F);
   std::shared_ptr<engine::Material> headLamp = Paint("HeadLamp", {1.0F, 0.97F, 0.85F, 1.0F}, 0.9F);
   std::shared_ptr<engine::Material> tailLamp = Paint("TailLamp", {0.75F, 0.05F, 0.05F, 1.0F}, 0.6F);
@@ -148,7 +152,8 @@ CarFactory::CarFactory()
             RimMesh(kPackRadius, kPackWidth, rim.spokes, rim.spokeWidth, rim.dish), {material});
     Skinned("Roda_" + rim.name + "_LOD1", root, shared_->rimLod, {material});
   }
-  engine::SkinnedMeshRenderer& disc = Skinned("Disco", root, shared_->disc, {shared_->discMaterial});
+  engine::SkinnedMeshRenderer& disc =
+      Skinned("Disco", root, shared_->disc, {shared_->discMaterial});
   disc.gameObject().AddComponent<engine::MeshRenderer>();
   pack_->wheelToAssign.Reset(&source);
   pack_->AutoAssign();
@@ -175,8 +180,8 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
   GameObject& cabin = GameObject::Create("Cabin", &root.transform());
   cabin.transform().SetLocalPosition(
       {0.0F, 0.5F * (m.beltHeight + m.roofHeight), 0.5F * (m.cabinRear + m.cabinFront)});
-  cabin.AddComponent<engine::BoxCollider>().size = Vector3{
-      1.7F * m.halfWidth, m.roofHeight - m.beltHeight, m.cabinFront - m.cabinRear};
+  cabin.AddComponent<engine::BoxCollider>().size =
+      Vector3{1.7F * m.halfWidth, m.roofHeight - m.beltHeight, m.cabinFront - m.cabinRear};
 
   GameObject& mass = GameObject::Create("CenterOfMass", &root.transform());
   mass.transform().SetLocalPosition({0.0F, 0.4F, 0.0F});
@@ -196,8 +201,8 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
   // Lights: headlights with a flare, brake lights tagged.
   for (const float side : {-1.0F, 1.0F}) {
     GameObject& head = GameObject::Create("Headlight", &root.transform());
-    head.transform().SetLocalPosition({side * 0.62F * m.halfWidth, m.hoodHeight - 0.3F,
-                                       0.5F * m.length + 0.03F});
+    head.transform().SetLocalPosition(
+        {side * 0.62F * m.halfWidth, m.hoodHeight - 0.3F, 0.5F * m.length + 0.03F});
     auto& flare = head.AddComponent<engine::LensFlare>();
     flare.brightness = 0.35F;
     flare.color = Color{1.0F, 0.95F, 0.8F, 1.0F};
@@ -206,8 +211,8 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
     light.flare.Reset(&flare);
     head.AddComponent<game::HeadlightsLensFlare>();
     GameObject& brake = GameObject::Create("BrakeLight", &root.transform());
-    brake.transform().SetLocalPosition({side * 0.62F * m.halfWidth, m.trunkHeight - 0.25F,
-                                        -0.5F * m.length - 0.02F});
+    brake.transform().SetLocalPosition(
+        {side * 0.62F * m.halfWidth, m.trunkHeight - 0.25F, -0.5F * m.length - 0.02F});
     brake.AddComponent<game::CarLight>().type = game::CarLightType::Freio;
   }
 
@@ -229,7 +234,8 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
     // The meshes face +X: the left wheels are turned round so their rims face out too.
     GameObject& look = GameObject::Create("WheelLook", &visual.transform());
     look.transform().SetLocalScale({scale, scale, scale});
-    if (spot.side < 0.0F) look.transform().SetLocalRotation(engine::Quaternion::Euler(0.0F, 180.0F, 0.0F));
+    if (spot.side < 0.0F)
+      look.transform().SetLocalRotation(engine::Quaternion::Euler(0.0F, 180.0F, 0.0F));
     auto& conjunct = look.AddComponent<game::WheelConjunct>();
     conjunct.pack = pack_;
     conjunct.tire.Reset(&Skinned("Tyre", look.transform(), s.tyre, {s.tyreMaterial}));
@@ -240,8 +246,8 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
     manager.wheels.emplace_back(conjunct);
     car.wheels.emplace_back(wheel);
   }
-  manager.m_Wheels = game::WheelManager::Wheels{kitWheels[0], kitWheels[1], kitWheels[2],
-                                                kitWheels[3]};
+  manager.m_Wheels =
+      game::WheelManager::Wheels{kitWheels[0], kitWheels[1], kitWheels[2], kitWheels[3]};
   // Drivable before the record is applied: the lowest tier's wheels and tyres, the model's
   // drive mode.
   const game::CarWheel& setUp = mechanics_->GetWheel(0);

@@ -98,7 +98,8 @@ std::vector<Vector3> Section(const Station& s) {
                                                    {0.92F * w, s.bottom},
                                                    {0.0F, s.bottom}}};
   std::vector<Vector3> ring;
-  for (const auto& p : right) ring.push_back({p[0], p[1], s.z});
+  for (const auto& p : right)
+    ring.push_back({p[0], p[1], s.z});
   for (std::size_t i = right.size() - 2; i >= 1; --i) {
     ring.push_back({-right[i][0], right[i][1], s.z});
   }
@@ -107,11 +108,13 @@ std::vector<Vector3> Section(const Station& s) {
 
 void Cap(MeshBuilder& builder, const std::vector<Vector3>& ring, Vector3 outward, int subMesh) {
   Vector3 centre = Vector3::Zero();
-  for (const Vector3& p : ring) centre = centre + p;
+  for (const Vector3& p : ring)
+    centre = centre + p;
   centre = centre * (1.0F / static_cast<float>(ring.size()));
   const int c = builder.AddVertex(centre);
   std::vector<int> ids;
-  for (const Vector3& p : ring) ids.push_back(builder.AddVertex(p));
+  for (const Vector3& p : ring)
+    ids.push_back(builder.AddVertex(p));
   for (std::size_t i = 0; i < ids.size(); ++i) {
     builder.AddTriangle(c, ids[i], ids[(i + 1) % ids.size()], outward, subMesh);
   }
@@ -122,12 +125,10 @@ void Cap(MeshBuilder& builder, const std::vector<Vector3>& ring, Vector3 outward
 std::shared_ptr<engine::Mesh> CarBodyMesh(const CarModel& m) {
   const float half = 0.5F * m.length;
   const float restCentre = m.wheelRadius;  // wheel centre height standing
-  const std::vector<std::array<float, 2>> top{{-half, m.trunkHeight - 0.16F},
-                                              {-half + 0.25F, m.trunkHeight},
-                                              {m.cabinRear - 0.05F, m.beltHeight},
-                                              {m.cabinFront + 0.05F, m.beltHeight},
-                                              {half - 0.35F, m.hoodHeight},
-                                              {half, m.hoodHeight - 0.2F}};
+  const std::vector<std::array<float, 2>> top{
+      {-half, m.trunkHeight - 0.16F},      {-half + 0.25F, m.trunkHeight},
+      {m.cabinRear - 0.05F, m.beltHeight}, {m.cabinFront + 0.05F, m.beltHeight},
+      {half - 0.35F, m.hoodHeight},        {half, m.hoodHeight - 0.2F}};
   const std::vector<std::array<float, 2>> width{
       {-half, 0.9F}, {-half + 0.3F, 1.0F}, {half - 0.4F, 1.0F}, {half, 0.88F}};
   const std::vector<std::array<float, 2>> lift{
@@ -145,7 +146,8 @@ std::shared_ptr<engine::Mesh> CarBodyMesh(const CarModel& m) {
   };
 
   std::vector<float> zs;
-  for (float z = -half; z < half; z += 0.1F) zs.push_back(z);
+  for (float z = -half; z < half; z += 0.1F)
+    zs.push_back(z);
   zs.push_back(half);
   std::vector<std::vector<int>> rings;
   std::vector<Station> stations;
@@ -155,7 +157,8 @@ std::shared_ptr<engine::Mesh> CarBodyMesh(const CarModel& m) {
     Station s{z, std::min(bottomAt(z), t - 0.12F), t, m.halfWidth * Profile(width, z)};
     stations.push_back(s);
     std::vector<int> ring;
-    for (const Vector3& p : Section(s)) ring.push_back(builder.AddVertex(p));
+    for (const Vector3& p : Section(s))
+      ring.push_back(builder.AddVertex(p));
     if (!rings.empty()) {
       const std::vector<int>& prev = rings.back();
       const Station& ps = stations[stations.size() - 2];
@@ -202,9 +205,9 @@ std::shared_ptr<engine::Mesh> CarWindowsMesh(const CarModel& m) {
   const float belt = m.beltHeight - 0.03F;
   const float height = m.roofHeight - belt;
   const std::array<std::array<float, 2>, 4> stations{{{m.cabinRear, 0.05F},
-                                                       {m.cabinRear + 0.45F, 1.0F},
-                                                       {m.cabinFront - 0.6F, 1.0F},
-                                                       {m.cabinFront, 0.05F}}};
+                                                      {m.cabinRear + 0.45F, 1.0F},
+                                                      {m.cabinFront - 0.6F, 1.0F},
+                                                      {m.cabinFront, 0.05F}}};
   auto section = [&](const std::array<float, 2>& s) {
     const float y = belt + height * s[1];
     const float topWidth = m.halfWidth * (0.92F - 0.22F * s[1]);
@@ -260,14 +263,19 @@ std::shared_ptr<engine::Mesh> RimMesh(float radius, float width, int spokes, flo
   const float lip = 0.66F * radius;
   MeshBuilder builder;
   // Lip and barrel.
-  Lathe(builder, {{lip - 0.035F, face - 0.05F}, {lip, face - 0.05F}, {lip, face}, {lip - 0.035F, face}},
+  Lathe(builder,
+        {{lip - 0.035F, face - 0.05F}, {lip, face - 0.05F}, {lip, face}, {lip - 0.035F, face}},
         {lip - 0.017F, face - 0.025F});
-  Lathe(builder, {{lip - 0.03F, -0.5F * width + 0.02F}, {lip - 0.005F, -0.5F * width + 0.02F},
-                  {lip - 0.005F, face - 0.05F}, {lip - 0.03F, face - 0.05F}},
+  Lathe(builder,
+        {{lip - 0.03F, -0.5F * width + 0.02F},
+         {lip - 0.005F, -0.5F * width + 0.02F},
+         {lip - 0.005F, face - 0.05F},
+         {lip - 0.03F, face - 0.05F}},
         {lip - 0.018F, 0.0F});
   // Hub.
   const float hub = 0.2F * radius;
-  Lathe(builder, {{0.0F, back - 0.03F}, {hub, back - 0.03F}, {hub, back + 0.02F}, {0.0F, back + 0.02F}},
+  Lathe(builder,
+        {{0.0F, back - 0.03F}, {hub, back - 0.03F}, {hub, back + 0.02F}, {0.0F, back + 0.02F}},
         {0.5F * hub, back});
   // Spokes from the hub to the lip, leaning out to the face.
   for (int i = 0; i < spokes; ++i) {

@@ -13,31 +13,33 @@ namespace content {
 // customisation record configured on it. Lengths in metres along the car (z forward), heights
 // from the ground.
 struct CarModel {
-  std::string id;          // model identifier: its customisation file is "Z_" + id
-  std::string name;        // shown name
-  float mass = 1200.0F;    // kg
-  float length = 4.2F;     // m, bumper to bumper
-  float halfWidth = 0.9F;  // m
-  float bodyBottom = 0.4F;         // m, sill height
-  float trunkHeight = 0.95F;       // m, top of the boot
-  float beltHeight = 1.0F;         // m, where the windows start
-  float hoodHeight = 0.92F;        // m, top of the bonnet
-  float roofHeight = 1.45F;        // m
-  float cabinRear = -1.2F;         // m, rear end of the glasshouse
-  float cabinFront = 0.9F;         // m, foot of the windscreen
-  float wheelRadius = 0.35F;       // m
-  float tyreWidth = 0.24F;         // m
-  float halfTrack = 0.8F;          // m, wheel centre from the centre line
-  float halfWheelbase = 1.3F;      // m
-  float mountHeight = 0.5F;        // m, wheel centre at full compression
-  float maxCameraDistance = 8.0F;  // m
+  std::string id;                          // model identifier: its customisation file is "Z_" + id
+  std::string name;                        // shown name
+  float mass = 1200.0F;                    // kg
+  float length = 4.2F;                     // m, bumper to bumper
+  float halfWidth = 0.9F;                  // m
+  float bodyBottom = 0.4F;                 // m, sill height
+  float trunkHeight = 0.95F;               // m, top of the boot
+  float beltHeight = 1.0F;                 // m, where the windows start
+  float hoodHeight = 0.92F;                // m, top of the bonnet
+  float roofHeight = 1.45F;                // m
+  float cabinRear = -1.2F;                 // m, rear end of the glasshouse
+  float cabinFront = 0.9F;                 // m, foot of the windscreen
+  float wheelRadius = 0.35F;               // m
+  float tyreWidth = 0.24F;                 // m
+  float halfTrack = 0.8F;                  // m, wheel centre from the centre line
+  float halfWheelbase = 1.3F;              // m
+  float mountHeight = 0.5F;                // m, wheel centre at full compression
+  float maxCameraDistance = 8.0F;          // m
   float maxCameraDistanceTrailer = 14.0F;  // m
-  game::CustomsItems items;        // the record configured on the model
+  game::CustomsItems items;                // the record configured on the model
 
   static constexpr auto Fields() {
     return std::tuple{
-        engine::Field("id", &CarModel::id), engine::Field("name", &CarModel::name),
-        engine::Field("mass", &CarModel::mass), engine::Field("length", &CarModel::length),
+        engine::Field("id", &CarModel::id),
+        engine::Field("name", &CarModel::name),
+        engine::Field("mass", &CarModel::mass),
+        engine::Field("length", &CarModel::length),
         engine::Field("halfWidth", &CarModel::halfWidth),
         engine::Field("bodyBottom", &CarModel::bodyBottom),
         engine::Field("trunkHeight", &CarModel::trunkHeight),

@@ -34,8 +34,7 @@ void MeshBuilder::AddQuad(int a, int b, int c, int d, Vector3 outward, int subMe
   AddTriangle(a, c, d, outward, subMesh);
 }
 
-void MeshBuilder::AddBox(Vector3 centre, Vector3 halfX, Vector3 halfY, Vector3 halfZ,
-                         int subMesh) {
+void MeshBuilder::AddBox(Vector3 centre, Vector3 halfX, Vector3 halfY, Vector3 halfZ, int subMesh) {
   const std::array<std::array<Vector3, 3>, 3> axes{
       {{halfX, halfY, halfZ}, {halfY, halfZ, halfX}, {halfZ, halfX, halfY}}};
   for (const auto& axis : axes) {
@@ -57,7 +56,8 @@ std::shared_ptr<engine::Mesh> MeshBuilder::Finish(const std::string& name, int s
   mesh->name = name;
   mesh->vertices() = vertices_;
   mesh->uv().reserve(vertices_.size());
-  for (const Vector3& v : vertices_) mesh->uv().push_back(engine::Vector2{v.x, v.z});
+  for (const Vector3& v : vertices_)
+    mesh->uv().push_back(engine::Vector2{v.x, v.z});
   mesh->SetSubMeshCount(subMeshes);
   for (std::size_t i = 0; i < triangles_.size() && static_cast<int>(i) < subMeshes; ++i) {
     mesh->SetTriangles(triangles_[i], static_cast<int>(i));

@@ -30,9 +30,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/car/CustomInput.h"
 #include "kit/CameraController.h"
 #include "kit/CarController.h"
-#include "game/car/CustomInput.h"
 
 namespace content {
 
@@ -230,8 +230,9 @@ SpeedLabel& BuildHud(kit::VehicleController& car) {
   help.gameObject().AddComponent<engine::CanvasGroup>().alpha() = 0.8F;
   Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F},
         "WASD / setas: conduzir   Espaço: travão de mão", 26, engine::TextAnchor::kMiddleLeft);
-  Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F}, "R: repor   1-3: trocar de carro   F2: tempos   F11: ecrã",
-        26, engine::TextAnchor::kMiddleLeft);
+  Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F},
+        "R: repor   1-3: trocar de carro   F2: tempos   F11: ecrã", 26,
+        engine::TextAnchor::kMiddleLeft);
 
   // Speed at the bottom right, on its own panel.
   engine::RectTransform& gauge =

@@ -28,8 +28,6 @@ const engine::WheelCollider& ColliderOf(const std::vector<engine::Ref<kit::Wheel
 }  // namespace
 
 CarTire::CarTire(std::string title, const std::vector<engine::Ref<kit::Wheel>>& wheels)
-    : title(std::move(title)),
-      frontTire(ColliderOf(wheels, 0)),
-      backTire(ColliderOf(wheels, 2)) {}
+    : title(std::move(title)), frontTire(ColliderOf(wheels, 0)), backTire(ColliderOf(wheels, 2)) {}
 
 }  // namespace game

@@ -50,11 +50,12 @@ void Customs::LoadCustoms() {
     try {
       items = Files::ReadFile<CustomsItems>(_savetag);
     } catch (const std::exception& e) {
-      error = std::make_exception_ptr(std::runtime_error(
-          "Customisation file " + _savetag + " could not be read: " + e.what()));
+      error = std::make_exception_ptr(
+          std::runtime_error("Customisation file " + _savetag + " could not be read: " + e.what()));
     }
   }
-  Invoke("ApplyCustoms", [this] { ApplyCustoms(); }, kApplyDelay);
+  Invoke(
+      "ApplyCustoms", [this] { ApplyCustoms(); }, kApplyDelay);
   if (error) std::rethrow_exception(error);
 }
 
@@ -118,7 +119,8 @@ void Customs::SetWheel(int part) {
                             std::to_string(set.size()) + " wheels, the car " +
                             std::to_string(Car().wheels.size()));
   }
-  for (std::size_t i = 0; i < set.size(); ++i) set[i].FeedWheel(WheelAt(i));
+  for (std::size_t i = 0; i < set.size(); ++i)
+    set[i].FeedWheel(WheelAt(i));
 }
 
 void Customs::SetTires(int part) {
@@ -134,11 +136,13 @@ void Customs::SetDriveMode(DriveMode mode) {
 }
 
 void Customs::SetPaintColor(engine::Color c) {
-  for (const PaintPart& part : chassis) part.SetColor(c, kColorProperty);
+  for (const PaintPart& part : chassis)
+    part.SetColor(c, kColorProperty);
 }
 
 void Customs::SetWindowColor(engine::Color c) {
-  for (const PaintPart& part : windows) part.SetColor(c, kColorProperty);
+  for (const PaintPart& part : windows)
+    part.SetColor(c, kColorProperty);
 }
 
 void Customs::SetWheelColor(engine::Color c) {

@@ -30,13 +30,13 @@ class Customs : public engine::Component {
   std::string id_;  // model identifier; "0": the model never loads a saved record
 
  public:
-  bool isControlable = false;                     // editor value; nothing reads it
-  engine::Ref<CustomCarController> car;           // takes the mechanical configurations
-  engine::Ref<kit::DamageController> carDamage;   // source of the collision signal
-  engine::Ref<WheelManager> wheelManager;         // wheel look, suspension, drive mode
-  CustomsItems items;                             // the record applied to this car
-  std::vector<PaintPart> chassis;                 // slots that take the body paint
-  std::vector<PaintPart> windows;                 // slots that take the window colour
+  bool isControlable = false;                    // editor value; nothing reads it
+  engine::Ref<CustomCarController> car;          // takes the mechanical configurations
+  engine::Ref<kit::DamageController> carDamage;  // source of the collision signal
+  engine::Ref<WheelManager> wheelManager;        // wheel look, suspension, drive mode
+  CustomsItems items;                            // the record applied to this car
+  std::vector<PaintPart> chassis;                // slots that take the body paint
+  std::vector<PaintPart> windows;                // slots that take the window colour
 
  private:
   std::string _savetag;  // NOLINT(readability-identifier-naming) "Z_" + id once started

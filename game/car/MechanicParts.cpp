@@ -77,7 +77,8 @@ struct CatalogAsset {
 
 template <class T>
 const T& Clamped(const std::vector<T>& list, int index) {
-  return list[static_cast<std::size_t>(Utilities::RangeClamp(static_cast<int>(list.size()), index))];
+  return list[static_cast<std::size_t>(
+      Utilities::RangeClamp(static_cast<int>(list.size()), index))];
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ class WheelPacks;
 // shape key 0.
 class WheelConjunct : public engine::Component {
  public:
-  std::shared_ptr<const WheelPacks> pack;             // the rim models it can take
-  engine::Ref<engine::MeshRenderer> disco;             // brake disc (authoring reference)
-  engine::Ref<engine::SkinnedMeshRenderer> tire;       // tyre
-  engine::Ref<engine::SkinnedMeshRenderer> rim;        // full-detail rim: model, colour, size
-  engine::Ref<engine::SkinnedMeshRenderer> rimLOD1;    // low-detail rim: keeps its model
-  engine::Color color = engine::Color::White();        // current rim colour
-  float metalness = 0.0F;                              // current rim metalness, 0..1
+  std::shared_ptr<const WheelPacks> pack;            // the rim models it can take
+  engine::Ref<engine::MeshRenderer> disco;           // brake disc (authoring reference)
+  engine::Ref<engine::SkinnedMeshRenderer> tire;     // tyre
+  engine::Ref<engine::SkinnedMeshRenderer> rim;      // full-detail rim: model, colour, size
+  engine::Ref<engine::SkinnedMeshRenderer> rimLOD1;  // low-detail rim: keeps its model
+  engine::Color color = engine::Color::White();      // current rim colour
+  float metalness = 0.0F;                            // current rim metalness, 0..1
 
   // Switches the rim to model `model` of the pack, clamped to its models, and re-applies the
   // colour (not the metalness). Returns the index used. Throws std::logic_error without a pack

@@ -36,18 +36,17 @@ struct WheelData {
   void FeedWheel(kit::Wheel& wheel) const;
 
   static constexpr auto Fields() {
-    return std::tuple{
-        engine::Field("SteerPercent", &WheelData::SteerPercent),
-        engine::Field("DriveWheel", &WheelData::DriveWheel),
-        engine::Field("MaxBrakeTorque", &WheelData::MaxBrakeTorque),
-        engine::Field("HandBrakeWheel", &WheelData::HandBrakeWheel),
-        engine::Field("MaxVisualDamageAngle", &WheelData::MaxVisualDamageAngle),
-        engine::Field("AntiRollBar", &WheelData::AntiRollBar),
-        engine::Field("MaxSuspensionWheelAngle", &WheelData::MaxSuspensionWheelAngle),
-        engine::Field("DependentSuspension", &WheelData::DependentSuspension),
-        engine::Field("mass", &WheelData::mass),
-        engine::Field("center", &WheelData::center),
-        engine::Field("suspensionSpring", &WheelData::suspensionSpring)};
+    return std::tuple{engine::Field("SteerPercent", &WheelData::SteerPercent),
+                      engine::Field("DriveWheel", &WheelData::DriveWheel),
+                      engine::Field("MaxBrakeTorque", &WheelData::MaxBrakeTorque),
+                      engine::Field("HandBrakeWheel", &WheelData::HandBrakeWheel),
+                      engine::Field("MaxVisualDamageAngle", &WheelData::MaxVisualDamageAngle),
+                      engine::Field("AntiRollBar", &WheelData::AntiRollBar),
+                      engine::Field("MaxSuspensionWheelAngle", &WheelData::MaxSuspensionWheelAngle),
+                      engine::Field("DependentSuspension", &WheelData::DependentSuspension),
+                      engine::Field("mass", &WheelData::mass),
+                      engine::Field("center", &WheelData::center),
+                      engine::Field("suspensionSpring", &WheelData::suspensionSpring)};
   }
   bool operator==(const WheelData&) const = default;
 };

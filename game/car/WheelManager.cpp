@@ -38,8 +38,9 @@ std::vector<kit::Wheel*> WheelManager::KitWheels() const {
 
 void WheelManager::SetSuspension(float suspension) {
   // A NaN from a damaged record would pass std::clamp; it gets the lowest travel instead.
-  const float travel =
-      std::isnan(suspension) ? kMinSuspension : std::clamp(suspension, kMinSuspension, kMaxSuspension);
+  const float travel = std::isnan(suspension)
+                           ? kMinSuspension
+                           : std::clamp(suspension, kMinSuspension, kMaxSuspension);
   for (kit::Wheel* wheel : KitWheels()) {
     engine::WheelCollider* collider = wheel != nullptr ? wheel->collider() : nullptr;
     if (collider != nullptr) collider->suspensionDistance = travel;

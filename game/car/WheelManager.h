@@ -26,11 +26,11 @@ class WheelManager : public engine::Component {
   static constexpr float kMinSuspension = 0.015F;  // m
   static constexpr float kMaxSuspension = 2.0F;    // m
 
-  DriveMode driveMode = DriveMode::FWD;               // last set
-  std::vector<engine::Ref<WheelConjunct>> wheels;      // visuals; empty entries are skipped
-  Wheels m_Wheels;                                     // NOLINT(readability-identifier-naming)
-  int model = 0;                                       // rim model last applied
-  float size = 0.0F;                                   // editor value; nothing reads it
+  DriveMode driveMode = DriveMode::FWD;            // last set
+  std::vector<engine::Ref<WheelConjunct>> wheels;  // visuals; empty entries are skipped
+  Wheels m_Wheels;                                 // NOLINT(readability-identifier-naming)
+  int model = 0;                                   // rim model last applied
+  float size = 0.0F;                               // editor value; nothing reads it
 
   void SetModel(int a);
   void SetColor(engine::Color a);

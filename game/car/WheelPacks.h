@@ -14,10 +14,10 @@ namespace game {
 // std::shared_ptr between the wheels that use it.
 class WheelPacks {
  public:
-  engine::Ref<engine::MeshRenderer> disco;         // brake disc of the source (authoring)
-  engine::Ref<engine::SkinnedMeshRenderer> tire;   // tyre of the source (authoring)
-  engine::Ref<engine::GameObject> wheelToAssign;   // the source model (authoring)
-  std::vector<WheelScheme> wheels;                 // rim models, by rim-model index
+  engine::Ref<engine::MeshRenderer> disco;        // brake disc of the source (authoring)
+  engine::Ref<engine::SkinnedMeshRenderer> tire;  // tyre of the source (authoring)
+  engine::Ref<engine::GameObject> wheelToAssign;  // the source model (authoring)
+  std::vector<WheelScheme> wheels;                // rim models, by rim-model index
 
   // Rebuilds the pack from `wheelToAssign`: every skinned renderer below it (inactive ones
   // too), in hierarchy order, by its object's name (case-sensitive substrings, first match

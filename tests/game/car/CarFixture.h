@@ -67,7 +67,8 @@ class CarTest : public testing_support::EngineTest {
     const auto elapsed = [&] {
       return static_cast<float>(PhysicsSteps() - start) * engine::Time::fixedDeltaTime();
     };
-    while (elapsed() < limit && !done()) Step();
+    while (elapsed() < limit && !done())
+      Step();
     return elapsed();
   }
 

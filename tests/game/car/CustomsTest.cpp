@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Objects.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/Material.h"
@@ -12,7 +13,6 @@
 #include "game/car/Customs.h"
 #include "game/car/MechanicParts.h"
 #include "game/car/WheelPacks.h"
-#include "engine/core/Objects.h"
 #include "game/data/Files.h"
 #include "game/gameplay/ScoreSystem.h"
 #include "tests/game/car/CarFixture.h"
@@ -117,7 +117,8 @@ TEST_F(CustomsTest, TheDriveModeOverridesTheWheelSetUp) {
   Customs& customs = SpawnModel(0);
   // A set-up that drives the front wheels only.
   for (game::CarWheel& setUp : customs.mechanics->wheels) {
-    for (std::size_t i = 0; i < setUp.content.size(); ++i) setUp.content[i].DriveWheel = i < 2;
+    for (std::size_t i = 0; i < setUp.content.size(); ++i)
+      setUp.content[i].DriveWheel = i < 2;
   }
   customs.items.driveMode = game::DriveMode::RWD;
   RunUntilApplied();
@@ -156,6 +157,17 @@ TEST_F(CustomsTest, ATierOutsideItsListStopsTheApplicationAtThatStep) {
   (void)engineBefore;
   EXPECT_THROW(customs.SetEngineType(-1), std::out_of_range);
   EXPECT_THROW(customs.SetTires(3), std::out_of_range);
+}
+
+TEST_F(CustomsTest, AWheelSetUpLongerThanTheCarIsRefusedBeforeAnyWheelChanges) {
+  Customs& customs = SpawnModel(0);
+  Step();
+  game::CarWheel& setUp = customs.mechanics->wheels[1];
+  setUp.content.resize(5);
+  setUp.content[0].SteerPercent = 0.25F;
+  const float before = customs.car->wheels[0]->SteerPercent;
+  EXPECT_THROW(customs.SetWheel(1), std::out_of_range);
+  EXPECT_FLOAT_EQ(customs.car->wheels[0]->SteerPercent, before);
 }
 
 TEST_F(CustomsTest, ADamagedFileLeavesTheConfiguredRecordIsLoggedAndCrashesStillScore) {

@@ -24,7 +24,8 @@ TEST(RangeClampTest, LimitsToTheListAndRefusesAnEmptyOne) {
     int value;
     int expected;
   };
-  for (const Case c : {Case{4, 7, 3}, Case{4, -2, 0}, Case{4, 2, 2}, Case{1, 5, 0}, Case{3, 0, 0}}) {
+  for (const Case c :
+       {Case{4, 7, 3}, Case{4, -2, 0}, Case{4, 2, 2}, Case{1, 5, 0}, Case{3, 0, 0}}) {
     EXPECT_EQ(Utilities::RangeClamp(c.length, c.value), c.expected)
         << "RangeClamp(" << c.length << ", " << c.value << ")";
   }
@@ -121,7 +122,8 @@ TEST_F(MechanicPartsCarTest, TheCatalogAssetLoadsOnceAndItsTiersDiffer) {
   EXPECT_EQ(parts->steers.size(), 3U);
   EXPECT_EQ(parts->tires.size(), 3U);
   ASSERT_EQ(parts->wheels.size(), 3U);
-  for (const game::CarWheel& setUp : parts->wheels) EXPECT_EQ(setUp.content.size(), 4U);
+  for (const game::CarWheel& setUp : parts->wheels)
+    EXPECT_EQ(setUp.content.size(), 4U);
   EXPECT_LT(parts->GetEngine(0).content->maxTorque, parts->GetEngine(2).content->maxTorque);
   EXPECT_EQ(MechanicParts::Load("Cars/NoSuchCatalog"), nullptr);
 }

@@ -65,7 +65,8 @@ TEST_F(PlayerCarTest, AddToTakesOverAPlainControllerAndReloadRereadsTheWheels) {
   EXPECT_EQ(root.GetComponent<kit::CarController>(), &custom);
 
   EXPECT_EQ(custom.drivenWheelCount(), 2);
-  for (const auto& wheel : custom.wheels) wheel->DriveWheel = true;
+  for (const auto& wheel : custom.wheels)
+    wheel->DriveWheel = true;
   EXPECT_EQ(custom.drivenWheelCount(), 2) << "read only at initialisation";
   custom.Reload();
   EXPECT_EQ(custom.drivenWheelCount(), 4);
@@ -121,7 +122,9 @@ class WhellieTest : public testing_support::EngineTest {
   }
 
   float angle() const { return wheelie->movement.Velocity; }
-  float Pitch() const { return engine::Vector3::Dot(body->angularVelocity(), bike->transform().right()); }
+  float Pitch() const {
+    return engine::Vector3::Dot(body->angularVelocity(), bike->transform().right());
+  }
 
   // Frames for `seconds`, counting the frames in which the body took a pitch kick. The body is
   // held level and still between frames, so each frame's spin is that frame's kick alone.

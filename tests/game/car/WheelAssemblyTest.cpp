@@ -110,7 +110,8 @@ TEST_F(WheelAssemblyTest, AModelSwitchKeepsTheColourButNotTheMetalness) {
 TEST_F(WheelAssemblyTest, ResizeSetsShapeKeyZeroToSizeTimesHundredAndSkipsWhatIsMissing) {
   for (const float size : {0.5F, 1.2F, 0.0F}) {
     wheel->Resize(size);
-    for (const engine::SkinnedMeshRenderer* part : {wheel->tire.Get(), wheel->rim.Get(), wheel->rimLOD1.Get()}) {
+    for (const engine::SkinnedMeshRenderer* part :
+         {wheel->tire.Get(), wheel->rim.Get(), wheel->rimLOD1.Get()}) {
       EXPECT_FLOAT_EQ(part->GetBlendShapeWeight(0), size * 100.0F) << part->gameObject().name;
     }
   }
@@ -152,8 +153,9 @@ TEST_F(WheelManagerTest, DriveModeDecidesTheDrivenAxle) {
     bool front;
     bool rear;
   };
-  for (const Case c : {Case{game::DriveMode::FWD, true, false}, Case{game::DriveMode::RWD, false, true},
-                       Case{game::DriveMode::AWD, true, true}}) {
+  for (const Case c :
+       {Case{game::DriveMode::FWD, true, false}, Case{game::DriveMode::RWD, false, true},
+        Case{game::DriveMode::AWD, true, true}}) {
     manager->SetDriveMode(c.mode);
     EXPECT_EQ(manager->driveMode, c.mode);
     EXPECT_EQ(car->wheels[0]->DriveWheel, c.front);

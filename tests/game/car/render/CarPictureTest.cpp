@@ -76,8 +76,8 @@ TEST_F(CarPictureTest, ThePaintAndTheRimModelOfTheSavedRecordShow) {
 
   const engine::Transform& wheel = customs.car->wheels[1]->transform();  // front right
   const Vector3 hub = wheel.position() + Vector3{0.0F, -0.1F, 0.0F};
-  engine::Camera& camera = AddCamera(hub + Vector3{2.2F, 0.3F, 0.0F}, hub + Vector3{0.0F, 0.3F, 0.0F},
-                                     Color::Black());
+  engine::Camera& camera =
+      AddCamera(hub + Vector3{2.2F, 0.3F, 0.0F}, hub + Vector3{0.0F, 0.3F, 0.0F}, Color::Black());
   AddSun({30.0F, -90.0F, 0.0F}, false);
   Shot("car-rim2");
   const Vector3 door = hub + Vector3{0.0F, 0.55F, -0.6F};
@@ -98,7 +98,8 @@ TEST_F(CarPictureTest, ThePaintAndTheRimModelOfTheSavedRecordShow) {
     for (int x = cx - 14; x <= cx + 14; ++x) {
       const auto i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
       int delta = 0;
-      for (std::size_t c = 0; c < 3; ++c) delta += std::abs(before[i + c] - pixels_[i + c]);
+      for (std::size_t c = 0; c < 3; ++c)
+        delta += std::abs(before[i + c] - pixels_[i + c]);
       if (delta > 60) ++changed;
     }
   }
