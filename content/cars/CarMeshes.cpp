@@ -122,6 +122,10 @@ void Cap(MeshBuilder& builder, const std::vector<Vector3>& ring, Vector3 outward
 
 }  // namespace
 
+float HeadLampHeight(const CarModel& m) {
+  return 0.5F * ((m.bodyBottom + 0.21F) + (m.hoodHeight - 0.2F));
+}
+
 std::shared_ptr<engine::Mesh> CarBodyMesh(const CarModel& m) {
   const float half = 0.5F * m.length;
   const float restCentre = m.wheelRadius;  // wheel centre height standing
@@ -189,10 +193,14 @@ std::shared_ptr<engine::Mesh> CarBodyMesh(const CarModel& m) {
                    {0.0F, 0.07F, 0.0F}, {0.0F, 0.0F, 0.08F}, 1);
   }
   // Lamps: two at each end, a little proud of the shell.
+  // Head lamps between the bumper and the nose's top edge.
+  const float bumperTop = m.bodyBottom + 0.21F;
+  const float noseTop = m.hoodHeight - 0.2F;
+  const float lampHalf = std::clamp(0.35F * (noseTop - bumperTop), 0.02F, 0.055F);
   for (const float side : {-1.0F, 1.0F}) {
     const float x = side * 0.62F * m.halfWidth;
-    builder.AddBox({x, m.hoodHeight - 0.3F, half - 0.015F}, {0.17F * m.halfWidth, 0.0F, 0.0F},
-                   {0.0F, 0.055F, 0.0F}, {0.0F, 0.0F, 0.03F}, 2);
+    builder.AddBox({x, HeadLampHeight(m), half - 0.015F}, {0.17F * m.halfWidth, 0.0F, 0.0F},
+                   {0.0F, lampHalf, 0.0F}, {0.0F, 0.0F, 0.03F}, 2);
     builder.AddBox({x, m.trunkHeight - 0.25F, -half + 0.015F}, {0.2F * m.halfWidth, 0.0F, 0.0F},
                    {0.0F, 0.05F, 0.0F}, {0.0F, 0.0F, 0.03F}, 3);
   }

@@ -16,6 +16,8 @@ struct CarModel;
 // Body shell lofted along z with wheel arches, roof, bumpers and lamps. Sub-meshes: 0 paint,
 // 1 trim, 2 head lamps, 3 tail lamps.
 std::shared_ptr<engine::Mesh> CarBodyMesh(const CarModel& model);
+// Height of the head lamps' centre, m (the headlight flares sit there).
+float HeadLampHeight(const CarModel& model);
 // The glasshouse between belt and roof.
 std::shared_ptr<engine::Mesh> CarWindowsMesh(const CarModel& model);
 std::shared_ptr<engine::Mesh> TyreMesh(float radius, float width);

@@ -47,9 +47,9 @@ void BuildCarLineupScene(engine::Scene& /*scene*/) {
   GameObject& cameraObject = GameObject::Create("Main Camera");
   cameraObject.tag = engine::Camera::kMainCameraTag;
   auto& camera = cameraObject.AddComponent<engine::Camera>();
-  camera.fieldOfView = 34.0F;
-  cameraObject.transform().SetPosition({0.0F, 3.6F, 13.5F});
-  cameraObject.transform().LookAt({0.0F, 0.6F, 0.0F});
+  camera.fieldOfView = 36.0F;
+  cameraObject.transform().SetPosition({0.0F, 2.6F, 12.0F});
+  cameraObject.transform().LookAt({0.0F, 0.75F, 0.0F});
 }
 
 }  // namespace content
