@@ -199,6 +199,16 @@ TEST_F(WhellieTest, ACrashBringsTheFrontDownAtTheCrashBrake) {
   EXPECT_FLOAT_EQ(wheelie->movement.brakeForce, 0.0F) << "reset at 0";
 }
 
+TEST_F(WhellieTest, WheelieForceEasesThePivotAndLiftsANegativePitchToZero) {
+  Step();
+  wheelie->eul = engine::Vector3{-5.0F, 0.0F, 0.0F};
+  wheelie->WheelieForce(30.0F);
+  EXPECT_FLOAT_EQ(wheelie->eul.x, 0.0F);
+  wheelie->WheelieForce(30.0F);  // factor 50 × 1/60 of the way
+  EXPECT_NEAR(wheelie->eul.x, 25.0F, 0.01F);
+  EXPECT_NEAR(wheelie->pivotPoint->localEulerAngles().x, 25.0F, 0.05F);
+}
+
 TEST_F(PlayerCarTest, AFlareLightTakesItsFlaresBrightness) {
   engine::GameObject& lamp = engine::GameObject::Create("Headlight");
   auto& flare = lamp.AddComponent<engine::LensFlare>();
