@@ -42,7 +42,7 @@ using engine::GameObject;
 using engine::Vector3;
 
 // One rim model of the wheel-pack asset.
-struct RimSpec {
+struct RimStyle {
   std::string name;
   int spokes = 5;
   float spokeWidth = 0.16F;  // share of the radius
@@ -50,16 +50,16 @@ struct RimSpec {
   Color color = Color::White();
   float reflex = 0.5F;
   static constexpr auto Fields() {
-    return std::tuple{engine::Field("name", &RimSpec::name),
-                      engine::Field("spokes", &RimSpec::spokes),
-                      engine::Field("spokeWidth", &RimSpec::spokeWidth),
-                      engine::Field("dish", &RimSpec::dish),
-                      engine::Field("color", &RimSpec::color),
-                      engine::Field("reflex", &RimSpec::reflex)};
+    return std::tuple{engine::Field("name", &RimStyle::name),
+                      engine::Field("spokes", &RimStyle::spokes),
+                      engine::Field("spokeWidth", &RimStyle::spokeWidth),
+                      engine::Field("dish", &RimStyle::dish),
+                      engine::Field("color", &RimStyle::color),
+                      engine::Field("reflex", &RimStyle::reflex)};
   }
 };
 struct WheelPackAsset {
-  std::vector<RimSpec> rims;
+  std::vector<RimStyle> rims;
   static constexpr auto Fields() {
     return std::tuple{engine::Field("rims", &WheelPackAsset::rims)};
   }
@@ -146,7 +146,7 @@ CarFactory::CarFactory()
   source.SetActive(false);
   engine::Transform& root = source.transform();
   Skinned("Pneu", root, shared_->tyre, {shared_->tyreMaterial});
-  for (const RimSpec& rim : rims.rims) {
+  for (const RimStyle& rim : rims.rims) {
     auto material = Paint("Rim" + rim.name, rim.color, rim.reflex);
     Skinned("Roda_" + rim.name + "_LOD0", root,
             RimMesh(kPackRadius, kPackWidth, rim.spokes, rim.spokeWidth, rim.dish), {material});
