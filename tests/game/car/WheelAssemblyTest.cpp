@@ -107,6 +107,18 @@ TEST_F(WheelAssemblyTest, AModelSwitchKeepsTheColourButNotTheMetalness) {
   EXPECT_FLOAT_EQ(wheel->rimLOD1->sharedMaterial()->GetFloat("_Reflex"), 0.9F);
 }
 
+TEST_F(WheelAssemblyTest, StartShowsTyreAndBothRims) {
+  for (engine::SkinnedMeshRenderer* part :
+       {wheel->tire.Get(), wheel->rim.Get(), wheel->rimLOD1.Get()}) {
+    part->gameObject().SetActive(false);
+  }
+  Step();
+  for (engine::SkinnedMeshRenderer* part :
+       {wheel->tire.Get(), wheel->rim.Get(), wheel->rimLOD1.Get()}) {
+    EXPECT_TRUE(part->gameObject().activeSelf()) << part->gameObject().name;
+  }
+}
+
 TEST_F(WheelAssemblyTest, ResizeSetsShapeKeyZeroToSizeTimesHundredAndSkipsWhatIsMissing) {
   for (const float size : {0.5F, 1.2F, 0.0F}) {
     wheel->Resize(size);
