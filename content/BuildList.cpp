@@ -1,5 +1,6 @@
 #include "content/BuildList.h"
 
+#include "content/scenes/CarLineupScene.h"
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
@@ -13,6 +14,7 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("Gameplay", BuildGameplayScene);
   engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
+  engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
 }
 
 }  // namespace content

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "content/cars/CarFactory.h"
 #include "content/meshes/Primitives.h"
+#include "content/testdrive/CarSwitcher.h"
 #include "content/testdrive/ResetOnKey.h"
 #include "content/testdrive/SpeedLabel.h"
 #include "engine/core/GameObject.h"
@@ -28,10 +30,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/car/CustomInput.h"
 #include "kit/CameraController.h"
 #include "kit/CarController.h"
-#include "kit/StandardCar.h"
-#include "kit/UserInput.h"
 
 namespace content {
 
@@ -186,29 +187,6 @@ void BuildLampPosts(const Kit& kit) {
   }
 }
 
-// Paint, a cabin and wheels on the kit's collider-only car.
-void DressCar(const Kit& kit, GameObject& car) {
-  auto body = Kit::Paint("CarBody", Color{0.8F, 0.08F, 0.1F, 1.0F}, 0.5F);
-  auto glass = Kit::Paint("CarGlass", Color{0.1F, 0.12F, 0.16F, 1.0F}, 0.8F);
-  auto tyre = Kit::Paint("Tyre", Color{0.06F, 0.06F, 0.06F, 1.0F});
-  auto lamps = Kit::Paint("CarLamps", Color{1.0F, 0.95F, 0.8F, 1.0F});
-  engine::Transform* shell = car.transform().Find("Body");
-  if (shell != nullptr) {
-    Visual("Shell", shell, kit.cube, body, Vector3::Zero(), {1.8F, 0.6F, 4.2F});
-    Visual("Cabin", shell, kit.cube, glass, {0.0F, 0.5F, -0.3F}, {1.6F, 0.5F, 2.0F});
-    for (const float x : {-0.6F, 0.6F}) {
-      Visual("Headlamp", shell, kit.cube, lamps, {x, 0.05F, 2.1F}, {0.4F, 0.15F, 0.05F});
-    }
-  }
-  for (const char* wheel : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
-    engine::Transform* model = car.transform().Find(std::string(wheel) + "/Model");
-    if (model == nullptr) continue;
-    // The cylinder's axis (Y) turned onto the axle (X).
-    Visual("Tyre", model, kit.cylinder, tyre, Vector3::Zero(), {0.7F, 0.28F, 0.7F},
-           {0.0F, 0.0F, 90.0F});
-  }
-}
-
 engine::RectTransform& UiRect(const std::string& name, engine::Transform& parent, Vector2 anchor,
                               Vector2 pivot, Vector2 position, Vector2 size) {
   GameObject& object = GameObject::CreateWith<engine::RectTransform>(name, &parent);
@@ -233,7 +211,7 @@ engine::Text& Label(const std::string& name, engine::Transform& parent, Vector2 
   return label;
 }
 
-engine::Text& BuildHud(kit::VehicleController& car) {
+SpeedLabel& BuildHud(kit::VehicleController& car) {
   GameObject& canvasObject = GameObject::CreateWith<engine::RectTransform>("Hud");
   canvasObject.AddComponent<engine::Canvas>().matchWidthOrHeight() = 0.5F;
   engine::Transform& canvas = canvasObject.transform();
@@ -252,8 +230,9 @@ engine::Text& BuildHud(kit::VehicleController& car) {
   help.gameObject().AddComponent<engine::CanvasGroup>().alpha() = 0.8F;
   Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F},
         "WASD / setas: conduzir   Espaço: travão de mão", 26, engine::TextAnchor::kMiddleLeft);
-  Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F}, "R: repor o carro   F2: tempos   F11: ecrã",
-        26, engine::TextAnchor::kMiddleLeft);
+  Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F},
+        "R: repor   1-3: trocar de carro   F2: tempos   F11: ecrã", 26,
+        engine::TextAnchor::kMiddleLeft);
 
   // Speed at the bottom right, on its own panel.
   engine::RectTransform& gauge =
@@ -264,7 +243,7 @@ engine::Text& BuildHud(kit::VehicleController& car) {
   auto& updater = canvasObject.AddComponent<SpeedLabel>();
   updater.vehicle = engine::Ref<kit::VehicleController>(car);
   updater.label = engine::Ref<engine::Text>(speed);
-  return speed;
+  return updater;
 }
 
 }  // namespace
@@ -284,16 +263,21 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   BuildObstacles(kit);
   BuildLampPosts(kit);
 
-  GameObject& carObject = kit::BuildStandardCar(nullptr, kit::LoadStandardCarConfigs());
-  carObject.name = "PlayerCar";
+  // The first car model, dressed from its customisation file once it starts; keys 1–3 switch.
+  auto factory = std::make_shared<const CarFactory>();
+  GameObject& carObject = factory->Build(0);
   carObject.transform().SetPosition({0.0F, 0.1F, -150.0F});
-  DressCar(kit, carObject);
   auto& car = *carObject.GetComponent<kit::CarController>();
   car.playerControlled = true;
 
   GameObject& controls = GameObject::Create("Controls");
-  controls.AddComponent<kit::UserInput>();
-  controls.AddComponent<ResetOnKey>().vehicle = engine::Ref<kit::VehicleController>(car);
+  controls.AddComponent<game::CustomInput>();
+  auto& reset = controls.AddComponent<ResetOnKey>();
+  reset.vehicle = engine::Ref<kit::VehicleController>(car);
+  auto& switcher = controls.AddComponent<CarSwitcher>();
+  switcher.factory = factory;
+  switcher.current = engine::Ref<kit::VehicleController>(car);
+  switcher.reset.Reset(&reset);
 
   GameObject& cameraObject = GameObject::Create("Main Camera");
   cameraObject.tag = engine::Camera::kMainCameraTag;
@@ -305,8 +289,9 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   chase.distance = 7.0F;
   chase.height = 2.6F;
   chase.Initialize(engine::Ref<kit::VehicleController>(car));
+  switcher.chase.Reset(&chase);
 
-  BuildHud(car);
+  switcher.speed.Reset(&BuildHud(car));
 }
 
 }  // namespace content

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/BuildList.h"
 #include "engine/core/GameObject.h"
@@ -11,8 +13,12 @@
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
+#include "game/car/Customs.h"
+#include "game/data/Files.h"
+#include "kit/CameraController.h"
 #include "kit/CarController.h"
 #include "kit/InputModel.h"
 #include "tests/support/EngineFixture.h"
@@ -97,6 +103,48 @@ TEST_F(TestDriveSceneTest, KeysDriveTheCarAndTheSpeedLabelFollows) {
   Step();
   EXPECT_LT(car->speedPerHour(), 1.0F) << "R stops the car and puts it upright";
   EXPECT_GT(car->transform().up().y, 0.99F);
+}
+
+// The first car model starts dressed from its customisation file; keys 1–3 switch models in
+// place, and the camera and the speed label follow the new car.
+TEST_F(TestDriveSceneTest, TheFirstModelWearsItsSavedRecordAndKeysSwitchModels) {
+  ASSERT_NE(car, nullptr);
+  auto* customs = car->GetComponent<game::Customs>();
+  ASSERT_NE(customs, nullptr);
+  EXPECT_EQ(customs->id(), "1");
+  EXPECT_EQ(car->vehicleName, "Vento");
+
+  // Saved for the model, the record dresses the next car built from it.
+  game::CustomsItems saved = customs->items;
+  saved.colors.paint = engine::Color{0.2F, 0.9F, 0.3F, 1.0F};
+  customs->SaveCustoms(saved);
+  Step(30);
+  const engine::Vector3 spot = car->transform().position();
+  const auto paintOf = [](const kit::CarController& c) {
+    const auto& part = c.GetComponent<game::Customs>()->chassis.at(0);
+    return part.mesh->materials().at(0)->GetColor("_Color");
+  };
+
+  for (const auto& [key, name] : {std::pair{engine::KeyCode::kAlpha2, "Tempesta"},
+                                  std::pair{engine::KeyCode::kAlpha3, "Trovao"},
+                                  std::pair{engine::KeyCode::kAlpha1, "Vento"}}) {
+    keys.TapKey(key);
+    StepSeconds(0.5);
+    std::vector<kit::CarController*> cars = engine::FindObjectsOfType<kit::CarController>();
+    ASSERT_EQ(cars.size(), 1U) << "the old car is gone";
+    kit::CarController& now = *cars.front();
+    EXPECT_EQ(now.vehicleName, name);
+    EXPECT_LT(engine::Vector3::Distance(now.transform().position(), spot), 3.0F) << "same spot";
+    EXPECT_EQ(engine::FindObjectOfType<kit::CameraController>()->vehicle.Get(), &now);
+    car = &now;
+  }
+  EXPECT_EQ(paintOf(*car), (engine::Color{0.2F, 0.9F, 0.3F, 1.0F})) << "model 1's saved paint";
+
+  keys.PressKey(engine::KeyCode::kW);
+  StepSeconds(2.0);
+  EXPECT_GT(car->speedPerHour(), 10.0F) << "the new car is the one driven";
+  EXPECT_EQ(FindText("Speed")->text(), std::to_string(std::lround(car->speedPerHour())) + " km/h");
+  keys.ReleaseAll();
 }
 
 }  // namespace
