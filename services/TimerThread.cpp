@@ -1,0 +1,57 @@
+#include "services/TimerThread.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace services {
+
+TimerThread::TimerThread() : thread_([this] { Run(); }) {}
+
+TimerThread::~TimerThread() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void TimerThread::After(double seconds, std::function<void()> fn) {
+  const auto due = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(std::max(0.0, seconds)));
+  {
+    const std::lock_guard lock(mutex_);
+    items_.push_back(Item{due, std::move(fn)});
+  }
+  wake_.notify_all();
+}
+
+void TimerThread::Run() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (items_.empty()) {
+      wake_.wait(lock);
+      continue;
+    }
+    const auto next = std::ranges::min_element(items_, {}, &Item::due);
+    if (next->due > std::chrono::steady_clock::now()) {
+      wake_.wait_until(lock, next->due);
+      continue;
+    }
+    std::function<void()> fn = std::move(next->fn);
+    items_.erase(next);
+    lock.unlock();
+    try {
+      fn();
+    } catch (const std::exception& error) {
+      engine::Log::Exception(error);
+    }
+    lock.lock();
+  }
+}
+
+}  // namespace services
