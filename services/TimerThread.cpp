@@ -38,8 +38,10 @@ void TimerThread::Run() {
       continue;
     }
     const auto next = std::ranges::min_element(items_, {}, &Item::due);
-    if (next->due > std::chrono::steady_clock::now()) {
-      wake_.wait_until(lock, next->due);
+    // A copy: the wait reads its deadline again after new items may have moved the list.
+    const std::chrono::steady_clock::time_point due = next->due;
+    if (due > std::chrono::steady_clock::now()) {
+      wake_.wait_until(lock, due);
       continue;
     }
     std::function<void()> fn = std::move(next->fn);
