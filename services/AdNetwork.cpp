@@ -29,7 +29,9 @@ std::shared_ptr<AdNetwork> AdNetwork::Shared() {
   return slot.network;
 }
 
-AdNetwork& AdNetwork::Current() { return *Shared(); }
+AdNetwork& AdNetwork::Current() {
+  return *Shared();
+}
 
 void AdNetwork::SetCurrent(std::shared_ptr<AdNetwork> network) {
   std::shared_ptr<AdNetwork> old;

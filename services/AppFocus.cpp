@@ -17,8 +17,9 @@ struct FocusState {
 };
 
 FocusState& State() {
-  static FocusState state;
-  return state;
+  // Never destroyed: run-wide ad wrappers unsubscribe from static destructors at exit.
+  static auto* state = new FocusState();  // NOLINT(cppcoreguidelines-owning-memory)
+  return *state;
 }
 
 }  // namespace
@@ -30,9 +31,11 @@ void AppFocus::Report(bool focused) {
     const std::lock_guard lock(s.mutex);
     if (s.focused == focused) return;
     s.focused = focused;
-    for (const auto& [id, listener] : s.listeners) listeners.push_back(listener);
+    for (const auto& [id, listener] : s.listeners)
+      listeners.push_back(listener);
   }
-  for (const Listener& listener : listeners) listener(focused);
+  for (const Listener& listener : listeners)
+    listener(focused);
 }
 
 bool AppFocus::focused() {

@@ -12,7 +12,8 @@ DesktopAdNetwork::DesktopAdNetwork(AdStandInSettings settings)
     : settings_(settings), timer_(std::make_shared<TimerThread>()) {}
 
 DesktopAdNetwork::~DesktopAdNetwork() {
-  for (const auto& [id, focusId] : focusIds_) AppFocus::Unsubscribe(focusId);
+  for (const auto& [id, focusId] : focusIds_)
+    AppFocus::Unsubscribe(focusId);
   // The timer's thread is joined when timer_ goes, before the settings and lock it reads.
   timer_.reset();
 }

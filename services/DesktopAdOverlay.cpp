@@ -53,7 +53,8 @@ DesktopAdOverlay& DesktopAdOverlay::Create(const std::string& kind, double rewar
 
   engine::RectTransform& cover = Rect("Cover", root.transform(), {0.0F, 0.0F}, {0.0F, 0.0F});
   cover.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
-  cover.gameObject().AddComponent<engine::Image>().color() = engine::Color{0.02F, 0.02F, 0.05F, 0.96F};
+  cover.gameObject().AddComponent<engine::Image>().color() =
+      engine::Color{0.02F, 0.02F, 0.05F, 0.96F};
 
   engine::RectTransform& card = Rect("Card", cover, {0.0F, 0.0F}, {1100.0F, 620.0F});
   card.gameObject().AddComponent<engine::Image>().color() = engine::Color{0.2F, 0.42F, 0.78F, 1.0F};
@@ -65,8 +66,8 @@ DesktopAdOverlay& DesktopAdOverlay::Create(const std::string& kind, double rewar
   overlay.onReward = std::move(onReward);
   overlay.onClosed = std::move(onClosed);
   if (rewardSeconds > 0.0) {
-    overlay.countdown =
-        Label(Rect("Countdown", card, {0.0F, -90.0F}, {1000.0F, 80.0F}), CountdownText(rewardSeconds), 52);
+    overlay.countdown = Label(Rect("Countdown", card, {0.0F, -90.0F}, {1000.0F, 80.0F}),
+                              CountdownText(rewardSeconds), 52);
   }
 
   engine::RectTransform& close = Rect("Close", cover, {0.0F, 0.0F}, {260.0F, 110.0F});

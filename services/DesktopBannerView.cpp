@@ -15,7 +15,10 @@ namespace services {
 
 DesktopBannerView::DesktopBannerView(std::string unit, AdPosition position,
                                      std::shared_ptr<TimerThread> timer, double loadDelaySeconds)
-    : unit_(std::move(unit)), position_(position), timer_(timer), loadDelaySeconds_(loadDelaySeconds) {}
+    : unit_(std::move(unit)),
+      position_(position),
+      timer_(timer),
+      loadDelaySeconds_(loadDelaySeconds) {}
 
 void DesktopBannerView::Load(const AdRequest& /*request*/) {
   const std::shared_ptr<TimerThread> timer = timer_.lock();
@@ -36,7 +39,8 @@ void DesktopBannerView::Show() {
   engine::GameObject& root = engine::GameObject::CreateWith<engine::RectTransform>("AdBanner");
   root.AddComponent<engine::Canvas>().sortOrder() = 900;
   engine::DontDestroyOnLoad(root);
-  engine::GameObject& band = engine::GameObject::CreateWith<engine::RectTransform>("Strip", &root.transform());
+  engine::GameObject& band =
+      engine::GameObject::CreateWith<engine::RectTransform>("Strip", &root.transform());
   auto& rect = static_cast<engine::RectTransform&>(band.transform());
   const float y = position_ == AdPosition::Top ? 1.0F : 0.0F;
   rect.SetAnchors({0.0F, y}, {1.0F, y});
@@ -44,7 +48,8 @@ void DesktopBannerView::Show() {
   rect.SetSizeDelta({0.0F, kHeight});
   rect.SetAnchoredPosition({0.0F, 0.0F});
   band.AddComponent<engine::Image>().color() = engine::Color{0.98F, 0.85F, 0.3F, 1.0F};
-  engine::GameObject& textObject = engine::GameObject::CreateWith<engine::RectTransform>("Label", &band.transform());
+  engine::GameObject& textObject =
+      engine::GameObject::CreateWith<engine::RectTransform>("Label", &band.transform());
   auto& textRect = static_cast<engine::RectTransform&>(textObject.transform());
   textRect.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
   textRect.SetSizeDelta({0.0F, 0.0F});

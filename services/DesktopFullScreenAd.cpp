@@ -23,7 +23,9 @@ const char* DesktopFullScreenAd::KindText(AdFormat format) {
   return "Anúncio de teste";
 }
 
-std::string DesktopFullScreenAd::ResponseInfo() const { return "desktop stand-in, unit " + unit_; }
+std::string DesktopFullScreenAd::ResponseInfo() const {
+  return "desktop stand-in, unit " + unit_;
+}
 
 void DesktopFullScreenAd::Show(std::function<void()> onReward) {
   shown_ = true;

@@ -38,7 +38,8 @@ engine::Text& Label(engine::RectTransform& rect, const std::string& text, int fo
 }
 
 engine::Button& DialogButton(const std::string& name, engine::Transform& parent,
-                             engine::Vector2 position, const std::string& text, engine::Color color) {
+                             engine::Vector2 position, const std::string& text,
+                             engine::Color color) {
   engine::RectTransform& rect = Rect(name, parent, position, {300.0F, 100.0F});
   auto& image = rect.gameObject().AddComponent<engine::Image>();
   image.color() = color;
@@ -65,11 +66,13 @@ DesktopLoginDialog& DesktopLoginDialog::Create(std::function<void(const std::str
   cover.gameObject().AddComponent<engine::Image>().color() = engine::Color{0.0F, 0.0F, 0.0F, 0.6F};
 
   engine::RectTransform& card = Rect("Card", cover, {0.0F, 0.0F}, {900.0F, 520.0F});
-  card.gameObject().AddComponent<engine::Image>().color() = engine::Color{0.11F, 0.14F, 0.24F, 1.0F};
+  card.gameObject().AddComponent<engine::Image>().color() =
+      engine::Color{0.11F, 0.14F, 0.24F, 1.0F};
   Label(Rect("Title", card, {0.0F, 180.0F}, {860.0F, 90.0F}), kTitle, 52);
 
   engine::RectTransform& fieldRect = Rect("Name", card, {0.0F, 40.0F}, {700.0F, 100.0F});
-  fieldRect.gameObject().AddComponent<engine::Image>().color() = engine::Color{0.95F, 0.95F, 0.97F, 1.0F};
+  fieldRect.gameObject().AddComponent<engine::Image>().color() =
+      engine::Color{0.95F, 0.95F, 0.97F, 1.0F};
   engine::Text& fieldText = Label(Rect("Text", fieldRect, {0.0F, 0.0F}, {660.0F, 100.0F}), "", 44,
                                   {0.08F, 0.08F, 0.12F, 1.0F});
   engine::Text& hint = Label(Rect("Hint", fieldRect, {0.0F, 0.0F}, {660.0F, 100.0F}), kPrompt, 44,

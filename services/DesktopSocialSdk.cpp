@@ -12,7 +12,8 @@ namespace services {
 std::string DesktopSocialSdk::UserIdFor(const std::string& name) {
   // FNV-1a: stable across runs, unlike std::hash.
   std::uint64_t hash = 1469598103934665603ULL;
-  for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ULL;
+  for (const unsigned char c : name)
+    hash = (hash ^ c) * 1099511628211ULL;
   return std::to_string(100000000000ULL + hash % 900000000000ULL);
 }
 

@@ -63,8 +63,8 @@ int FakeAdNetwork::PendingLoads(AdFormat format) const {
 
 std::optional<FakeAdNetwork::PendingLoad> FakeAdNetwork::Take(AdFormat format) {
   const std::lock_guard lock(mutex_);
-  const auto it = std::ranges::find_if(
-      pending_, [format](const PendingLoad& p) { return p.format == format; });
+  const auto it =
+      std::ranges::find_if(pending_, [format](const PendingLoad& p) { return p.format == format; });
   if (it == pending_.end()) return std::nullopt;
   PendingLoad load = std::move(*it);
   pending_.erase(it);
@@ -90,9 +90,11 @@ void FakeAdNetwork::RaiseAppState(AppState state) {
   std::vector<AppStateListener> listeners;
   {
     const std::lock_guard lock(mutex_);
-    for (const auto& [id, listener] : appState_) listeners.push_back(listener);
+    for (const auto& [id, listener] : appState_)
+      listeners.push_back(listener);
   }
-  for (const auto& listener : listeners) listener(state);
+  for (const auto& listener : listeners)
+    listener(state);
 }
 
 }  // namespace services

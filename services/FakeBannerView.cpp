@@ -8,7 +8,9 @@ namespace services {
 FakeBannerView::FakeBannerView(std::string unit, AdSize size, AdPosition position)
     : unit(std::move(unit)), size(size), position(position) {}
 
-void FakeBannerView::Load(const AdRequest& /*request*/) { ++loads; }
+void FakeBannerView::Load(const AdRequest& /*request*/) {
+  ++loads;
+}
 
 void FakeBannerView::Hide() {
   if (throwOnHide) throw std::runtime_error("fake hide failure");

@@ -23,7 +23,10 @@ class FakeBannerView final : public BannerView {
   void Load(const AdRequest& request) override;
   void Show() override { visible = true; }
   void Hide() override;
-  void Destroy() override { destroyed = true; visible = false; }
+  void Destroy() override {
+    destroyed = true;
+    visible = false;
+  }
   bool IsDestroyed() const override { return destroyed; }
 
   void FinishLoading() {

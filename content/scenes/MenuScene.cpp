@@ -299,7 +299,7 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
   avatar.raycastTarget() = false;
   engine::Text& name = Label("Name", account, {80.0F, 55.0F}, {420.0F, 60.0F}, 38, "",
                              engine::TextAnchor::kMiddleLeft);
-  engine::Text& id = Label("Id", account, {80.0F, 10.0F}, {420.0F, 40.0F}, 24, "",
+  engine::Text& id = Label("Id", account, {80.0F, 10.0F}, {420.0F, 40.0F}, 18, "",
                            engine::TextAnchor::kMiddleLeft);
   id.color() = Color{0.7F, 0.75F, 0.85F, 1.0F};
   auto& profile = account.gameObject().AddComponent<game::Profile>();
@@ -308,19 +308,19 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
   game::CustomButton& social = MenuButton("SocialLogin", account, {40.0F, -55.0F}, {260.0F, 70.0F},
                                           "Entrar", kButtonColor, 32);
   social.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
-  game::CustomButton& policies = MenuButton("Policies", account, {210.0F, -55.0F},
-                                            {150.0F, 70.0F}, "Políticas", kSecondaryButton, 26);
+  game::CustomButton& policies = MenuButton("Policies", account, {210.0F, -55.0F}, {150.0F, 70.0F},
+                                            "Políticas", kSecondaryButton, 26);
   policies.onClick().AddListener([faceRef] { faceRef->PoliciesLink(); });
 
   engine::RectTransform& loginRect = Stretch("LoginPanel", canvas);
   Panel(loginRect, Color{0.02F, 0.03F, 0.08F, 0.95F});
   Label("Title", loginRect, {0.0F, 200.0F}, {1200.0F, 120.0F}, 72, "Entrar");
-  game::CustomButton& guest = MenuButton("Guest", loginRect, {0.0F, 20.0F}, {640.0F, 120.0F},
-                                         "Jogar como visitante");
+  game::CustomButton& guest =
+      MenuButton("Guest", loginRect, {0.0F, 20.0F}, {640.0F, 120.0F}, "Jogar como visitante");
   guest.onClick().AddListener([faceRef] { faceRef->LoginAsGuest(); });
-  game::CustomButton& socialPanel = MenuButton("Social", loginRect, {0.0F, -130.0F},
-                                               {640.0F, 120.0F}, "Entrar com rede social",
-                                               kSecondaryButton);
+  game::CustomButton& socialPanel =
+      MenuButton("Social", loginRect, {0.0F, -130.0F}, {640.0F, 120.0F}, "Entrar com rede social",
+                 kSecondaryButton);
   socialPanel.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
 
   auto& manager = loginObject.AddComponent<game::LoginManager>();
@@ -331,11 +331,11 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
   manager.faceSdk = faceRef;
   const engine::Ref<game::LoginManager> managerRef(manager);
   const engine::Ref<game::Profile> profileRef(profile);
-  face.onLogin.AddListener(manager, [managerRef, profileRef](
-                                        const std::shared_ptr<game::LoginInfo>& info) {
-    managerRef->ValidateLogin(info);
-    if (profileRef) profileRef->Refresh();
-  });
+  face.onLogin.AddListener(manager,
+                           [managerRef, profileRef](const std::shared_ptr<game::LoginInfo>& info) {
+                             managerRef->ValidateLogin(info);
+                             if (profileRef) profileRef->Refresh();
+                           });
 }
 
 }  // namespace
@@ -456,7 +456,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   monetise.cash = Clip("Sounds/Cash");
   game::CustomButton& coinsAd =
       MenuButton("RewardedCoins", homeRect, {700.0F, -380.0F}, {420.0F, 110.0F}, "+3000 moedas",
-                 kCoinColor, 38);
+                 Color{0.2F, 0.62F, 0.32F, 1.0F}, 38);
   const engine::Ref<game::MonetiseInitializer> monetiseRef(monetise);
   coinsAd.onClick().AddListener([monetiseRef] { monetiseRef->_3KButton(); });
 

@@ -4,6 +4,8 @@
 
 namespace game {
 
-std::optional<AdsCodes> AdsCodes::LoadAsset() { return engine::Resources::Load<AdsCodes>(kAsset); }
+std::optional<AdsCodes> AdsCodes::LoadAsset() {
+  return engine::Resources::Load<AdsCodes>(kAsset);
+}
 
 }  // namespace game

@@ -37,7 +37,7 @@ class m_AppOpen {
   const std::string& unit() const { return AD_UNIT_ID; }
 
  private:
-  std::string AD_UNIT_ID = kTestUnit;  // NOLINT(readability-identifier-naming)
+  std::string AD_UNIT_ID = kTestUnit;                  // NOLINT(readability-identifier-naming)
   std::shared_ptr<services::FullScreenAd> _appOpenAd;  // NOLINT(readability-identifier-naming)
   std::int64_t _expireTime = 0;  // NOLINT(readability-identifier-naming): local clock ticks
   std::shared_ptr<services::AdNetwork> network_;  // the notifier subscribed to

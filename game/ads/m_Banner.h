@@ -24,6 +24,7 @@ class m_Banner {
   void Show();
   void Init(bool showOnInit);
   void Hide();
+
  private:
   AdOwner<m_Banner> Owner() { return AdOwner<m_Banner>(*this, life_); }
   // Expires with the wrapper, so late network callbacks find nothing to touch.

@@ -10,9 +10,13 @@
 
 namespace game {
 
-m_Interstitial::m_Interstitial(std::string unit) : adUnitId_(std::move(unit)) { Load(false); }
+m_Interstitial::m_Interstitial(std::string unit) : adUnitId_(std::move(unit)) {
+  Load(false);
+}
 
-bool m_Interstitial::initialized() const { return Monetise::initialized && !adUnitId_.empty(); }
+bool m_Interstitial::initialized() const {
+  return Monetise::initialized && !adUnitId_.empty();
+}
 
 void m_Interstitial::Load(bool showOnLoad) {
   if (!initialized()) return;

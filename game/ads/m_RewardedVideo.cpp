@@ -27,7 +27,9 @@ std::function<void()> RewardOnMain(const AdOwner<m_RewardedVideo>& self,
 
 }  // namespace
 
-m_RewardedVideo::m_RewardedVideo(std::string unit) : adUnitId_(std::move(unit)) { Load(nullptr); }
+m_RewardedVideo::m_RewardedVideo(std::string unit) : adUnitId_(std::move(unit)) {
+  Load(nullptr);
+}
 
 void m_RewardedVideo::Load(RewardAction reward) {
   if (!initialized()) return;

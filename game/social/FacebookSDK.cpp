@@ -58,11 +58,14 @@ void FacebookSDK::OnHideGame(bool isGameShown) {
   engine::Time::timeScale() = isGameShown ? 1.0F : 0.0F;
 }
 
-void FacebookSDK::LoginWithFacebook() { StartRoutine(LoginRoutine()); }
+void FacebookSDK::LoginWithFacebook() {
+  StartRoutine(LoginRoutine());
+}
 
 engine::Routine FacebookSDK::LoginRoutine() {
   if (!calledInitialize_ && !services::SocialSdk::Current().IsInitialized()) Initialize();
-  while (!services::SocialSdk::Current().IsInitialized()) co_await engine::NextFrame();
+  while (!services::SocialSdk::Current().IsInitialized())
+    co_await engine::NextFrame();
   loginInfo_ = std::make_shared<LoginInfo>();
   const engine::Ref<FacebookSDK> self(*this);
   services::SocialSdk::Current().LogInWithReadPermissions(

@@ -28,15 +28,18 @@ std::string SecretRedactor::Redact(std::string_view text) {
       std::size_t j = i + key.size();
       const bool quotedKey = j < text.size() && text[j] == '"';
       if (quotedKey) ++j;
-      while (j < text.size() && text[j] == ' ') ++j;
+      while (j < text.size() && text[j] == ' ')
+        ++j;
       if (j >= text.size() || (text[j] != '=' && text[j] != ':')) continue;
       ++j;
-      while (j < text.size() && text[j] == ' ') ++j;
+      while (j < text.size() && text[j] == ' ')
+        ++j;
       out.append(text.substr(i, j - i));
       const bool quotedValue = j < text.size() && text[j] == '"';
       if (quotedValue) {
         ++j;
-        while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+        while (j < text.size() && text[j] != '"')
+          j += text[j] == '\\' ? 2 : 1;
         out.append("\"").append(kMask).append("\"");
         i = j < text.size() ? j + 1 : text.size();
       } else {

@@ -101,7 +101,8 @@ TEST_F(DesktopStandInTest, RewardedOverlayCountsDownPaysOnceAndReportsItsClose) 
 TEST_F(DesktopStandInTest, WindowFocusIsTheAppState) {
   services::DesktopAdNetwork network(Quick(0.0));
   std::vector<services::AppState> states;
-  const int id = network.SubscribeAppState([&states](services::AppState s) { states.push_back(s); });
+  const int id =
+      network.SubscribeAppState([&states](services::AppState s) { states.push_back(s); });
   services::AppFocus::Report(false);
   services::AppFocus::Report(false);
   services::AppFocus::Report(true);

@@ -33,7 +33,7 @@ using services::AdFormat;
 
 game::Codes Units(const std::string& prefix) {
   return game::Codes{prefix + "-app", prefix + "-banner", prefix + "-inter",
-                     prefix + "-rwd",  prefix + "-open",   prefix + "-rwdinter"};
+                     prefix + "-rwd", prefix + "-open",   prefix + "-rwdinter"};
 }
 
 game::AdsCodes Asset(const std::string& currentAppID) {
@@ -61,9 +61,9 @@ TEST(AdsCodes, DebugIdentifiersOnlyForAnExactMatch) {
 TEST(AdsCodes, TheShippedAssetReadsWithEveryUnit) {
   const std::optional<game::AdsCodes> codes = game::AdsCodes::LoadAsset();
   ASSERT_TRUE(codes);
-  for (const std::string* unit : {&codes->codes().banner, &codes->codes().interstitial,
-                                  &codes->codes().rewarded, &codes->codes().app_open,
-                                  &codes->codes().rewarded_interstitial}) {
+  for (const std::string* unit :
+       {&codes->codes().banner, &codes->codes().interstitial, &codes->codes().rewarded,
+        &codes->codes().app_open, &codes->codes().rewarded_interstitial}) {
     EXPECT_FALSE(unit->empty());
   }
 }
@@ -146,7 +146,8 @@ TEST_F(MonetiseTest, EmptyUnitsLeaveWrappersAbsentAndPlacementsInactive) {
   ads.useBanner = true;
   Step();
   ads.OnUnload();
-  auto& initializer = engine::GameObject::Create("Monetise").AddComponent<game::MonetiseInitializer>();
+  auto& initializer =
+      engine::GameObject::Create("Monetise").AddComponent<game::MonetiseInitializer>();
   initializer._3KButton();
   EXPECT_TRUE(network->banners.empty());
   EXPECT_EQ(network->PendingLoads(AdFormat::Interstitial), 0);
@@ -157,10 +158,9 @@ TEST_F(MonetiseTest, DebugLogLinesNameEveryUnit) {
   Monetise::enableDebug = true;
   Monetise::Initialize(Asset("debug-app"));
   network->CompleteInitialize(std::nullopt);
-  for (const char* line :
-       {"Initialize Status Null", "debug-app", "ad init inter > debug-inter", "ad init rwd > debug-rwd",
-        "ad init interrwd > debug-rwdinter", "ad init banner > debug-banner",
-        "ad init appopen > debug-open"}) {
+  for (const char* line : {"Initialize Status Null", "debug-app", "ad init inter > debug-inter",
+                           "ad init rwd > debug-rwd", "ad init interrwd > debug-rwdinter",
+                           "ad init banner > debug-banner", "ad init appopen > debug-open"}) {
     EXPECT_TRUE(log().Contains(line)) << line;
   }
   Monetise::ResetForTests();
@@ -192,7 +192,8 @@ class RewardButtonTest : public MonetiseTest {
     CreateSave();
     sfx = &engine::GameObject::Create("SFX").AddComponent<engine::AudioSource>();
     engine::Instantiate(engine::Prefab{"Menu", [this](engine::Transform*) -> engine::GameObject& {
-                                         engine::GameObject& go = engine::GameObject::Create("Menu");
+                                         engine::GameObject& go =
+                                             engine::GameObject::Create("Menu");
                                          auto& menu = go.AddComponent<game::MenuUI>();
                                          menu.SFX = sfx;
                                          auto& init = go.AddComponent<game::MonetiseInitializer>();
@@ -221,8 +222,8 @@ TEST_F(RewardButtonTest, PaysThreeThousandSavesAndPlaysCashOnlyWhenEarned) {
   const int before = game::Save::coins();
   const int savedBefore = SavedCoins();
   initializer->_3KButton();
-  const auto shown = std::static_pointer_cast<services::FakeFullScreenAd>(
-      Monetise::rewardedVideo->rewardedAd);
+  const auto shown =
+      std::static_pointer_cast<services::FakeFullScreenAd>(Monetise::rewardedVideo->rewardedAd);
   ASSERT_EQ(shown->shows, 1);
   EXPECT_EQ(game::Save::coins(), before);
   EXPECT_EQ(sfx->clip, nullptr);
@@ -238,8 +239,8 @@ TEST_F(RewardButtonTest, PaysThreeThousandSavesAndPlaysCashOnlyWhenEarned) {
 TEST_F(RewardButtonTest, ClosingEarlyPaysNothing) {
   const int before = game::Save::coins();
   initializer->_3KButton();
-  const auto shown = std::static_pointer_cast<services::FakeFullScreenAd>(
-      Monetise::rewardedVideo->rewardedAd);
+  const auto shown =
+      std::static_pointer_cast<services::FakeFullScreenAd>(Monetise::rewardedVideo->rewardedAd);
   shown->Close();
   engine::MainThread::Drain();
   EXPECT_EQ(game::Save::coins(), before);

@@ -55,21 +55,22 @@ TEST(SecretRedactor, BlanksTokensInQueriesAndJsonOnly) {
     const char* in;
     const char* out;
   };
-  for (const Case c :
-       {Case{"https://x/p.jpg?access_token=EAAB123&type=square",
-             "https://x/p.jpg?access_token=[redacted]&type=square"},
-        Case{R"({"access_token": "EAAB\"q", "id":"7"})", R"({"access_token": "[redacted]", "id":"7"})"},
-        Case{R"({"data":{"url":"https://x/a?signature=abc"}})",
-             R"({"data":{"url":"https://x/a?signature=[redacted]"}})"},
-        Case{R"({"data":{"height":50,"is_silhouette":false}})",
-             R"({"data":{"height":50,"is_silhouette":false}})"},
-        Case{"tokenizer=1 mytoken=2", "tokenizer=1 mytoken=2"}}) {
+  for (const Case c : {Case{"https://x/p.jpg?access_token=EAAB123&type=square",
+                            "https://x/p.jpg?access_token=[redacted]&type=square"},
+                       Case{R"({"access_token": "EAAB\"q", "id":"7"})",
+                            R"({"access_token": "[redacted]", "id":"7"})"},
+                       Case{R"({"data":{"url":"https://x/a?signature=abc"}})",
+                            R"({"data":{"url":"https://x/a?signature=[redacted]"}})"},
+                       Case{R"({"data":{"height":50,"is_silhouette":false}})",
+                            R"({"data":{"height":50,"is_silhouette":false}})"},
+                       Case{"tokenizer=1 mytoken=2", "tokenizer=1 mytoken=2"}}) {
     EXPECT_EQ(game::SecretRedactor::Redact(c.in), c.out) << c.in;
   }
 }
 
 TEST(PoliciesEndpoint, HttpsUrlForAPlainHostOnly) {
-  EXPECT_EQ(game::PoliciesEndpoint::UrlFor("maker.example"), "https://maker.example/zelta/policies/");
+  EXPECT_EQ(game::PoliciesEndpoint::UrlFor("maker.example"),
+            "https://maker.example/zelta/policies/");
   for (const char* bad : {"", "evil.example/x", "user@evil.example", "a b", "file:///etc"}) {
     EXPECT_FALSE(game::PoliciesEndpoint::UrlFor(bad)) << bad;
   }
@@ -81,7 +82,8 @@ class SocialTest : public testing_support::EngineTest {
   void SetUp() override {
     UserLogin::data.reset();
     services::SocialSdk::SetCurrent(sdk);
-    engine::Platform::SetOpenUrlHookForTests([this](const std::string& url) { opened.push_back(url); });
+    engine::Platform::SetOpenUrlHookForTests(
+        [this](const std::string& url) { opened.push_back(url); });
   }
   void TearDown() override {
     UserLogin::data.reset();
