@@ -1,5 +1,6 @@
 #include "services/AdNetwork.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -25,7 +26,21 @@ Installed& Slot() {
 std::shared_ptr<AdNetwork> AdNetwork::Shared() {
   Installed& slot = Slot();
   const std::lock_guard lock(slot.mutex);
-  if (!slot.network) slot.network = std::make_shared<DesktopAdNetwork>();
+  if (!slot.network) {
+    slot.network = std::make_shared<DesktopAdNetwork>();
+    // The stand-in lives to the very end; its thread must not answer into the engine's queue
+    // while static destructors run, so it stops first (exit handlers run before the
+    // destructors of statics made earlier, like the main-thread queue).
+    static const bool stopAtExit = [] {
+      return std::atexit([] {
+               Installed& s = Slot();
+               const std::lock_guard exitLock(s.mutex);
+               if (auto* desktop = dynamic_cast<DesktopAdNetwork*>(s.network.get()))
+                 desktop->Shutdown();
+             }) == 0;
+    }();
+    (void)stopAtExit;
+  }
   return slot.network;
 }
 

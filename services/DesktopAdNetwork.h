@@ -33,6 +33,8 @@ class DesktopAdNetwork final : public AdNetwork {
   void UnsubscribeAppState(int id) override;
 
   const AdStandInSettings& settings() const { return settings_; }
+  // No more answers (the app is exiting): the timer's thread is joined.
+  void Shutdown() { timer_->Stop(); }
 
  private:
   AdStandInSettings settings_;

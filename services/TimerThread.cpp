@@ -11,12 +11,17 @@ namespace services {
 TimerThread::TimerThread() : thread_([this] { Run(); }) {}
 
 TimerThread::~TimerThread() {
+  Stop();
+}
+
+void TimerThread::Stop() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
+    items_.clear();
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 void TimerThread::After(double seconds, std::function<void()> fn) {
@@ -25,6 +30,7 @@ void TimerThread::After(double seconds, std::function<void()> fn) {
                        std::chrono::duration<double>(std::max(0.0, seconds)));
   {
     const std::lock_guard lock(mutex_);
+    if (stopping_) return;
     items_.push_back(Item{due, std::move(fn)});
   }
   wake_.notify_all();

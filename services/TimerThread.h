@@ -21,6 +21,8 @@ class TimerThread {
   TimerThread& operator=(TimerThread&&) = delete;
 
   void After(double seconds, std::function<void()> fn);
+  // Drops what is pending and joins the thread; later calls are dropped too.
+  void Stop();
 
  private:
   struct Item {
