@@ -22,6 +22,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/gl/DesktopModule.h"
 #include "engine/gl/SdlAudioBackend.h"
+#include "services/AppFocus.h"
 #endif
 
 namespace {
@@ -96,6 +97,8 @@ engine::gl::DesktopModule* OpenDesktop(engine::Engine& engine, const app::Comman
   if (!cl.headless) {
     if (module.Open(engine::gl::WindowOptions{}, error)) {
       windowed = true;
+      // Losing the window's focus is the desktop's "app went to the background".
+      module.onFocusChanged = [](bool focused) { services::AppFocus::Report(focused); };
       engine.Module<engine::AudioModule>().SetBackend(std::make_unique<engine::SdlAudioBackend>());
       return &module;
     }

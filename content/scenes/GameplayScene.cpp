@@ -18,6 +18,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
+#include "game/ads/AdBannerLayoutResizer.h"
+#include "game/ads/GameplayAds.h"
 #include "game/data/Save.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LoadingScreen.h"
@@ -84,7 +86,15 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   canvasObject.AddComponent<engine::Canvas>();
   engine::Transform& canvas = canvasObject.transform();
 
-  engine::RectTransform& coinsRect = Rect("Coins", canvas, {-170.0F, -70.0F}, {280.0F, 90.0F});
+  // The top strip of the HUD sits below the ad banner.
+  engine::RectTransform& top = Rect("Top", canvas, {0.0F, 0.0F}, {0.0F, 0.0F});
+  top.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
+  top.gameObject().AddComponent<game::AdBannerLayoutResizer>().rectTransform =
+      engine::Ref<engine::RectTransform>(top);
+  auto& ads = engine::GameObject::Create("Ads").AddComponent<game::GameplayAds>();
+  ads.useBanner = true;
+
+  engine::RectTransform& coinsRect = Rect("Coins", top, {-170.0F, -70.0F}, {280.0F, 90.0F});
   coinsRect.SetAnchors({1.0F, 1.0F}, {1.0F, 1.0F});
   coinsRect.gameObject().AddComponent<engine::Image>().color() =
       engine::Color{0.0F, 0.0F, 0.0F, 0.5F};
@@ -93,7 +103,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   coins.coinsTxt =
       engine::Ref<engine::Text>(Label(figure, 48, engine::Color{1.0F, 0.84F, 0.25F, 1.0F}));
 
-  engine::RectTransform& menuRect = Rect("MenuButton", canvas, {140.0F, -70.0F}, {240.0F, 90.0F});
+  engine::RectTransform& menuRect = Rect("MenuButton", top, {140.0F, -70.0F}, {240.0F, 90.0F});
   menuRect.SetAnchors({0.0F, 1.0F}, {0.0F, 1.0F});
   auto& menuImage = menuRect.gameObject().AddComponent<engine::Image>();
   menuImage.color() = engine::Color{0.22F, 0.3F, 0.45F, 1.0F};

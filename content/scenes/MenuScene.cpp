@@ -27,10 +27,14 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 #include "engine/ui/Toggle.h"
+#include "game/ads/MonetiseInitializer.h"
 #include "game/data/Save.h"
 #include "game/flow/GameOptions.h"
 #include "game/flow/LoadingScreen.h"
 #include "game/flow/OrientationManager.h"
+#include "game/social/FacebookSDK.h"
+#include "game/social/LoginManager.h"
+#include "game/social/Profile.h"
 #include "game/store/Aviso.h"
 #include "game/store/UnlockPanel.h"
 #include "game/ui/ChildFitSize.h"
@@ -281,6 +285,59 @@ game::LoadingScreen& BuildLoadingScreen() {
   return loading;
 }
 
+// The login area: who is playing (guest or social account) with the profile, the social login
+// and the policies link; the login panel covers the menu only until a login completes.
+void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
+  engine::GameObject& loginObject = engine::GameObject::Create("Login");
+  auto& face = loginObject.AddComponent<game::FacebookSDK>();
+  const engine::Ref<game::FacebookSDK> faceRef(face);
+
+  engine::RectTransform& account = Rect("Account", home, {-620.0F, -380.0F}, {600.0F, 200.0F});
+  Panel(account, kPanelColor);
+  engine::RectTransform& avatarRect = Rect("Avatar", account, {-220.0F, 20.0F}, {120.0F, 120.0F});
+  engine::Image& avatar = Panel(avatarRect, Color{0.3F, 0.36F, 0.5F, 1.0F});
+  avatar.raycastTarget() = false;
+  engine::Text& name = Label("Name", account, {80.0F, 55.0F}, {420.0F, 60.0F}, 38, "",
+                             engine::TextAnchor::kMiddleLeft);
+  engine::Text& id = Label("Id", account, {80.0F, 10.0F}, {420.0F, 40.0F}, 18, "",
+                           engine::TextAnchor::kMiddleLeft);
+  id.color() = Color{0.7F, 0.75F, 0.85F, 1.0F};
+  auto& profile = account.gameObject().AddComponent<game::Profile>();
+  profile.name = engine::Ref<engine::Text>(name);
+  profile.id = engine::Ref<engine::Text>(id);
+  game::CustomButton& social = MenuButton("SocialLogin", account, {40.0F, -55.0F}, {260.0F, 70.0F},
+                                          "Entrar", kButtonColor, 32);
+  social.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
+  game::CustomButton& policies = MenuButton("Policies", account, {210.0F, -55.0F}, {150.0F, 70.0F},
+                                            "Políticas", kSecondaryButton, 26);
+  policies.onClick().AddListener([faceRef] { faceRef->PoliciesLink(); });
+
+  engine::RectTransform& loginRect = Stretch("LoginPanel", canvas);
+  Panel(loginRect, Color{0.02F, 0.03F, 0.08F, 0.95F});
+  Label("Title", loginRect, {0.0F, 200.0F}, {1200.0F, 120.0F}, 72, "Entrar");
+  game::CustomButton& guest =
+      MenuButton("Guest", loginRect, {0.0F, 20.0F}, {640.0F, 120.0F}, "Jogar como visitante");
+  guest.onClick().AddListener([faceRef] { faceRef->LoginAsGuest(); });
+  game::CustomButton& socialPanel =
+      MenuButton("Social", loginRect, {0.0F, -130.0F}, {640.0F, 120.0F}, "Entrar com rede social",
+                 kSecondaryButton);
+  socialPanel.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
+
+  auto& manager = loginObject.AddComponent<game::LoginManager>();
+  manager.avatar = engine::Ref<engine::Image>(avatar);
+  manager.name = engine::Ref<engine::Text>(name);
+  manager.loginPanel = engine::Ref<engine::GameObject>(loginRect.gameObject());
+  manager.menuPanel = engine::Ref<engine::GameObject>(account.gameObject());
+  manager.faceSdk = faceRef;
+  const engine::Ref<game::LoginManager> managerRef(manager);
+  const engine::Ref<game::Profile> profileRef(profile);
+  face.onLogin.AddListener(manager,
+                           [managerRef, profileRef](const std::shared_ptr<game::LoginInfo>& info) {
+                             managerRef->ValidateLogin(info);
+                             if (profileRef) profileRef->Refresh();
+                           });
+}
+
 }  // namespace
 
 void BuildMenuScene(engine::Scene& /*scene*/) {
@@ -392,6 +449,16 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
       engine::Ref<engine::Text>(musicList);
   game::CustomButton& musicBack =
       MenuButton("Back", musicBox, {0.0F, -370.0F}, {400.0F, 100.0F}, "Voltar", kSecondaryButton);
+
+  BuildAccount(canvas, homeRect);
+  // The ad service starts with the menu; the rewarded-coins button sits on the home panel.
+  auto& monetise = engine::GameObject::Create("Monetise").AddComponent<game::MonetiseInitializer>();
+  monetise.cash = Clip("Sounds/Cash");
+  game::CustomButton& coinsAd =
+      MenuButton("RewardedCoins", homeRect, {700.0F, -380.0F}, {420.0F, 110.0F}, "+3000 moedas",
+                 Color{0.2F, 0.62F, 0.32F, 1.0F}, 38);
+  const engine::Ref<game::MonetiseInitializer> monetiseRef(monetise);
+  coinsAd.onClick().AddListener([monetiseRef] { monetiseRef->_3KButton(); });
 
   auto& animations = canvasObject.AddComponent<game::MenuAnimations>();
   animations.panels = {engine::Ref<game::AnimatedPanel>(home),

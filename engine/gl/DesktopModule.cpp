@@ -78,6 +78,11 @@ bool DesktopModule::Open(const WindowOptions& options, std::string& error) {
   SDL_GetWindowSize(window_->sdlWindow(), &w, &h);
   input_->SetWindowSize(w, h, window_->drawableWidth(), window_->drawableHeight());
   input_->AddListener([overlay = overlay_.get()](const SDL_Event& e) { overlay->HandleEvent(e); });
+  input_->AddListener([this](const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT || !onFocusChanged) return;
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) onFocusChanged(true);
+    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) onFocusChanged(false);
+  });
   input_->SetCapture(
       [overlay = overlay_.get()](const SDL_Event& e) { return overlay->Captures(e); });
   Engine::Current().Module<InputModule>().SetBackend(std::move(input));

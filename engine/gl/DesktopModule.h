@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class DesktopModule final : public EngineModule {
   bool& renderEnabled() { return renderEnabled_; }
   // The window was closed (or the system asked the game to quit).
   bool quitRequested() const;
+  // Told when the window gains (true) or loses (false) the keyboard focus: the desktop's
+  // counterpart of a phone app going to the background and coming back.
+  std::function<void(bool focused)> onFocusChanged;
   std::int64_t framesRendered() const { return framesRendered_; }
   // The driver waits for the display's refresh on each swap.
   bool vsyncActive() const;

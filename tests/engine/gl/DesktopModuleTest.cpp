@@ -102,6 +102,21 @@ TEST_F(DesktopModuleTest, DrawsSceneThenUiIntoTheFrameAndFollowsResizes) {
   EXPECT_TRUE(desktop->quitRequested());
 }
 
+TEST_F(DesktopModuleTest, WindowFocusChangesAreReportedInOrder) {
+  std::vector<bool> seen;
+  desktop->onFocusChanged = [&seen](bool focused) { seen.push_back(focused); };
+  for (const auto kind : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = static_cast<Uint8>(kind);
+    focus.window.windowID = SDL_GetWindowID(desktop->window()->sdlWindow());
+    SDL_PushEvent(&focus);
+  }
+  Step();
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  desktop->onFocusChanged = nullptr;
+}
+
 TEST_F(DesktopModuleTest, F2OpensTheFrameTimesWithComponentTimingAndF11TogglesFullscreen) {
   ASSERT_NE(desktop->overlay(), nullptr);
   ASSERT_TRUE(desktop->overlay()->initialized());
