@@ -18,14 +18,7 @@ namespace services {
 
 namespace {
 
-engine::RectTransform& Rect(const std::string& name, engine::Transform& parent,
-                            engine::Vector2 position, engine::Vector2 size) {
-  engine::GameObject& object = engine::GameObject::CreateWith<engine::RectTransform>(name, &parent);
-  auto& rect = static_cast<engine::RectTransform&>(object.transform());
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(position);
-  return rect;
-}
+constexpr auto& Rect = engine::RectTransform::CreateChild;
 
 engine::Text& Label(engine::RectTransform& rect, const std::string& text, int fontSize) {
   auto& label = rect.gameObject().AddComponent<engine::Text>();

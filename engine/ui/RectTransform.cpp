@@ -3,9 +3,19 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/math/Quaternion.h"
 
 namespace engine {
+
+RectTransform& RectTransform::CreateChild(const std::string& name, Transform& parent,
+                                          Vector2 anchoredPosition, Vector2 sizeDelta) {
+  GameObject& object = GameObject::CreateWith<RectTransform>(name, &parent);
+  auto& rect = static_cast<RectTransform&>(object.transform());
+  rect.SetSizeDelta(sizeDelta);
+  rect.SetAnchoredPosition(anchoredPosition);
+  return rect;
+}
 namespace {
 
 Vector3 PivotPoint(Vector2 xy, float z) {

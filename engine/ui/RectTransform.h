@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "engine/core/Transform.h"
 #include "engine/core/math/Vector2.h"
@@ -17,6 +18,11 @@ namespace engine {
 class RectTransform : public Transform {
  public:
   RectTransform() = default;
+
+  // A new UI object under `parent`, centred on its anchors (the defaults) at `anchoredPosition`
+  // with `sizeDelta`: the usual first step of building a panel from code.
+  static RectTransform& CreateChild(const std::string& name, Transform& parent,
+                                    Vector2 anchoredPosition, Vector2 sizeDelta);
 
   Vector2 anchorMin() const { return anchorMin_; }
   void SetAnchorMin(Vector2 v);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/ui/Utf8.h"
+
 namespace game {
 namespace {
 
@@ -18,24 +20,6 @@ bool IsLowSurrogate(char16_t unit) {
 
 [[noreturn]] void ThrowInvalid(std::size_t offset) {
   throw std::runtime_error("Invalid UTF-8 at byte " + std::to_string(offset));
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 }  // namespace
@@ -99,10 +83,10 @@ std::string Utf16::ToUtf8(std::u16string_view units) {
     if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
       const char32_t cp =
           0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      AppendUtf8(out, cp);
+      engine::Utf8Append(out, cp);
       ++i;
     } else {
-      AppendUtf8(out, unit);
+      engine::Utf8Append(out, unit);
     }
   }
   return out;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/ui/Utf8.h"
+
 namespace game {
 
 namespace {
@@ -19,19 +21,6 @@ char32_t LowerCodePoint(char32_t c) {
   if (c >= 0x400 && c <= 0x40F) return c + 80;                // Ѐ..Џ
   if (c >= 0x410 && c <= 0x42F) return c + 32;                // А..Я
   return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -53,7 +42,7 @@ std::string ToLowerText(std::string_view text) {
       const char32_t c = (static_cast<char32_t>(lead & 0x1F) << 6) |
                          (static_cast<std::uint8_t>(text[i + 1]) & 0x3F);
       if (c >= 0x80) {
-        AppendUtf8(out, LowerCodePoint(c));
+        engine::Utf8Append(out, LowerCodePoint(c));
         i += 2;
         continue;
       }
