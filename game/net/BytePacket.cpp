@@ -238,8 +238,8 @@ engine::Vector3 BytePacket::ReadVector3() {
 engine::Quaternion BytePacket::ReadQuaternion() {
   const std::size_t at = Take(16, 16);
   const std::uint8_t* p = bytes.data() + at;
-  const auto component = [p](int i) {
-    return std::clamp(std::bit_cast<float>(LoadLe32(p + (4 * i))), -1.0F, 1.0F);
+  const auto component = [p](std::size_t i) {
+    return std::clamp(std::bit_cast<float>(LoadLe32(p + (std::size_t{4} * i))), -1.0F, 1.0F);
   };
   engine::Quaternion q;
   q.x = component(0);
