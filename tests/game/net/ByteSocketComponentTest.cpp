@@ -240,7 +240,20 @@ TEST_F(ByteSocketTest, PongControlFrameAnswersThePing) {
   EXPECT_EQ(echo.accepted(), 1);
 }
 
-TEST_F(ByteSocketTest, CloseSendsTheDisconnectTextAndDestroyStopsTheThreads) {
+TEST_F(ByteSocketTest, KeepAliveSendsItsOwnTypedMessage) {
+  testing_support::WebSocketEchoServer echo;
+  ByteSocketComponent& socket = MakeSocket(echo.Url("/socket.io/"));
+  std::atomic<int> payload{0};
+  // 4, 5, 1 goes out as it is (no second prefix), so its echo is handler 5 with payload 1.
+  socket.On(5, [&](const BinaryIOEvent& e) { payload = e.data->ReadInt(); });
+  socket.Connect();
+  ASSERT_TRUE(StepUntil([&] { return socket.wsConnected.load(); }));
+  socket.SendPing();
+  ASSERT_TRUE(StepUntil([&] { return payload.load() == 1; }));
+  EXPECT_EQ(socket.history().front().bytes, (Bytes{4, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+TEST_F(ByteSocketTest, CloseEndsTheConnectionAndDestroyStopsTheThreads) {
   testing_support::WebSocketEchoServer echo;
   ByteSocketComponent& socket = MakeSocket(echo.Url("/socket.io/"));
   socket.Connect();
