@@ -23,6 +23,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
@@ -36,6 +37,7 @@
 #include "game/social/LoginManager.h"
 #include "game/social/Profile.h"
 #include "game/store/Aviso.h"
+#include "game/store/Codiguin.h"
 #include "game/store/DailyRewards.h"
 #include "game/store/RewardAnimation.h"
 #include "game/store/RewardIndicator.h"
@@ -312,6 +314,45 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
   badgeButton.onClick().AddListener([popupRef] { popupRef->Show(); });
 }
 
+// The redeem-code panel, opened from the home panel.
+void BuildRedeemCode(engine::Transform& canvas, engine::RectTransform& home) {
+  engine::RectTransform& panelRect = Stretch("RedeemCode", canvas);
+  panelRect.gameObject().SetActive(false);
+  Panel(panelRect, Color{0.0F, 0.0F, 0.0F, 0.6F});
+  engine::RectTransform& box = Rect("Box", panelRect, {0.0F, 0.0F}, {1100.0F, 560.0F});
+  Panel(box, kPopupColor);
+  auto& codes = panelRect.gameObject().AddComponent<game::Codiguin>();
+  codes.alert =
+      engine::Ref<engine::Text>(Label("Alert", box, {0.0F, 190.0F}, {1000.0F, 90.0F}, 42, ""));
+  engine::RectTransform& inputRect = Rect("Input", box, {0.0F, 40.0F}, {800.0F, 110.0F});
+  Panel(inputRect, Color::White());
+  engine::Text& typed = Label("Text", inputRect, {0.0F, 0.0F}, {780.0F, 100.0F}, 44, "");
+  typed.color() = Color::Black();
+  engine::Text& hint =
+      Label("Placeholder", inputRect, {0.0F, 0.0F}, {780.0F, 100.0F}, 44, "Código");
+  hint.color() = Color{0.5F, 0.5F, 0.5F, 1.0F};
+  auto& input = inputRect.gameObject().AddComponent<engine::InputField>();
+  input.textComponent() = engine::Ref<engine::Text>(typed);
+  input.hint() = engine::Ref<engine::Graphic>(hint);
+  input.characterLimit() = 64;
+  codes.inputCode = engine::Ref<engine::InputField>(input);
+  codes.error = Clip("Sounds/Click");
+  codes.success = Clip("Sounds/Cash");
+  game::CustomButton& redeem =
+      MenuButton("Redeem", box, {-220.0F, -170.0F}, {400.0F, 100.0F}, "Resgatar");
+  game::CustomButton& close =
+      MenuButton("Close", box, {220.0F, -170.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
+  const engine::Ref<game::Codiguin> codesRef(codes);
+  redeem.onClick().AddListener([codesRef] { codesRef->Redeem(); });
+  engine::GameObject* panelObject = &panelRect.gameObject();
+  const engine::Ref<engine::GameObject> panelRef(*panelObject);
+  close.onClick().AddListener([panelRef] { panelRef->SetActive(false); });
+
+  game::CustomButton& open = MenuButton("RedeemCodeButton", home, {-700.0F, -250.0F},
+                                        {420.0F, 100.0F}, "Código", kSecondaryButton, 38);
+  open.onClick().AddListener([panelRef] { panelRef->SetActive(true); });
+}
+
 // The loading canvas: the cover with its progress bar, and the menu music, which fades out
 // with the cover after it has carried itself into the next scene.
 game::LoadingScreen& BuildLoadingScreen() {
@@ -534,6 +575,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   musicBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
 
   BuildRewards(canvas, homeRect, menu, Clip("Sounds/Cash"));
+  BuildRedeemCode(canvas, homeRect);
   const Popups popups = BuildPopups(canvas, Clip("Sounds/Unlock"));
   const engine::Ref<game::Aviso> aviso(popups.aviso);
   const engine::Ref<game::MenuUI> menuRef(menu);
