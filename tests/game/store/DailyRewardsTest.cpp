@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/data/Files.h"
@@ -154,6 +155,23 @@ TEST_F(DailyRewardsTest, DamagedLevelOutsideTheLadderPaysRungZeroWithALogLine) {
     engine::Destroy(popup->gameObject());
     Step();
   }
+}
+
+TEST_F(DailyRewardsTest, ReopeningAfterADismissalShowsThePopupAgain) {
+  Build({{1, kCoins}});
+  popup->background =
+      engine::GameObject::Create("Back", &popup->transform()).AddComponent<engine::CanvasGroup>();
+  popup->foreground =
+      engine::GameObject::Create("Front", &popup->transform()).AddComponent<engine::CanvasGroup>();
+  popup->Show();
+  Step();
+  popup->Dismis();
+  StepSeconds(0.5);
+  ASSERT_FALSE(popup->gameObject().activeSelf());
+  popup->Show();
+  Step();
+  EXPECT_EQ(popup->background->alpha(), 1.0F);  // no fade-in brings it back otherwise
+  EXPECT_EQ(popup->foreground->alpha(), 1.0F);
 }
 
 TEST_F(DailyRewardsTest, RungMarksFollowTheLevel) {
