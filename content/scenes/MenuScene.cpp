@@ -23,6 +23,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
@@ -36,6 +37,10 @@
 #include "game/social/LoginManager.h"
 #include "game/social/Profile.h"
 #include "game/store/Aviso.h"
+#include "game/store/Codiguin.h"
+#include "game/store/DailyRewards.h"
+#include "game/store/RewardAnimation.h"
+#include "game/store/RewardIndicator.h"
 #include "game/store/UnlockPanel.h"
 #include "game/ui/ChildFitSize.h"
 #include "game/ui/ClickSound.h"
@@ -251,6 +256,101 @@ Popups BuildPopups(engine::Transform& canvas,
   unlockRect.gameObject().SetActive(false);
   popups.unlock = &unlock;
   return popups;
+}
+
+// The daily reward popup with its ladder, and the badge on the home panel that opens it.
+void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::MenuUI& menu,
+                  const std::shared_ptr<engine::AudioClip>& claimClip) {
+  engine::RectTransform& popupRect = Stretch("DailyRewards", canvas);
+  popupRect.gameObject().SetActive(false);  // its first showing reads the schedule
+  auto& rewards = popupRect.gameObject().AddComponent<game::DailyRewards>();
+  engine::RectTransform& box = PopupLayers(popupRect.gameObject(), rewards, {1500.0F, 700.0F});
+  Label("Title", box, {0.0F, 280.0F}, {1200.0F, 90.0F}, 54, "Recompensas");
+  engine::RectTransform& ladder = Rect("Ladder", box, {0.0F, 60.0F}, {1400.0F, 240.0F});
+  // Coins grow along the week; the last rung pays rubies.
+  constexpr int kRungs = 7;
+  for (int i = 0; i < kRungs; ++i) {
+    const float x = (static_cast<float>(i) - 3.0F) * 195.0F;
+    engine::RectTransform& rungRect =
+        Rect("Rung" + std::to_string(i), ladder, {x, 0.0F}, {180.0F, 230.0F});
+    Panel(rungRect, kSecondaryButton);
+    auto& rung = rungRect.gameObject().AddComponent<game::RewardIndicator>();
+    rung.index = i;
+    rung.rewardAmount = i == kRungs - 1 ? 1 : 2;
+    rung.coinKind =
+        i == kRungs - 1 ? game::RewardIndicator::Kind::Rubies : game::RewardIndicator::Kind::Coins;
+    rung.value =
+        engine::Ref<engine::Text>(Label("Value", rungRect, {0.0F, 50.0F}, {170.0F, 70.0F}, 40, ""));
+    Label("Currency", rungRect, {0.0F, -10.0F}, {170.0F, 50.0F}, 28,
+          i == kRungs - 1 ? "rubis" : "moedas");
+    engine::RectTransform& mark = Rect("Mark", rungRect, {0.0F, -75.0F}, {50.0F, 50.0F});
+    rung.checkedIcon = engine::Ref<engine::Image>(Panel(mark, Color::Black()));
+    auto& rungButton = rungRect.gameObject().AddComponent<engine::Button>();
+    rung.btn = engine::Ref<engine::Button>(rungButton);
+    const engine::Ref<game::DailyRewards> popupRef(rewards);
+    rungButton.onClick().AddListener([popupRef] { popupRef->Redeem(); });
+    rewards.rewards.emplace_back(rung);
+  }
+  rewards.time =
+      engine::Ref<engine::Text>(Label("Time", box, {0.0F, -150.0F}, {1000.0F, 120.0F}, 42, ""));
+  game::CustomButton& claim =
+      MenuButton("Claim", box, {-220.0F, -280.0F}, {400.0F, 100.0F}, "Resgatar");
+  rewards.btn = engine::Ref<game::CustomButton>(claim);
+  game::CustomButton& close =
+      MenuButton("Close", box, {220.0F, -280.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
+  rewards.menu = engine::Ref<game::MenuUI>(menu);
+  rewards.sfx = claimClip;
+  const engine::Ref<game::DailyRewards> popupRef(rewards);
+  claim.onClick().AddListener([popupRef] { popupRef->Redeem(); });
+  close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
+
+  game::CustomButton& badgeButton =
+      MenuButton("RewardsBadge", home, {-700.0F, -380.0F}, {420.0F, 110.0F}, "",
+                 Color{0.85F, 0.55F, 0.1F, 1.0F});
+  auto& badge = badgeButton.gameObject().AddComponent<game::RewardAnimation>();
+  badge.animated = engine::Ref<engine::Transform>(badgeButton.transform());
+  badge.counter = engine::Ref<engine::Text>(
+      Label("Counter", badgeButton.transform(), {0.0F, 0.0F}, {400.0F, 100.0F}, 38, ""));
+  badgeButton.onClick().AddListener([popupRef] { popupRef->Show(); });
+}
+
+// The redeem-code panel, opened from the home panel.
+void BuildRedeemCode(engine::Transform& canvas, engine::RectTransform& home) {
+  engine::RectTransform& panelRect = Stretch("RedeemCode", canvas);
+  panelRect.gameObject().SetActive(false);
+  Panel(panelRect, Color{0.0F, 0.0F, 0.0F, 0.6F});
+  engine::RectTransform& box = Rect("Box", panelRect, {0.0F, 0.0F}, {1100.0F, 560.0F});
+  Panel(box, kPopupColor);
+  auto& codes = panelRect.gameObject().AddComponent<game::Codiguin>();
+  codes.alert =
+      engine::Ref<engine::Text>(Label("Alert", box, {0.0F, 190.0F}, {1000.0F, 90.0F}, 42, ""));
+  engine::RectTransform& inputRect = Rect("Input", box, {0.0F, 40.0F}, {800.0F, 110.0F});
+  Panel(inputRect, Color::White());
+  engine::Text& typed = Label("Text", inputRect, {0.0F, 0.0F}, {780.0F, 100.0F}, 44, "");
+  typed.color() = Color::Black();
+  engine::Text& hint =
+      Label("Placeholder", inputRect, {0.0F, 0.0F}, {780.0F, 100.0F}, 44, "Código");
+  hint.color() = Color{0.5F, 0.5F, 0.5F, 1.0F};
+  auto& input = inputRect.gameObject().AddComponent<engine::InputField>();
+  input.textComponent() = engine::Ref<engine::Text>(typed);
+  input.hint() = engine::Ref<engine::Graphic>(hint);
+  input.characterLimit() = 64;
+  codes.inputCode = engine::Ref<engine::InputField>(input);
+  codes.error = Clip("Sounds/Click");
+  codes.success = Clip("Sounds/Cash");
+  game::CustomButton& redeem =
+      MenuButton("Redeem", box, {-220.0F, -170.0F}, {400.0F, 100.0F}, "Resgatar");
+  game::CustomButton& close =
+      MenuButton("Close", box, {220.0F, -170.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
+  const engine::Ref<game::Codiguin> codesRef(codes);
+  redeem.onClick().AddListener([codesRef] { codesRef->Redeem(); });
+  engine::GameObject* panelObject = &panelRect.gameObject();
+  const engine::Ref<engine::GameObject> panelRef(*panelObject);
+  close.onClick().AddListener([panelRef] { panelRef->SetActive(false); });
+
+  game::CustomButton& open = MenuButton("RedeemCodeButton", home, {-700.0F, -250.0F},
+                                        {420.0F, 100.0F}, "Código", kSecondaryButton, 38);
+  open.onClick().AddListener([panelRef] { panelRef->SetActive(true); });
 }
 
 // The loading canvas: the cover with its progress bar, and the menu music, which fades out
@@ -474,6 +574,8 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   optionsBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
   musicBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
 
+  BuildRewards(canvas, homeRect, menu, Clip("Sounds/Cash"));
+  BuildRedeemCode(canvas, homeRect);
   const Popups popups = BuildPopups(canvas, Clip("Sounds/Unlock"));
   const engine::Ref<game::Aviso> aviso(popups.aviso);
   const engine::Ref<game::MenuUI> menuRef(menu);

@@ -1,4 +1,4 @@
-#include "game/i18n/TranslateEndpoint.h"
+#include "game/net/ServiceEndpoint.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -15,18 +15,18 @@ bool IsHostChar(char c) {
          c == '-' || c == ':' || c == '[' || c == ']';
 }
 
-std::optional<std::string> SettingsHost() {
+std::optional<std::string> SettingsHost(std::string_view key) {
   const std::optional<engine::Json> settings =
-      engine::Resources::LoadJson(TranslateEndpoint::kSettingsAsset);
+      engine::Resources::LoadJson(ServiceEndpoint::kSettingsAsset);
   if (!settings || !settings->is_object()) return std::nullopt;
-  const auto it = settings->find(TranslateEndpoint::kSettingsKey);
+  const auto it = settings->find(key);
   if (it == settings->end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
 }
 
 }  // namespace
 
-bool TranslateEndpoint::IsValidHost(std::string_view host) {
+bool ServiceEndpoint::IsValidHost(std::string_view host) {
   if (host.empty() || host.front() == ':' || host.front() == '.') return false;
   for (const char c : host) {
     if (!IsHostChar(c)) return false;
@@ -34,7 +34,7 @@ bool TranslateEndpoint::IsValidHost(std::string_view host) {
   return true;
 }
 
-std::optional<std::string> TranslateEndpoint::BaseFrom(std::string_view value) {
+std::optional<std::string> ServiceEndpoint::BaseFrom(std::string_view value) {
   std::string_view scheme = "https://";
   if (value.starts_with("http://")) {
     scheme = "http://";
@@ -46,15 +46,16 @@ std::optional<std::string> TranslateEndpoint::BaseFrom(std::string_view value) {
   return std::string(scheme) + std::string(value);
 }
 
-std::string TranslateEndpoint::Base() {
-  if (const char* env = std::getenv(kHostVariable); env != nullptr && *env != '\0') {
+std::string ServiceEndpoint::Base(std::string_view settingsKey, const char* variable) {
+  if (const char* env = std::getenv(variable); env != nullptr && *env != '\0') {
     if (std::optional<std::string> base = BaseFrom(env)) return *base;
-    engine::Log::Error(std::string(kHostVariable) + " is not a host; using the settings");
+    engine::Log::Error(std::string(variable) + " is not a host; using the settings");
   }
-  const std::optional<std::string> host = SettingsHost();
-  // The settings carry a bare host: the service is only ever reached over https.
+  const std::optional<std::string> host = SettingsHost(settingsKey);
+  // The settings carry a bare host: the services are only ever reached over https.
   if (host && IsValidHost(*host)) return "https://" + *host;
-  throw std::runtime_error("no valid translation host in " + std::string(kSettingsAsset));
+  throw std::runtime_error("no valid " + std::string(settingsKey) + " in " +
+                           std::string(kSettingsAsset));
 }
 
 }  // namespace game
