@@ -304,13 +304,15 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
   claim.onClick().AddListener([popupRef] { popupRef->Redeem(); });
   close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
 
+  // Above the reward-ad button on the right: the login area holds the bottom-left corner, and
+  // the badge's pulse grows it to 1.6 times its size.
   game::CustomButton& badgeButton =
-      MenuButton("RewardsBadge", home, {-700.0F, -380.0F}, {420.0F, 110.0F}, "",
+      MenuButton("RewardsBadge", home, {700.0F, -230.0F}, {320.0F, 90.0F}, "",
                  Color{0.85F, 0.55F, 0.1F, 1.0F});
   auto& badge = badgeButton.gameObject().AddComponent<game::RewardAnimation>();
   badge.animated = engine::Ref<engine::Transform>(badgeButton.transform());
   badge.counter = engine::Ref<engine::Text>(
-      Label("Counter", badgeButton.transform(), {0.0F, 0.0F}, {400.0F, 100.0F}, 38, ""));
+      Label("Counter", badgeButton.transform(), {0.0F, 0.0F}, {310.0F, 86.0F}, 32, ""));
   badgeButton.onClick().AddListener([popupRef] { popupRef->Show(); });
 }
 
@@ -348,7 +350,7 @@ void BuildRedeemCode(engine::Transform& canvas, engine::RectTransform& home) {
   const engine::Ref<engine::GameObject> panelRef(*panelObject);
   close.onClick().AddListener([panelRef] { panelRef->SetActive(false); });
 
-  game::CustomButton& open = MenuButton("RedeemCodeButton", home, {-700.0F, -250.0F},
+  game::CustomButton& open = MenuButton("RedeemCodeButton", home, {-700.0F, -220.0F},
                                         {420.0F, 100.0F}, "Código", kSecondaryButton, 38);
   open.onClick().AddListener([panelRef] { panelRef->SetActive(true); });
 }
