@@ -1,38 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
+using testing_support::RunResult;
 
 // Runs the built corvantel binary with `args` (a trusted, test-written string).
 RunResult RunCorvantel(const std::string& env, const std::string& args) {
-  const std::string command = env + " '" CORVANTEL_BINARY "' " + args + " 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");  // NOLINT(cppcoreguidelines-owning-memory)
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return testing_support::RunCommand(env + " '" CORVANTEL_BINARY "' " + args);
 }
 
 TEST(CommandLine, ParsesFlagsAndRejectsBadOnes) {

@@ -17,6 +17,7 @@
 #include "kit/InputModel.h"
 #include "kit/StandardCar.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/PhysicsTime.h"
 
 namespace kit_tests {
 
@@ -43,7 +44,7 @@ class KitTest : public testing_support::EngineTest {
     return car;
   }
 
-  static std::int64_t PhysicsSteps() { return engine::PhysicsWorld::Current().stepCount(); }
+  static std::int64_t PhysicsSteps() { return testing_support::PhysicsSteps(); }
 
   // Steps frames until `seconds` of physics have run, calling `each` after every frame.
   void RunPhysics(float seconds, const std::function<void()>& each = {}) {
@@ -58,13 +59,7 @@ class KitTest : public testing_support::EngineTest {
 
   // Runs until `done` holds or `limit` seconds of physics have passed; the physics time taken.
   float RunUntil(float limit, const std::function<bool()>& done) {
-    const std::int64_t start = PhysicsSteps();
-    const auto elapsed = [&] {
-      return static_cast<float>(PhysicsSteps() - start) * engine::Time::fixedDeltaTime();
-    };
-    while (elapsed() < limit && !done())
-      Step();
-    return elapsed();
+    return testing_support::RunPhysicsUntil(limit, done, [this] { Step(); });
   }
 
   // Full throttle in a straight line until `kmh`, with the steering held at zero.

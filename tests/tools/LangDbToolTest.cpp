@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -12,31 +8,20 @@
 
 #include "engine/core/Record.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
+using testing_support::RunResult;
 
 class LangDbTool : public ::testing::Test {
  protected:
   // Runs the built tool on the test's own file with `args` (a trusted, test-written string).
   RunResult Run(const std::string& args, const std::string& env = "") const {
     const std::string command = "CORVANTEL_DATA_DIR='" + dir.str() + "' " + env + " '" +
-                                CORVANTEL_LANGDB_BINARY "' --db '" + db + "' " + args + " 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");  // NOLINT(cppcoreguidelines-owning-memory)
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-      result.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+                                CORVANTEL_LANGDB_BINARY "' --db '" + db + "' " + args;
+    return testing_support::RunCommand(command);
   }
   std::string FileText() const {
     std::ifstream in(db);

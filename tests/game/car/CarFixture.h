@@ -17,6 +17,7 @@
 #include "game/data/Files.h"
 #include "kit/InputModel.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/PhysicsTime.h"
 
 namespace game_car_tests {
 
@@ -59,17 +60,11 @@ class CarTest : public testing_support::EngineTest {
   // Frames until the record has been applied (the start step, then 0.2 s).
   void RunUntilApplied() { StepSeconds(game::Customs::kApplyDelay + 0.05); }
 
-  static std::int64_t PhysicsSteps() { return engine::PhysicsWorld::Current().stepCount(); }
+  static std::int64_t PhysicsSteps() { return testing_support::PhysicsSteps(); }
 
   // Runs until `done` holds or `limit` seconds of physics have passed; the physics time taken.
   float RunUntil(float limit, const std::function<bool()>& done) {
-    const std::int64_t start = PhysicsSteps();
-    const auto elapsed = [&] {
-      return static_cast<float>(PhysicsSteps() - start) * engine::Time::fixedDeltaTime();
-    };
-    while (elapsed() < limit && !done())
-      Step();
-    return elapsed();
+    return testing_support::RunPhysicsUntil(limit, done, [this] { Step(); });
   }
 
  private:

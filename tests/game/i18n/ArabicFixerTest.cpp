@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "game/i18n/ArabicFixer.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -21,14 +20,7 @@ std::string FriBidiTool(const std::string& text) {
   std::ofstream(input) << text << '\n';
   const std::string command =
       std::string(kFriBidi) + " --nopad --rtl --reordernsm --charset UTF-8 '" + input + "'";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");  // NOLINT(cppcoreguidelines-owning-memory)
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    out.append(buffer.data(), n);
-  pclose(pipe);
+  std::string out = testing_support::RunCommand(command, false).output;
   if (!out.empty() && out.back() == '\n') out.pop_back();
   const std::string filler = "\xEF\xBB\xBF";
   for (std::size_t at = out.find(filler); at != std::string::npos; at = out.find(filler))
