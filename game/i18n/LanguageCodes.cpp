@@ -1,7 +1,8 @@
 #include "game/i18n/LanguageCodes.h"
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "game/i18n/NameTable.h"
 
 namespace game {
 
@@ -13,11 +14,7 @@ const std::array<std::string_view, kLanguageCount>& LanguageCodeNames() {
 }
 
 std::string_view LanguageCodeName(LanguageCodes code) {
-  const auto value = static_cast<std::int32_t>(code);
-  if (value < 0 || value >= kLanguageCount) {
-    throw std::out_of_range("no language code of value " + std::to_string(value));
-  }
-  return LanguageCodeNames()[static_cast<std::size_t>(value)];
+  return NameOf(LanguageCodeNames(), code, "language code");
 }
 
 std::string TargetCode(LanguageCodes code) {
@@ -27,11 +24,7 @@ std::string TargetCode(LanguageCodes code) {
 }
 
 std::optional<LanguageCodes> ParseLanguageCode(std::string_view name) {
-  const auto& names = LanguageCodeNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return static_cast<LanguageCodes>(i);
-  }
-  return std::nullopt;
+  return ValueNamed<LanguageCodes>(LanguageCodeNames(), name);
 }
 
 }  // namespace game

@@ -1,7 +1,6 @@
 #include "game/i18n/Languages.h"
 
-#include <stdexcept>
-#include <string>
+#include "game/i18n/NameTable.h"
 
 namespace game {
 
@@ -13,19 +12,11 @@ const std::array<std::string_view, kLanguageCount>& LanguageNames() {
 }
 
 std::string_view LanguageName(Languages language) {
-  const auto value = static_cast<std::int32_t>(language);
-  if (value < 0 || value >= kLanguageCount) {
-    throw std::out_of_range("no language of value " + std::to_string(value));
-  }
-  return LanguageNames()[static_cast<std::size_t>(value)];
+  return NameOf(LanguageNames(), language, "language");
 }
 
 std::optional<Languages> ParseLanguage(std::string_view name) {
-  const auto& names = LanguageNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return static_cast<Languages>(i);
-  }
-  return std::nullopt;
+  return ValueNamed<Languages>(LanguageNames(), name);
 }
 
 }  // namespace game
