@@ -57,7 +57,7 @@ void BuildLanguageTestScene(engine::Scene& /*scene*/) {
   engine::RectTransform& inputRect = Rect("Word", panel, {0.0F, 80.0F}, {600, 80});
   inputRect.gameObject().AddComponent<engine::Image>();
   engine::Text& typed = Label("Text", inputRect, {580, 80}, 36);
-  engine::Text& hint = Label("Placeholder", inputRect, {580, 80}, 36);
+  engine::Text& hint = Label("Hint", inputRect, {580, 80}, 36);
   hint.text() = "Word";
   hint.color() = engine::Color{0.5F, 0.5F, 0.5F, 1.0F};
   auto& input = inputRect.gameObject().AddComponent<engine::InputField>();

@@ -2,7 +2,7 @@
 
 namespace game {
 
-// Placeholder until the scoring lands: there is no run to end yet.
+// Nothing scores yet, so there is never a run in progress to end.
 void ScoreSystem::Crash(bool /*force*/) {}
 
 }  // namespace game

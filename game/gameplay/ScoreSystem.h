@@ -4,13 +4,13 @@
 
 namespace game {
 
-// The scene's score system, reached through `ScoreSystem::instance()`. Placeholder: only the
-// operation the car's collision signal calls is declared here; the gameplay work fills in the
-// scoring itself.
+// The scene's score system, reached through `ScoreSystem::instance()`. So far it holds the one
+// entry point a car's collisions report to; drift and speed scoring join it with the driving
+// gameplay.
 class ScoreSystem : public kit::SingleInstance<ScoreSystem> {
  public:
   // Ends and banks the current run. `force` changes nothing; every caller passes false.
-  // Virtual until the scoring lands, so tests can see the call.
+  // Virtual, so tests can see the call.
   virtual void Crash(bool force);
 };
 

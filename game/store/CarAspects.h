@@ -7,14 +7,15 @@
 
 namespace game {
 
-// The store's capacity gauge: fills with the car's transport capacity over 1000.
+// The capacity bar on the store's stand; a car that carries 1000 fills it.
 class CarAspects : public engine::Component {
  public:
   engine::Ref<engine::Image> capacity;
 
   static constexpr float kFullCapacity = 1000.0F;
 
-  // The image keeps the fraction within 0..1.
+  // Shows `car`'s capacity. Image::SetFillAmount clamps, so figures past either end need no
+  // check here.
   void Active(const SellingCar& car);
 };
 

@@ -12,7 +12,7 @@ struct SellingCar {
   std::string name;             // shown as is
   engine::Prefab model;         // the car model template
   int price = 0;                // coins
-  float transportCapacity = 0;  // the gauge shows it ÷ 1000
+  float transportCapacity = 0;  // CarAspects::kFullCapacity fills the stand's bar
   engine::Sprite icon;          // small picture of the car
 };
 
