@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine::gl {
@@ -11,52 +12,48 @@ namespace {
 constexpr float kMaxStepTravel = 25.0F;  // m in one fixed step: over 4,000 km/h
 }  // namespace
 
-void RenderInterpolation::Rescan() {
-  const auto& all = Engine::Current().AllComponents();
-  scannedCount_ = all.size();
-  scannedLast_ = all.empty() ? nullptr : all.back();
-  std::unordered_map<const Rigidbody*, Body> known;
-  for (Body& b : bodies_)
-    known.emplace(b.body, b);
-  bodies_.clear();
+void RenderInterpolation::Reindex() {
+  byBody_.clear();
   byTransform_.clear();
-  for (Component* c : all) {
-    auto* body = dynamic_cast<Rigidbody*>(c);
-    if (body == nullptr) continue;
-    const auto found = known.find(body);
-    Body entry = found != known.end() ? found->second : Body{};
-    entry.body = body;
-    entry.transform = &body->transform();
-    byTransform_[entry.transform] = bodies_.size();
-    bodies_.push_back(entry);
+  for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    byBody_[bodies_[i].body] = i;
+    byTransform_[bodies_[i].transform] = i;
   }
 }
 
 void RenderInterpolation::OnFixedStep(float /*fixedDeltaTime*/) {
-  const auto& all = Engine::Current().AllComponents();
-  if (all.size() != scannedCount_ || (all.empty() ? nullptr : all.back()) != scannedLast_) {
-    Rescan();
+  const auto* world = Engine::Current().FindModule<PhysicsWorld>();
+  const std::size_t count = world != nullptr ? world->bodyCount() : 0;
+  // Follow the world's own list, keeping the samples of bodies already known.
+  std::vector<Body> next;
+  next.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Rigidbody& body = world->bodyAt(i);
+    const auto known = byBody_.find(&body);
+    Body entry = known != byBody_.end() ? bodies_[known->second] : Body{};
+    entry.body = &body;
+    entry.transform = &body.transform();
+    const Vector3 p = entry.transform->position();
+    const Quaternion q = entry.transform->rotation();
+    entry.previousPosition = entry.sampled ? entry.currentPosition : p;
+    entry.previousRotation = entry.sampled ? entry.currentRotation : q;
+    entry.currentPosition = p;
+    entry.currentRotation = q;
+    entry.sampled = true;
+    next.push_back(entry);
   }
-  for (Body& b : bodies_) {
-    const Vector3 p = b.transform->position();
-    const Quaternion q = b.transform->rotation();
-    b.previousPosition = b.sampled ? b.currentPosition : p;
-    b.previousRotation = b.sampled ? b.currentRotation : q;
-    b.currentPosition = p;
-    b.currentRotation = q;
-    b.sampled = true;
-  }
+  bodies_ = std::move(next);
+  Reindex();
 }
 
 void RenderInterpolation::OnObjectDestroyed(Object& object) {
   // Every component of a dying object is reported on its own, so the body itself is enough.
-  const auto gone = [&object](const Body& b) {
-    return static_cast<const Object*>(b.body) == &object;
-  };
-  if (std::erase_if(bodies_, gone) == 0) return;
-  byTransform_.clear();
-  for (std::size_t i = 0; i < bodies_.size(); ++i)
-    byTransform_[bodies_[i].transform] = i;
+  const auto* body = dynamic_cast<const Rigidbody*>(&object);
+  if (body == nullptr) return;
+  const auto found = byBody_.find(body);
+  if (found == byBody_.end()) return;
+  bodies_.erase(bodies_.begin() + static_cast<std::ptrdiff_t>(found->second));
+  Reindex();
 }
 
 void RenderInterpolation::BeginFrame(float fraction) {

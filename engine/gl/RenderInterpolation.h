@@ -10,7 +10,6 @@
 #include "engine/gl/Matrix4.h"
 
 namespace engine {
-class Component;
 class Rigidbody;
 class Transform;
 }  // namespace engine
@@ -19,7 +18,7 @@ namespace engine::gl {
 
 // Physics moves bodies only at fixed steps (50 per second) while frames come at their own pace,
 // so drawing bodies where physics left them makes them judder. This module samples the pose of
-// every object with a Rigidbody after each fixed step (it must be created after the physics
+// every body in the physics world after each fixed step (it must be created after the physics
 // module so its OnFixedStep runs after the physics step) and the renderer draws each body, and
 // everything under it, at the blend of the last two samples by Time::fixedInterpolation().
 // A body that game code moved since the last step (a reset, a kinematic body driven in Update)
@@ -59,13 +58,11 @@ class RenderInterpolation final : public EngineModule {
     bool corrected = false;  // this frame
     Matrix4 correction;
   };
-  void Rescan();
+  void Reindex();
 
-  std::vector<Body> bodies_;
+  std::vector<Body> bodies_;  // the physics world's bodies, in its order
+  std::unordered_map<const Rigidbody*, std::size_t> byBody_;
   std::unordered_map<const Transform*, std::size_t> byTransform_;
-  // What the component list looked like at the last scan: a new component changes one of them.
-  std::size_t scannedCount_ = 0;
-  const Component* scannedLast_ = nullptr;
   bool anyCorrection_ = false;
 };
 

@@ -1018,6 +1018,14 @@ std::uint32_t PhysicsWorld::CollisionMask(int layer) const {
   return ValidLayer(layer) ? impl_->matrix[layer] : ~0U;
 }
 
+std::size_t PhysicsWorld::bodyCount() const {
+  return impl_->bodies.size();
+}
+
+Rigidbody& PhysicsWorld::bodyAt(std::size_t index) const {
+  return *impl_->bodies.at(index)->rigidbody;
+}
+
 void PhysicsWorld::Add(Rigidbody& body) {
   if (body.state_ != nullptr) return;
   auto state = std::make_unique<BodyState>();

@@ -45,6 +45,10 @@ class PhysicsWorld final : public EngineModule {
 
   // Steps taken since the world was created.
   std::int64_t stepCount() const { return stepCount_; }
+  // Bodies of enabled Rigidbody components, in registration order, for modules that follow
+  // them (the renderer's interpolation).
+  std::size_t bodyCount() const;
+  Rigidbody& bodyAt(std::size_t index) const;
 
   // Queries behind Physics::; `ignore` skips one body (a car's own wheels use it).
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, RaycastHit& hit,
