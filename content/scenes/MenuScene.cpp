@@ -330,8 +330,7 @@ void BuildRedeemCode(engine::Transform& canvas, engine::RectTransform& home) {
   Panel(inputRect, Color::White());
   engine::Text& typed = Label("Text", inputRect, {0.0F, 0.0F}, {780.0F, 100.0F}, 44, "");
   typed.color() = Color::Black();
-  engine::Text& hint =
-      Label("Hint", inputRect, {0.0F, 0.0F}, {780.0F, 100.0F}, 44, "Código");
+  engine::Text& hint = Label("Hint", inputRect, {0.0F, 0.0F}, {780.0F, 100.0F}, 44, "Código");
   hint.color() = Color{0.5F, 0.5F, 0.5F, 1.0F};
   auto& input = inputRect.gameObject().AddComponent<engine::InputField>();
   input.textComponent() = engine::Ref<engine::Text>(typed);
