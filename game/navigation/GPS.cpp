@@ -21,11 +21,6 @@ std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-void ResetNode(Ponto& node) {
-  node.gCost = kUnreached;
-  node.origem = nullptr;
-}
-
 }  // namespace
 
 void GPS::OnCreate() {
@@ -69,7 +64,6 @@ bool GPS::BuildGraph() {
   distanciadestinosqr = distanciadestino * distanciadestino;
   pontos.clear();
   grid_.Clear();
-  searchedOnce_ = false;
   graphRejected_ = false;
 
   const std::size_t count = points.size();
@@ -118,30 +112,27 @@ std::int32_t GPS::CalcularDistancia(const Ponto& origem, const Ponto& destino) {
   return static_cast<std::int32_t>(squared);
 }
 
-void GPS::ResetSearchState() {
-  if (!searchedOnce_) {
-    for (Ponto& node : pontos) {
-      ResetNode(node);
-      node.aberto = false;
-      node.fechado = false;
-    }
-    searchedOnce_ = true;
-  } else {
-    // Only the nodes the last search reached differ from the reset state.
-    for (Ponto* node : listaAberta.Arrivals()) {
-      ResetNode(*node);
-      node->aberto = false;
-      node->fechado = false;
-    }
-  }
-  listaAberta.Clear();
-  listaFechada.clear();
+void GPS::Touch(Ponto& node) const {
+  if (node.busca == busca_) return;
+  node.busca = busca_;
+  node.gCost = kUnreached;
+  node.origem = nullptr;
+  node.aberto = false;
+  node.fechado = false;
 }
 
 void GPS::FindRoute(Ponto& inicio, Ponto& destino) {
-  ResetSearchState();
-  inicio.aberto = false;
-  inicio.fechado = false;
+  listaAberta.Clear();
+  listaFechada.clear();
+  if (++busca_ == 0) {
+    // The counter wrapped: stamps from 2^32 searches ago must not pass for current ones.
+    for (Ponto& node : pontos)
+      node.busca = 0;
+    if (unlinked_) unlinked_->busca = 0;
+    busca_ = 1;
+  }
+  Touch(inicio);
+  Touch(destino);
   inicio.gCost = 0;
   inicio.origem = nullptr;
   inicio.hCost = CalcularDistancia(inicio, destino);
@@ -157,6 +148,7 @@ void GPS::FindRoute(Ponto& inicio, Ponto& destino) {
     current.fechado = true;
     listaFechada.push_back(&current);
     for (Ponto* next : current.Destinos) {
+      Touch(*next);
       if (next->fechado) continue;
       const std::int32_t tentative = WrapAdd(current.gCost, CalcularDistancia(current, *next));
       if (tentative < next->gCost) {

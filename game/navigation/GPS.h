@@ -79,13 +79,15 @@ class GPS : public engine::Component {
   void Update() override;
 
  private:
-  void ResetSearchState();
+  // Gives `node` the reset state of this search the first time the search meets it, so a
+  // search costs what it visits rather than the whole graph.
+  void Touch(Ponto& node) const;
   Ponto& Unlinked();
 
   WaypointGrid grid_;
   std::unique_ptr<Ponto> unlinked_;  // what FindNearestPoint gives for an empty graph
   bool graphRejected_ = false;
-  bool searchedOnce_ = false;  // before the first search every node is reset
+  std::uint32_t busca_ = 0;  // number of the current search
 };
 
 }  // namespace game

@@ -26,6 +26,7 @@ class Ponto {
   friend class GPS;
   friend class RouteOpenSet;
   // Bookkeeping of the search in progress, so membership is a flag rather than a list scan.
+  std::uint32_t busca = 0;  // the search that last reset this node (costs older are stale)
   std::uint32_t ordem = 0;  // order in which the node first joined the open set
   bool aberto = false;      // in the open set of the current search
   bool fechado = false;     // settled by the current search

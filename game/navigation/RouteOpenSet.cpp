@@ -13,14 +13,13 @@ bool RouteOpenSet::After(const Entry& a, const Entry& b) {
 
 void RouteOpenSet::Clear() {
   heap_.clear();
-  arrivals_.clear();
+  arrivals_ = 0;
 }
 
 void RouteOpenSet::Push(Ponto& node) {
   if (!node.aberto) {
     node.aberto = true;
-    node.ordem = static_cast<std::uint32_t>(arrivals_.size());
-    arrivals_.push_back(&node);
+    node.ordem = arrivals_++;
   }
   heap_.push_back(Entry{node.fCost(), node.ordem, &node});
   std::push_heap(heap_.begin(), heap_.end(), After);

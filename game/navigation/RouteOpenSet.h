@@ -20,8 +20,6 @@ class RouteOpenSet {
   void Push(Ponto& node);
   // Removes and returns the best node; the set must not be empty.
   Ponto& Pop();
-  // Every node that joined since the last Clear, in arrival order.
-  const std::vector<Ponto*>& Arrivals() const { return arrivals_; }
 
  private:
   struct Entry {
@@ -33,7 +31,7 @@ class RouteOpenSet {
   void DropStale();
 
   std::vector<Entry> heap_;
-  std::vector<Ponto*> arrivals_;
+  std::uint32_t arrivals_ = 0;  // nodes that joined since the last Clear
 };
 
 }  // namespace game
