@@ -13,7 +13,11 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UiLineRenderer.h"
+#include "game/navigation/GPS.h"
 #include "game/navigation/MinimapController.h"
+#include "game/navigation/MinimapNodes.h"
+#include "game/navigation/RouteDrawer.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -216,6 +220,109 @@ TEST_F(MinimapTest, NewIconWithoutTemplateOrLayerMakesNothing) {
 
 TEST_F(MinimapTest, IsTheScenesSingleInstance) {
   EXPECT_EQ(MinimapController::instance(), controller);
+}
+
+// The route line over the map: its origin at the map's centre (pivot at its lower-left corner),
+// 512 ÷ scale pixels a metre, so it lines up with the icons; a GPS over a road of five
+// waypoints along x.
+class MinimapNodesTest : public MinimapTest {
+ protected:
+  void SetUp() override {
+    MinimapTest::SetUp();
+    engine::RectTransform& lineRect =
+        engine::RectTransform::CreateChild("Route", *map, {}, {1024, 1024});
+    lineRect.SetPivot({0, 0});
+    lineRect.SetAnchoredPosition({0, 0});
+    line = &lineRect.gameObject().AddComponent<engine::UiLineRenderer>();
+    line->offset() = {512.0F / kScale, 512.0F / kScale};
+    engine::RectTransform& markerRect =
+        engine::RectTransform::CreateChild("Destination", *icons, {}, {48, 48});
+    marker = &markerRect.gameObject().AddComponent<engine::Image>();
+
+    engine::GameObject& gpsObject = engine::GameObject::Create("GPS");
+    gpsObject.AddComponent<game::RouteDrawer>();
+    gps = &gpsObject.AddComponent<game::GPS>();
+    for (int i = 0; i < 5; ++i) {
+      gps->points.push_back({{i + 1 < 5 ? i + 1 : 3}, {100.0F * static_cast<float>(i), 0, 0}, 0});
+    }
+    gps->BuildGraph();
+    nodes = &engine::GameObject::Create("MinimapNodes").AddComponent<game::MinimapNodes>();
+    nodes->gps = *gps;
+    nodes->lineRenderer = *line;
+    nodes->marker = *marker;
+    destination = &engine::GameObject::Create("Destination");
+    destination->transform().SetPosition({400, 0, 0});
+    Step();
+  }
+  Vector2 MarkerAt() const {
+    return {marker->transform().localPosition().x, marker->transform().localPosition().y};
+  }
+  bool Shown() const { return line->IsEnabled() && marker->IsEnabled(); }
+
+  engine::UiLineRenderer* line = nullptr;
+  engine::Image* marker = nullptr;
+  game::GPS* gps = nullptr;
+  game::MinimapNodes* nodes = nullptr;
+  engine::GameObject* destination = nullptr;
+};
+
+TEST_F(MinimapNodesTest, RouteAndMarkerShowOnlyWhileTheGPSIsOn) {
+  EXPECT_FALSE(line->IsEnabled());
+  EXPECT_FALSE(marker->IsEnabled());
+  EXPECT_FALSE(nodes->activeRoute);
+  gps->LigarGPS(car->gameObject(), *destination);
+  ASSERT_TRUE(gps->gpsAtivado);
+  Step(2);
+  EXPECT_TRUE(Shown());
+  EXPECT_TRUE(nodes->activeRoute);
+  ASSERT_EQ(line->points().size(), 5U);
+  EXPECT_EQ(line->points(), gps->route);
+  // Arrival turns the GPS off, and the route and marker go with it.
+  car->SetPosition({395, 0, 0});
+  Step(2);
+  EXPECT_FALSE(gps->gpsAtivado);
+  EXPECT_FALSE(Shown());
+  EXPECT_FALSE(nodes->activeRoute);
+}
+
+TEST_F(MinimapNodesTest, TheDestinationMarkerIsPlacedOnceAsTheGPSTurnsOn) {
+  gps->LigarGPS(car->gameObject(), *destination);
+  Step();
+  ExpectNear(MarkerAt(), {(400 / kScale + 1) / 2 * 1024, 512});
+  // The destination moves while the GPS stays on: the marker stays.
+  destination->transform().SetPosition({300, 0, 10});
+  Step(10);
+  ASSERT_TRUE(gps->gpsAtivado);
+  ExpectNear(MarkerAt(), {(400 / kScale + 1) / 2 * 1024, 512});
+  // A new destination while on does not move it either.
+  gps->LigarGPS(car->gameObject(), *destination);
+  Step(3);
+  ExpectNear(MarkerAt(), {(400 / kScale + 1) / 2 * 1024, 512});
+  // Off and on again: placed anew.
+  car->SetPosition({300, 0, 10});
+  Step(2);
+  ASSERT_FALSE(gps->gpsAtivado);
+  car->SetPosition({0, 0, 0});
+  destination->transform().SetPosition({100, 0, 0});
+  gps->LigarGPS(car->gameObject(), *destination);
+  Step();
+  ExpectNear(MarkerAt(), {(100 / kScale + 1) / 2 * 1024, 512});
+}
+
+TEST_F(MinimapNodesTest, TheRouteLineLinesUpWithTheIconsOnTheTurningMap) {
+  controller->target = car;
+  controller->zoom = 1.5F;
+  car->SetPositionAndRotation({150, 0, 40}, engine::Quaternion::Euler(0, 70, 0));
+  gps->LigarGPS(car->gameObject(), *destination);
+  Step(2);
+  auto& lineRect = *line->rectTransform();
+  for (const Vector3 point : line->points()) {
+    engine::RectTransform& icon = NewIconAt(point);
+    Step();
+    const Vector2 local = line->LocalPoint(point);
+    const Vector3 drawn = lineRect.LocalToWorld({local.x, local.y, 0});
+    ExpectNear({drawn.x, drawn.y}, {icon.position().x, icon.position().y});
+  }
 }
 
 }  // namespace
