@@ -3,6 +3,7 @@
 #include "content/scenes/CarLineupScene.h"
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
+#include "content/scenes/MapTestScene.h"
 #include "content/scenes/MenuScene.h"
 #include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
@@ -15,6 +16,8 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
   engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
+  engine::SceneManager::AddToBuild("MapTest", BuildMapTestScene);
+  engine::SceneManager::AddToBuild("FullMapTest", BuildFullMapTestScene);
 }
 
 }  // namespace content
