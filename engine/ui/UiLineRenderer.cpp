@@ -1,5 +1,6 @@
 #include "engine/ui/UiLineRenderer.h"
 
+#include <array>
 #include <cmath>
 
 #include "engine/core/math/MathUtil.h"
@@ -14,17 +15,34 @@ Vector2 UiLineRenderer::LocalPoint(Vector3 world) const {
   return {offset_.x * (world.x - pivot.x), offset_.y * (world.z - pivot.y)};
 }
 
+namespace {
+
+constexpr int kDiscSteps = 2 * UiLineRenderer::kRoundSegments;
+
+// Corners of the unit disc, worked out once: a long route has a disc at every point.
+const std::array<Vector2, kDiscSteps>& UnitDisc() {
+  static const std::array<Vector2, kDiscSteps> corners = [] {
+    std::array<Vector2, kDiscSteps> out{};
+    for (int i = 0; i < kDiscSteps; ++i) {
+      const float a = 2.0F * kPi * static_cast<float>(i) / static_cast<float>(kDiscSteps);
+      out[static_cast<std::size_t>(i)] = {std::cos(a), std::sin(a)};
+    }
+    return out;
+  }();
+  return corners;
+}
+
+}  // namespace
+
 void UiLineRenderer::AddDisc(UiMesh& mesh, Vector2 centre, float radius) const {
   const Color c = color();
   const int middle = mesh.AddVertex(Vector3{centre.x, centre.y, 0.0F}, c, Vector2{0.5F, 0.5F});
-  constexpr int kSteps = 2 * kRoundSegments;
   int previous = -1;
   int first = -1;
-  for (int i = 0; i < kSteps; ++i) {
-    const float a = 2.0F * kPi * static_cast<float>(i) / static_cast<float>(kSteps);
-    const int v = mesh.AddVertex(
-        Vector3{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), 0.0F}, c,
-        Vector2{0.5F, 0.5F});
+  for (const Vector2 corner : UnitDisc()) {
+    const int v =
+        mesh.AddVertex(Vector3{centre.x + radius * corner.x, centre.y + radius * corner.y, 0.0F}, c,
+                       Vector2{0.5F, 0.5F});
     if (previous >= 0) mesh.AddTriangle(middle, previous, v);
     if (first < 0) first = v;
     previous = v;

@@ -15,7 +15,7 @@ namespace engine {
 // The mesh is built each frame it is drawn, so a changed point list shows on the next frame.
 class UiLineRenderer : public Graphic {
  public:
-  static constexpr int kRoundSegments = 8;  // triangles in a half turn of a join or cap
+  static constexpr int kRoundSegments = 4;  // triangles in a half turn of a join or cap
 
   std::vector<Vector3>& points() { return points_; }
   const std::vector<Vector3>& points() const { return points_; }
