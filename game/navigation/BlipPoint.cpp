@@ -1,7 +1,11 @@
 #include "game/navigation/BlipPoint.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/navigation/BlipInteractionButton.h"
 #include "game/navigation/BlipsBehaviour.h"
 #include "game/navigation/MinimapController.h"

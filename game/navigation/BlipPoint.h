@@ -8,9 +8,12 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/Collider.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Sprite.h"
+
+namespace engine {
+class Button;
+class Collider;
+}  // namespace engine
 
 namespace game {
 
