@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "game/ads/Monetise.h"
 #include "game/ads/m_Interstitial.h"
+#include "game/navigation/BillBoardIcones.h"
 #include "game/navigation/BlipInteractionButton.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/BlipsBehaviour.h"
@@ -288,6 +289,30 @@ TEST_F(BlipsTest, APlaceDestroyedFromItsOwnEnterEventLeavesNothingDangling) {
 TEST_F(BlipsTest, IsTheScenesSingleInstanceAndKnowsTheCarShop) {
   EXPECT_EQ(BlipsBehaviour::instance(), coordinator);
   EXPECT_EQ(coordinator->carShopBlip.Get(), shop);
+}
+
+using BillBoardTest = testing_support::EngineTest;
+
+TEST_F(BillBoardTest, IconsTurnTheirForwardAxisToTheMinimapCamera) {
+  engine::GameObject& camera = engine::GameObject::Create("MinimapCamera");
+  camera.transform().SetPosition({30, 400, -20});
+  auto& billboards = engine::GameObject::Create("Icons").AddComponent<game::BillBoardIcones>();
+  billboards.cameraMinimapa = camera.transform();
+  for (const Vector3 at : {Vector3{0, 0, 0}, Vector3{-300, 5, 250}, Vector3{500, 0, -700}}) {
+    engine::GameObject& icon = engine::GameObject::Create("Icon");
+    icon.transform().SetPosition(at);
+    billboards.icones.emplace_back(icon.transform());
+  }
+  Step();
+  for (int round = 0; round < 2; ++round) {
+    for (const engine::Ref<engine::Transform>& icon : billboards.icones) {
+      const Vector3 towards = (camera.transform().position() - icon->position()).normalized();
+      EXPECT_NEAR(Vector3::Dot(icon->forward(), towards), 1.0F, 1e-4F);
+    }
+    // The camera follows the car: the icons follow the camera on the next frame.
+    camera.transform().SetPosition({-200, 350, 100});
+    Step();
+  }
 }
 
 }  // namespace
