@@ -21,6 +21,7 @@ void ColorPicker::OnEnable() {
   hue_ = h;
   saturation_ = s;
   brightness_ = v;
+  if (engine::Image* image = preview.Get()) image->color() = engine::Color::HSVToRGB(h, s, v);
   if (Slider* slider = hueSlider.Get()) slider->SetValue(h);
   if (UIHVSlider* square = adjustsSlider.Get()) {
     square->SetValue({s, v});
