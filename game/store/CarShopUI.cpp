@@ -1,7 +1,5 @@
 #include "game/store/CarShopUI.h"
 
-#include <utility>
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/math/Vector3.h"
@@ -27,7 +25,7 @@ void CarShopUI::OnEnable() {
 }
 
 void CarShopUI::SetCarPoint(engine::Ref<engine::Transform> point) {
-  carPoint = std::move(point);
+  carPoint = point;
   gameObject().SetActive(true);
 }
 
