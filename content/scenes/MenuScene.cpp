@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/scenes/PaintPanel.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -574,6 +575,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   musicButton.onClick().AddListener([animationsRef] { animationsRef->TogglePanel(2); });
   optionsBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
   musicBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
+  BuildPaintPanel(canvas, homeRect, animations);
 
   BuildRewards(canvas, homeRect, menu, Clip("Sounds/Cash"));
   BuildRedeemCode(canvas, homeRect);
