@@ -30,7 +30,8 @@ void GarageCar::OnEnable() {
                                      : engine::Ref<CustomCarController>();
   ClearRows();
   if (store && save) {
-    for (const Car& car : Save::cars()) AddRow(car);
+    for (const Car& car : Save::cars())
+      AddRow(car);
   }
   if (targets == nullptr) return;
   kit::VehicleController* shown = targets->target.Get();
@@ -76,9 +77,8 @@ void GarageCar::Spawn(const Car& car) {
   store_stand::DestroyModel(carController);
   const int index = store->SafeIndex(car.storeIndex, "storeIndex");
   const engine::Transform& stand = *spawnPoint;
-  engine::GameObject& built =
-      engine::Instantiate(store->cars[static_cast<std::size_t>(index)].model, stand.position(),
-                          stand.rotation());
+  engine::GameObject& built = engine::Instantiate(
+      store->cars[static_cast<std::size_t>(index)].model, stand.position(), stand.rotation());
   carController = engine::Ref<CustomCarController>(built.GetComponent<CustomCarController>());
   // The index in range: the spawner builds whatever this says.
   engine::Prefs::SetInt(store_stand::kSelectedCarKey, index);

@@ -20,11 +20,11 @@ namespace game {
 // saved garage on every showing, so a car bought elsewhere shows up the next time.
 class GarageCar : public engine::Component {
  public:
-  engine::Ref<engine::Transform> container;  // parent of the rows
+  engine::Ref<engine::Transform> container;   // parent of the rows
   engine::Ref<engine::Transform> spawnPoint;  // the stand
   engine::Ref<Save> save;                     // the loaded save, taken when shown
   std::shared_ptr<const GameStoreScriptable> store;
-  engine::Prefab carItem;  // a row: its root holds a GarageCarItem
+  engine::Prefab carItem;                          // a row: its root holds a GarageCarItem
   engine::Ref<CustomCarController> carController;  // the car on the stand
   std::vector<engine::Ref<GarageCarItem>> items;   // the rows made here
 

@@ -31,7 +31,9 @@ void InGameStoreUI::OnEnable() {
   SetShown(buyOption, false);
 }
 
-void InGameStoreUI::OnDisable() { store_stand::DestroyModel(currentCar); }
+void InGameStoreUI::OnDisable() {
+  store_stand::DestroyModel(currentCar);
+}
 
 void InGameStoreUI::ChooseCar(bool next) {
   store_stand::DestroyModel(currentCar);
@@ -62,12 +64,15 @@ void InGameStoreUI::Spawn(int index) {
   if (CarAspects* gauge = aspects.Get()) gauge->Active(car);
 }
 
-std::optional<Car> InGameStoreUI::CarWasBought(int index) { return store_stand::FindOwned(index); }
+std::optional<Car> InGameStoreUI::CarWasBought(int index) {
+  return store_stand::FindOwned(index);
+}
 
 void InGameStoreUI::Comprar() {
   const int price = database->cars.at(static_cast<std::size_t>(currentIndex)).price;
   if (Save::coins() < price) {
-    aviso->Show(kNoCoinsText, [] {}, nullptr);
+    aviso->Show(
+        kNoCoinsText, [] {}, nullptr);
     return;
   }
   const engine::Ref<InGameStoreUI> self(this);
@@ -94,7 +99,8 @@ void InGameStoreUI::Purchase(int price) {
 
 void InGameStoreUI::AfterUnlock() {
   SetShown(boughtWarn, true);
-  aviso->Show(kInGarageText, [] {}, nullptr);
+  aviso->Show(
+      kInGarageText, [] {}, nullptr);
 }
 
 void InGameStoreUI::Update() {

@@ -26,7 +26,9 @@ void StoreUI::AfterLoaded() {
   Refresh();
 }
 
-void StoreUI::OnEnable() { Refresh(); }
+void StoreUI::OnEnable() {
+  Refresh();
+}
 
 // Every showing starts from the car to drive, which is owned by definition, so the garage is
 // not consulted.
@@ -70,12 +72,15 @@ void StoreUI::ChooseCar(bool next) {
   Spawn(currentIndex);
 }
 
-std::optional<Car> StoreUI::CarWasBought(int index) { return store_stand::FindOwned(index); }
+std::optional<Car> StoreUI::CarWasBought(int index) {
+  return store_stand::FindOwned(index);
+}
 
 void StoreUI::Comprar() {
   const int price = database->cars.at(static_cast<std::size_t>(currentIndex)).price;
   if (Save::coins() < price) {
-    aviso->Show(kNoCoinsText, [] {}, nullptr);
+    aviso->Show(
+        kNoCoinsText, [] {}, nullptr);
     return;
   }
   const engine::Ref<StoreUI> self(this);

@@ -25,11 +25,11 @@ namespace game {
 class StoreUI : public engine::Component {
  public:
   std::shared_ptr<const GameStoreScriptable> database;
-  int currentIndex = 0;                          // catalog index on display
-  int selectedCar = 0;                           // catalog index treated as chosen
-  engine::Ref<CustomCarController> currentCar;   // the display model this screen made
-  engine::Ref<engine::Transform> spawnPoint;     // the stand
-  engine::Ref<engine::Text> carPrice;            // decimal digits only
+  int currentIndex = 0;                         // catalog index on display
+  int selectedCar = 0;                          // catalog index treated as chosen
+  engine::Ref<CustomCarController> currentCar;  // the display model this screen made
+  engine::Ref<engine::Transform> spawnPoint;    // the stand
+  engine::Ref<engine::Text> carPrice;           // decimal digits only
   engine::Ref<engine::Text> carName;
   engine::Ref<Aviso> aviso;
   engine::Ref<UnlockPanel> unlock;

@@ -33,17 +33,17 @@ class GarageCarTest : public store_tests::StoreTest {
     list = &Child("List").transform();
     garage->container = list;
     garage->store = catalog;
-    garage->carItem = engine::Prefab{"Row", [](engine::Transform* parent) -> engine::GameObject& {
-                                       engine::GameObject& row =
-                                           engine::GameObject::Create("Row", parent);
-                                       auto& item = row.AddComponent<game::GarageCarItem>();
-                                       item.icon = engine::GameObject::Create("Icon", &row.transform())
-                                                       .AddComponent<engine::Image>();
-                                       item.title = engine::GameObject::Create("Title", &row.transform())
-                                                        .AddComponent<engine::Text>();
-                                       item.button = row.AddComponent<engine::Button>();
-                                       return row;
-                                     }};
+    garage->carItem = engine::Prefab{
+        "Row", [](engine::Transform* parent) -> engine::GameObject& {
+          engine::GameObject& row = engine::GameObject::Create("Row", parent);
+          auto& item = row.AddComponent<game::GarageCarItem>();
+          item.icon =
+              engine::GameObject::Create("Icon", &row.transform()).AddComponent<engine::Image>();
+          item.title =
+              engine::GameObject::Create("Title", &row.transform()).AddComponent<engine::Text>();
+          item.button = row.AddComponent<engine::Button>();
+          return row;
+        }};
   }
 
   void ShowGarage() { garage->SetSpawnPosition(stand); }
@@ -57,8 +57,7 @@ class GarageCarTest : public store_tests::StoreTest {
   }
   void Press(std::size_t row) { garage->items.at(row)->button->Click(); }
   std::string OnStand() const {
-    return garage->carController ? garage->carController->gameObject().name
-                                 : std::string("(none)");
+    return garage->carController ? garage->carController->gameObject().name : std::string("(none)");
   }
 
   game::TargetManager* targets = nullptr;

@@ -5,9 +5,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/data/Economy.h"
 #include "game/data/Files.h"
 #include "game/data/Garage.h"
-#include "game/data/Economy.h"
 #include "game/data/Save.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/BlipsBehaviour.h"
