@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <string>
-#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -95,7 +94,7 @@ void GarageCar::Spawn(const Car& car) {
 }
 
 void GarageCar::SetSpawnPosition(engine::Ref<engine::Transform> spawn) {
-  spawnPoint = std::move(spawn);
+  spawnPoint = spawn;
   gameObject().SetActive(true);
 }
 

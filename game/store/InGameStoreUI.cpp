@@ -1,7 +1,6 @@
 #include "game/store/InGameStoreUI.h"
 
 #include <string>
-#include <utility>
 
 #include "engine/core/Log.h"
 #include "game/data/Save.h"
@@ -18,7 +17,7 @@ void SetShown(const engine::Ref<engine::GameObject>& group, bool shown) {
 }  // namespace
 
 void InGameStoreUI::SetSpawnPosition(engine::Ref<engine::Transform> pos) {
-  spawnPoint_ = std::move(pos);
+  spawnPoint_ = pos;
   gameObject().SetActive(true);
   if (!currentCar) ChooseCar(0);
 }
