@@ -752,7 +752,7 @@ void ShowDrivenCar(game::GarageCar& garage) {
 void BuildMenuScene(engine::Scene& /*scene*/) {
   engine::GameObject::Create("Menu");
   // Loads the player's files, or writes the first-run ones, in the scene's creation step.
-  auto& save = engine::GameObject::Create("Save").AddComponent<game::Save>();
+  engine::GameObject::Create("Save").AddComponent<game::Save>();
   engine::GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
 
   const std::shared_ptr<engine::AudioClip> click = Clip("Sounds/Click");
@@ -933,7 +933,6 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   const engine::Ref<game::StoreUI> storeRef(*store.store);
   auto& flow = engine::GameObject::Create("MenuFlow").AddComponent<game::MenuFlowManager>();
   flow.store = storeRef;
-  save.onLoad.AddListener(*store.store, [storeRef] { storeRef->AfterLoaded(); });
 
   animations.panels.emplace_back(*store.panel);   // 3
   animations.panels.emplace_back(*garage.panel);  // 4
@@ -946,7 +945,9 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   const engine::Ref<engine::GameObject> backdropRef(backdrop.gameObject());
   const engine::Ref<engine::Transform> directorRef(director.transform());
   const engine::Ref<game::GarageCar> garageRef(*garage.garage);
-  storeButton.onClick().AddListener([animationsRef, backdropRef, directorRef] {
+  // Opening the store starts it afresh from the car to drive, which the garage may have changed.
+  storeButton.onClick().AddListener([animationsRef, backdropRef, directorRef, storeRef] {
+    storeRef->AfterLoaded();
     backdropRef->SetActive(false);
     directorRef->SetPosition(kStorePivot);
     animationsRef->TogglePanel(3);

@@ -75,6 +75,7 @@ TEST_F(GarageCarTest, RowsAreRebuiltOnEveryShowingOnePerOwnedCar) {
   Step();
   EXPECT_EQ(RowsInList(), 2U);
   ASSERT_EQ(garage->items.size(), 2U);
+  EXPECT_EQ(list->children().size(), 2U) << "old rows are gone, not just hidden";
   EXPECT_EQ(garage->items[0]->title->text(), NameOf(0));
   EXPECT_EQ(garage->items[1]->title->text(), NameOf(2));
   EXPECT_EQ(garage->save.Get(), &game::Save::instance());
@@ -85,6 +86,16 @@ TEST_F(GarageCarTest, RowsAreRebuiltOnEveryShowingOnePerOwnedCar) {
   ShowGarage();
   Step();
   EXPECT_EQ(RowsInList(), 3U);
+
+  // A collector's garage, shown twice in one frame.
+  for (int i = 0; i < 500; ++i)
+    game::Save::cars().emplace_back(i % 3);
+  HideGarage();
+  ShowGarage();
+  HideGarage();
+  ShowGarage();
+  Step();
+  EXPECT_EQ(list->children().size(), 503U);
 }
 
 TEST_F(GarageCarTest, PressingARowPutsTheCustomisedCarOnTheStandAsTheCarToDrive) {

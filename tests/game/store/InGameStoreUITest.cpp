@@ -96,10 +96,10 @@ TEST_F(InGameStoreUITest, PurchaseGoesToTheGarageAndSaysSoAfterTheUnlock) {
   EXPECT_TRUE(Shown(buy));
   EXPECT_EQ(OnStand(), catalog->cars[1].model.name);
   EXPECT_EQ(engine::Prefs::GetInt("SelectedCar", -1), 0);
-
-  StepSeconds(1.0);
+  // Dismissed at once, while the purchase popup is still fading out: the notice must stay up.
   unlock->Dismis();
   EXPECT_TRUE(OwnedShown());
+  StepSeconds(1.0);
   ASSERT_TRUE(AvisoUp());
   EXPECT_EQ(aviso->description->text(), InGameStoreUI::kInGarageText);
   EXPECT_FALSE(DenyShown());

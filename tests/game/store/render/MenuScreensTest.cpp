@@ -98,7 +98,7 @@ class MenuScreensTest : public testing_support::EngineTest {
   engine::gl::DesktopModule* desktop = nullptr;
 };
 
-TEST_F(MenuScreensTest, StoreAndGarageShowTheStarterCarOnTheirStands) {
+TEST_F(MenuScreensTest, StoreAndGarageShowTheirCarsAndABoughtCarReachesTheGarage) {
   Press("StoreButton");
   StepAndDraw(1.0);
   auto* store = engine::FindObjectOfType<game::StoreUI>();
@@ -125,6 +125,14 @@ TEST_F(MenuScreensTest, StoreAndGarageShowTheStarterCarOnTheirStands) {
   Press("StorePanel/Back");
   StepSeconds(1.0);
   EXPECT_EQ(store->currentIndex, 1) << "the bought car stays on the stand";
+
+  // Reopened, the store starts from the car to drive again.
+  Press("StoreButton");
+  StepSeconds(1.0);
+  EXPECT_EQ(store->currentIndex, 0);
+  EXPECT_EQ(store->carName->text(), "Vento");
+  Press("StorePanel/Back");
+  StepSeconds(1.0);
 
   Press("GarageButton");
   StepAndDraw(1.0);
