@@ -60,6 +60,7 @@
 #include "game/social/Profile.h"
 #include "game/store/Aviso.h"
 #include "game/store/CarAspects.h"
+#include "game/store/CarShopUI.h"
 #include "game/store/Codiguin.h"
 #include "game/store/DailyRewards.h"
 #include "game/store/GameStoreScriptable.h"
@@ -883,7 +884,6 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   musicButton.onClick().AddListener([animationsRef] { animationsRef->TogglePanel(2); });
   optionsBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
   musicBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
-  BuildPaintPanel(canvas, homeRect, animations);
 
   BuildRewards(canvas, homeRect, menu, Clip("Sounds/Cash"));
   BuildRedeemCode(canvas, homeRect);
@@ -964,6 +964,25 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
         ShowDrivenCar(*garageRef);
         animationsRef->TogglePanel(garagePanel);
       });
+  // The paint shop works on the car to drive, standing on the store's stand.
+  const engine::Ref<engine::Transform> standRef(*room.storeStand);
+  BuildPaintPanel(
+      canvas, homeRect, animations,
+      [backdropRef, directorRef, storeRef, standRef] {
+        backdropRef->SetActive(false);
+        directorRef->SetPosition(kStorePivot);
+        storeRef->OnQuit();
+        if (game::CustomCarController* car = storeRef->currentCar.Get()) {
+          if (game::TargetManager* targets = game::TargetManager::instance()) {
+            targets->SetTarget(engine::Ref<kit::VehicleController>(*car));
+          }
+        }
+        // The panel's own showing (below) shows the shop, so only its point is set here.
+        if (game::CarShopUI* shop = engine::FindObjectOfType<game::CarShopUI>(true)) {
+          shop->carPoint = standRef;
+        }
+      },
+      [backdropRef] { backdropRef->SetActive(true); });
   store.back->onClick().AddListener([animationsRef, backdropRef, storeRef] {
     storeRef->OnQuit();
     backdropRef->SetActive(true);

@@ -1,5 +1,7 @@
 #include "content/scenes/PaintPanel.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -300,15 +302,22 @@ PaintShop BuildPanel(engine::Transform& canvas) {
 }  // namespace
 
 void BuildPaintPanel(engine::Transform& canvas, engine::RectTransform& home,
-                     game::MenuAnimations& animations) {
+                     game::MenuAnimations& animations, std::function<void()> onOpen,
+                     std::function<void()> onBack) {
   PaintShop shop = BuildPanel(canvas);
   const int index = static_cast<int>(animations.panels.size());
   animations.panels.emplace_back(*shop.panel);
   game::CustomButton& open =
       Button("PaintShop", home, {0.0F, -390.0F}, {520.0F, 110.0F}, "Pintura", kSecondaryButton, 44);
   const engine::Ref<game::MenuAnimations> animationsRef(animations);
-  open.onClick().AddListener([animationsRef, index] { animationsRef->TogglePanel(index); });
-  shop.back->onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
+  open.onClick().AddListener([animationsRef, index, onOpen = std::move(onOpen)] {
+    if (onOpen) onOpen();
+    animationsRef->TogglePanel(index);
+  });
+  shop.back->onClick().AddListener([animationsRef, onBack = std::move(onBack)] {
+    if (onBack) onBack();
+    animationsRef->GoBack();
+  });
 }
 
 void BuildPaintShopScene(engine::Scene& /*scene*/) {

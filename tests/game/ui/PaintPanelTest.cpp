@@ -69,10 +69,15 @@ TEST_F(PaintPanelTest, TheMenuOpensThePaintShopAndGoesBackHome) {
   StepSeconds(0.6);
   ASSERT_NE(engine::FindGameObject("PaintPanel"), nullptr);
   EXPECT_EQ(engine::FindGameObject("Home"), nullptr);
-  // The menu has no car of its own yet: the shop says so, and saving does nothing.
-  EXPECT_TRUE(log().Contains(engine::LogLevel::kWarning, "without a current car"));
+  // The shop works on the car to drive, the one on the store's stand.
+  auto* shop = engine::FindObjectOfType<game::CarShopUI>();
+  ASSERT_NE(shop, nullptr);
+  ASSERT_TRUE(shop->currentCar);
+  EXPECT_EQ(shop->currentCar->id(), "1") << "catalog car 0, the starter car";
+  EXPECT_FALSE(log().Contains(engine::LogLevel::kWarning, "without a current car"));
   ClickAt(On(Part("Save")));
   EXPECT_FALSE(log().Contains(engine::LogLevel::kError, "Missing"));
+  EXPECT_TRUE(game::Files::Exits("Z_1")) << "saving writes the model's file";
   ClickAt(On(Part("Back")));
   StepSeconds(0.6);
   EXPECT_NE(engine::FindGameObject("Home"), nullptr);
