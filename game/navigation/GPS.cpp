@@ -23,7 +23,7 @@ std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-void GPS::OnCreate() {
+void GPS::Start() {
   BuildGraph();
 }
 

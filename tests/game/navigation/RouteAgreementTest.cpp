@@ -29,7 +29,7 @@ class RouteAgreementTest : public testing_support::EngineTest {
   GPS& MakeGPS(const std::vector<Point>& points) {
     GPS& gps = engine::GameObject::Create("GPS").AddComponent<GPS>();
     gps.points = points;
-    gps.BuildGraph();
+    Step();  // the graph is built when the GPS starts
     return gps;
   }
 };
@@ -44,7 +44,9 @@ TEST_F(RouteAgreementTest, FastSearchGivesTheListSearchsRouteOnRandomGraphs) {
   int longRoutes = 0;
   for (unsigned seed = 0; seed < 1200; ++seed) {
     std::mt19937 rng(seed);
-    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto pick = [&rng](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
     const int count = pick(1, seed % 10 == 0 ? 250 : 40);
     const bool lattice = seed % 4 != 0;
     const int spread = lattice ? pick(2, 12) : 2000;
@@ -53,8 +55,7 @@ TEST_F(RouteAgreementTest, FastSearchGivesTheListSearchsRouteOnRandomGraphs) {
     std::vector<Point> points(static_cast<std::size_t>(count));
     for (Point& point : points) {
       if (lattice) {
-        point.position = {static_cast<float>(pick(-spread, spread)),
-                          static_cast<float>(pick(0, 1)),
+        point.position = {static_cast<float>(pick(-spread, spread)), static_cast<float>(pick(0, 1)),
                           static_cast<float>(pick(-spread, spread))};
       } else {
         std::uniform_real_distribution<float> coord(-1000.0F, 1000.0F);
@@ -144,13 +145,21 @@ TEST_F(RouteAgreementTest, NearestWaypointAgreesWithTheFullScanAtCityScale) {
   for (int query = 0; query < 3000; ++query) {
     Vector3 at{};
     switch (query % 4) {
-      case 0: at = {city(rng), 0.0F, city(rng)}; break;
-      case 1: at = {wide(rng), wide(rng), wide(rng)}; break;
-      case 2: at = {std::round(jitter(rng)) + 200.0F, 0.5F, std::round(jitter(rng)) + 0.5F}; break;
-      default: at = {std::round(city(rng)), 0.0F, 950.0F}; break;
+      case 0:
+        at = {city(rng), 0.0F, city(rng)};
+        break;
+      case 1:
+        at = {wide(rng), wide(rng), wide(rng)};
+        break;
+      case 2:
+        at = {std::round(jitter(rng)) + 200.0F, 0.5F, std::round(jitter(rng)) + 0.5F};
+        break;
+      default:
+        at = {std::round(city(rng)), 0.0F, 950.0F};
+        break;
     }
-    SCOPED_TRACE(testing::Message() << "query " << query << " at " << at.x << "," << at.y << ","
-                                    << at.z);
+    SCOPED_TRACE(testing::Message()
+                 << "query " << query << " at " << at.x << "," << at.y << "," << at.z);
     ASSERT_EQ(gps.FindNearestPoint(at).indice, literal.Nearest(at));
   }
   EXPECT_EQ(gps.FindNearestPoint({9e6F, 0.0F, -9e6F}).indice, literal.Nearest({9e6F, 0, -9e6F}));
