@@ -70,7 +70,7 @@ bool GPS::BuildGraph() {
   for (std::size_t i = 0; i < count; ++i) {
     for (const int neighbour : points[i].neighbours) {
       if (neighbour < 0 || static_cast<std::size_t>(neighbour) >= count) {
-        engine::Log::Error("GPS " + gameObject().name + ": waypoint " + std::to_string(i) +
+        engine::Log::Error("GPS (" + gameObject().name + "): waypoint " + std::to_string(i) +
                            " links to waypoint " + std::to_string(neighbour) + ", outside the " +
                            std::to_string(count) + " waypoints; the GPS stays off");
         graphRejected_ = true;
