@@ -60,6 +60,7 @@ bool GPS::BuildGraph() {
   rota.clear();
   posicoes.clear();
   ultimoPonto = nullptr;
+  gpsAtivado = false;  // a route over the old nodes means nothing now
   routeDrawer = engine::Ref<RouteDrawer>(GetComponent<RouteDrawer>());
   distanciadestinosqr = distanciadestino * distanciadestino;
   pontos.clear();

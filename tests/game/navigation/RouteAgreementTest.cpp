@@ -109,6 +109,60 @@ TEST_F(RouteAgreementTest, FastSearchGivesTheListSearchsRouteOnRandomGraphs) {
   EXPECT_GT(longRoutes, 300);
 }
 
+// A 2 km city of 4,900 waypoints: jittered crossings, one-way and closed streets, weighted
+// crossings; routes between random places agree with the list form, as does a car driving
+// along and asking again from every waypoint it passes.
+TEST_F(RouteAgreementTest, CityScaleRoutesAgree) {
+  constexpr int kSide = 70;
+  constexpr float kBlock = 28.0F;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> jitter(-4.0F, 4.0F);
+  std::uniform_int_distribution<int> roll(0, 99);
+  std::vector<Point> points(static_cast<std::size_t>(kSide * kSide));
+  for (int z = 0; z < kSide; ++z) {
+    for (int x = 0; x < kSide; ++x) {
+      const int i = z * kSide + x;
+      Point& point = points[static_cast<std::size_t>(i)];
+      point.position = {static_cast<float>(x) * kBlock + jitter(rng), 0.0F,
+                        static_cast<float>(z) * kBlock + jitter(rng)};
+      point.weight = roll(rng) < 10 ? roll(rng) * 30 : 0;
+      const auto open = [&](int target) {
+        if (roll(rng) >= 8) point.neighbours.push_back(target);  // a few streets are closed
+      };
+      if (x + 1 < kSide) open(i + 1);
+      if (x > 0 && z % 4 != 1) open(i - 1);  // every fourth street runs one way
+      if (z + 1 < kSide) open(i + kSide);
+      if (z > 0 && x % 6 != 2) open(i - kSide);
+    }
+  }
+  GPS& fast = MakeGPS(points);
+  GPS& plain = MakeGPS(points);
+  testing_support::LiteralRoute literal(plain);
+  std::uniform_real_distribution<float> place(-30.0F, kSide * kBlock + 30.0F);
+  const auto compare = [&](Vector3 from, Vector3 to) {
+    const int start = literal.Nearest(from);
+    const int end = literal.Nearest(to);
+    ASSERT_EQ(fast.FindNearestPoint(from).indice, start);
+    fast.FindRoute(fast.FindNearestPoint(from), fast.FindNearestPoint(to));
+    literal.FindRoute(plain.pontos[static_cast<std::size_t>(start)],
+                      plain.pontos[static_cast<std::size_t>(end)]);
+    ASSERT_EQ(Indices(fast.rota), Indices(plain.rota));
+    ASSERT_EQ(fast.route, plain.route);
+  };
+  for (int trip = 0; trip < 8; ++trip) {
+    SCOPED_TRACE(trip);
+    compare({place(rng), 0.0F, place(rng)}, {place(rng), 0.0F, place(rng)});
+  }
+  const Vector3 to{kSide * kBlock, 0.0F, kSide * kBlock};
+  compare({0, 0, 0}, to);
+  const std::vector<game::Ponto*> drive = plain.rota;
+  ASSERT_GT(drive.size(), 100U);
+  for (std::size_t k = 0; k < drive.size(); k += 12) {
+    SCOPED_TRACE(k);
+    compare(drive[k]->posicao + Vector3{1.5F, 0.0F, -1.0F}, to);
+  }
+}
+
 // The grid answers the nearest-waypoint query like the full scan at city scale: clusters,
 // duplicates, a line of waypoints, far and non-finite positions, queries outside the city.
 TEST_F(RouteAgreementTest, NearestWaypointAgreesWithTheFullScanAtCityScale) {
