@@ -1,6 +1,7 @@
 #include "content/scenes/RouteTestScene.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "content/cars/CarFactory.h"
@@ -104,7 +105,8 @@ void BuildRouteTestScene(engine::Scene& /*scene*/) {
     }
   }
   // A slow crossing the route goes round.
-  points[static_cast<std::size_t>(kSide + 1)].weight = 100000;
+  constexpr std::size_t kSlowCrossing = kSide + 1;
+  points[kSlowCrossing].weight = 100000;
   gps.points = std::move(points);
 
   const auto factory = std::make_shared<const CarFactory>();

@@ -119,7 +119,7 @@ TEST_F(RouteTool, CommandLineMistakesExitWithOneAndHelpShowsUsage) {
 TEST_F(RouteTool, RouteAcrossACityFollowsItsLinks) {
   constexpr int kSide = 150;
   constexpr float kStep = 13.5F;
-  std::vector<std::vector<int>> links(kSide * kSide);
+  std::vector<std::vector<int>> links(static_cast<std::size_t>(kSide) * kSide);
   std::ostringstream graph;
   graph << R"({"points": [)";
   for (int z = 0; z < kSide; ++z) {
