@@ -19,8 +19,10 @@ namespace {
 constexpr float kSpacing = 10.0F;  // m between crossings
 
 // A road grid of `width` x `depth` waypoints with two-way streets, a few one-way ones and
-// weights on some crossings (traffic lights), corner 0 to the far corner.
-std::vector<game::Point> RoadGrid(int width, int depth) {
+// weights on some crossings (traffic lights), corner 0 to the far corner. With a river, the
+// middle row of streets can be crossed only by the bridge at the start's edge, so the search
+// has to give up the straight line and spread.
+std::vector<game::Point> RoadGrid(int width, int depth, bool river = false) {
   std::vector<game::Point> points(static_cast<std::size_t>(width) * depth);
   for (int z = 0; z < depth; ++z) {
     for (int x = 0; x < width; ++x) {
@@ -30,8 +32,10 @@ std::vector<game::Point> RoadGrid(int width, int depth) {
       point.weight = (x % 4 == 0 && z % 4 == 0) ? 50 : 0;
       if (x + 1 < width) point.neighbours.push_back(i + 1);
       if (x > 0 && z % 5 != 2) point.neighbours.push_back(i - 1);
-      if (z + 1 < depth) point.neighbours.push_back(i + width);
-      if (z > 0 && x % 5 != 3) point.neighbours.push_back(i - width);
+      const bool bridge = !river || x == 0;
+      if (z + 1 < depth && (bridge || z != depth / 2)) point.neighbours.push_back(i + width);
+      if (z > 0 && x % 5 != 3 && (bridge || z != depth / 2 + 1))
+        point.neighbours.push_back(i - width);
     }
   }
   return points;
@@ -39,9 +43,9 @@ std::vector<game::Point> RoadGrid(int width, int depth) {
 
 // One GPS per grid size, kept for the whole run.
 struct City {
-  City(int width, int depth) {
+  City(int width, int depth, bool river) {
     gps = &engine::GameObject::Create("GPS").AddComponent<game::GPS>();
-    gps->points = RoadGrid(width, depth);
+    gps->points = RoadGrid(width, depth, river);
     gps->BuildGraph();
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> x(-20.0F, static_cast<float>(width) * kSpacing + 20.0F);
@@ -61,32 +65,47 @@ struct City {
 struct World {
   World() { engine::Log::SetStderr(false); }
   engine::Engine engine;
-  City small{100, 100};
-  City large{250, 400};
+  City small{100, 100, false};
+  City large{250, 400, false};
+  City river{250, 400, true};
 };
 std::unique_ptr<World>& TheWorld() {
   static std::unique_ptr<World> world;
   return world;
 }
 
-City& CityOf(int nodes) {
+enum Town { kGrid10k, kGrid100k, kRiver100k };
+
+City& CityOf(benchmark::State& state) {
   std::unique_ptr<World>& world = TheWorld();
   if (!world) world = std::make_unique<World>();
-  return nodes == 10000 ? world->small : world->large;
+  switch (state.range(0)) {
+    case kGrid10k:
+      return world->small;
+    case kGrid100k:
+      return world->large;
+    default:
+      return world->river;
+  }
+}
+
+// Which city each run uses: 10,000 and 100,000 waypoints, and 100,000 with the river.
+void Towns(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("town")->Arg(kGrid10k)->Arg(kGrid100k)->Arg(kRiver100k);
 }
 
 void GpsRoute(benchmark::State& state) {
-  City& city = CityOf(static_cast<int>(state.range(0)));
+  City& city = CityOf(state);
   for (auto _ : state) {
     city.gps->FindRoute(city.start(), city.end());
     benchmark::DoNotOptimize(city.gps->rota.data());
   }
   state.counters["route"] = static_cast<double>(city.gps->rota.size());
 }
-BENCHMARK(GpsRoute)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GpsRoute)->Apply(Towns)->Unit(benchmark::kMicrosecond);
 
 void LiteralListRoute(benchmark::State& state) {
-  City& city = CityOf(static_cast<int>(state.range(0)));
+  City& city = CityOf(state);
   testing_support::LiteralRoute literal(*city.gps);
   for (auto _ : state) {
     literal.FindRoute(city.start(), city.end());
@@ -94,26 +113,34 @@ void LiteralListRoute(benchmark::State& state) {
   }
   state.counters["route"] = static_cast<double>(city.gps->rota.size());
 }
-BENCHMARK(LiteralListRoute)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LiteralListRoute)
+    ->ArgName("town")
+    ->Arg(kGrid10k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void GpsNearest(benchmark::State& state) {
-  City& city = CityOf(static_cast<int>(state.range(0)));
+  City& city = CityOf(state);
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(&city.gps->FindNearestPoint(city.queries[i++ & 4095U]));
   }
 }
-BENCHMARK(GpsNearest)->Arg(10000)->Arg(100000)->Unit(benchmark::kNanosecond);
+BENCHMARK(GpsNearest)->ArgName("town")->Arg(kGrid10k)->Arg(kGrid100k)->Unit(benchmark::kNanosecond);
 
 void LiteralScanNearest(benchmark::State& state) {
-  City& city = CityOf(static_cast<int>(state.range(0)));
+  City& city = CityOf(state);
   const testing_support::LiteralRoute literal(*city.gps);
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(literal.Nearest(city.queries[i++ & 4095U]));
   }
 }
-BENCHMARK(LiteralScanNearest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LiteralScanNearest)
+    ->ArgName("town")
+    ->Arg(kGrid10k)
+    ->Arg(kGrid100k)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same graph and costs in Boost.Graph: squared-distance link costs, and the weight of a
 // node added to its estimate, which is where the GPS counts it.
@@ -149,7 +176,7 @@ class Estimate : public boost::astar_heuristic<Graph, std::int32_t> {
 };
 
 void BoostAstarRoute(benchmark::State& state) {
-  City& city = CityOf(static_cast<int>(state.range(0)));
+  City& city = CityOf(state);
   const std::vector<game::Ponto>& nodes = city.gps->pontos;
   Graph graph(nodes.size());
   for (const game::Ponto& node : nodes) {
@@ -186,7 +213,7 @@ void BoostAstarRoute(benchmark::State& state) {
   }
   state.counters["route"] = static_cast<double>(length);
 }
-BENCHMARK(BoostAstarRoute)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BoostAstarRoute)->Apply(Towns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
