@@ -5,6 +5,7 @@
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
 #include "content/scenes/PaintPanel.h"
+#include "content/scenes/RouteTestScene.h"
 #include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
 
@@ -17,6 +18,7 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
   engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
   engine::SceneManager::AddToBuild("PaintShop", BuildPaintShopScene);
+  engine::SceneManager::AddToBuild("RouteTest", BuildRouteTestScene);
 }
 
 }  // namespace content
