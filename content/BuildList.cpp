@@ -5,6 +5,8 @@
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MapTestScene.h"
 #include "content/scenes/MenuScene.h"
+#include "content/scenes/PaintPanel.h"
+#include "content/scenes/RouteTestScene.h"
 #include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
 
@@ -16,6 +18,8 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
   engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
+  engine::SceneManager::AddToBuild("PaintShop", BuildPaintShopScene);
+  engine::SceneManager::AddToBuild("RouteTest", BuildRouteTestScene);
   engine::SceneManager::AddToBuild("MapTest", BuildMapTestScene);
   engine::SceneManager::AddToBuild("FullMapTest", BuildFullMapTestScene);
 }

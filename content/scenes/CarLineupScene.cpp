@@ -1,5 +1,7 @@
 #include "content/scenes/CarLineupScene.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "content/cars/CarFactory.h"
@@ -37,19 +39,23 @@ void BuildCarLineupScene(engine::Scene& /*scene*/) {
 
   const auto factory = std::make_shared<const CarFactory>();
   const int count = static_cast<int>(factory->models().size());
+  // Rows of three, the later rows further back, so every model stays in view.
+  constexpr int kPerRow = 3;
   for (int i = 0; i < count; ++i) {
+    const int row = i / kPerRow;
+    const int inRow = std::min(kPerRow, count - row * kPerRow);
+    const float column = 0.5F * static_cast<float>(inRow - 1) - static_cast<float>(i % kPerRow);
     GameObject& car = factory->Build(i);
-    car.transform().SetPositionAndRotation(
-        {(0.5F * static_cast<float>(count - 1) - static_cast<float>(i)) * 3.6F, 0.05F, 0.0F},
-        engine::Quaternion::Euler(0.0F, -35.0F, 0.0F));
+    car.transform().SetPositionAndRotation({column * 4.2F, 0.05F, static_cast<float>(row) * -7.0F},
+                                           engine::Quaternion::Euler(0.0F, -35.0F, 0.0F));
   }
 
   GameObject& cameraObject = GameObject::Create("Main Camera");
   cameraObject.tag = engine::Camera::kMainCameraTag;
   auto& camera = cameraObject.AddComponent<engine::Camera>();
   camera.fieldOfView = 36.0F;
-  cameraObject.transform().SetPosition({0.0F, 2.6F, 12.0F});
-  cameraObject.transform().LookAt({0.0F, 0.75F, 0.0F});
+  cameraObject.transform().SetPosition({0.0F, 8.0F, 14.0F});
+  cameraObject.transform().LookAt({0.0F, 0.0F, -3.2F});
 }
 
 }  // namespace content

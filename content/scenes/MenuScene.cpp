@@ -1,5 +1,6 @@
 #include "content/scenes/MenuScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,20 +12,38 @@
 #include <utility>
 #include <vector>
 
+#include "content/cars/CarFactory.h"
+#include "content/cars/CarModel.h"
+#include "content/cars/StoreCatalog.h"
+#include "content/meshes/Primitives.h"
+#include "content/scenes/PaintPanel.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Resources.h"
 #include "engine/core/math/Color.h"
+#include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector2.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 #include "engine/ui/Toggle.h"
@@ -33,14 +52,24 @@
 #include "game/flow/GameOptions.h"
 #include "game/flow/LoadingScreen.h"
 #include "game/flow/OrientationManager.h"
+#include "game/gameplay/TargetManager.h"
+#include "game/navigation/BlipPoint.h"
+#include "game/navigation/BlipsBehaviour.h"
 #include "game/social/FacebookSDK.h"
 #include "game/social/LoginManager.h"
 #include "game/social/Profile.h"
 #include "game/store/Aviso.h"
+#include "game/store/CarAspects.h"
+#include "game/store/CarShopUI.h"
 #include "game/store/Codiguin.h"
 #include "game/store/DailyRewards.h"
+#include "game/store/GameStoreScriptable.h"
+#include "game/store/GarageCar.h"
+#include "game/store/GarageCarItem.h"
+#include "game/store/MenuFlowManager.h"
 #include "game/store/RewardAnimation.h"
 #include "game/store/RewardIndicator.h"
+#include "game/store/StoreUI.h"
 #include "game/store/UnlockPanel.h"
 #include "game/ui/ChildFitSize.h"
 #include "game/ui/ClickSound.h"
@@ -247,7 +276,7 @@ Popups BuildPopups(engine::Transform& canvas,
   engine::RectTransform& flare = Rect("Flare", stage, {0.0F, 60.0F}, {520.0F, 520.0F});
   Panel(flare, Color{1.0F, 0.85F, 0.35F, 0.25F}).raycastTarget() = false;
   unlock.flare = engine::Ref<engine::Transform>(flare);
-  engine::RectTransform& icon = Rect("Icon", stage, {0.0F, 60.0F}, {320.0F, 200.0F});
+  engine::RectTransform& icon = Rect("Icon", stage, {0.0F, 60.0F}, {384.0F, 192.0F});
   unlock.icon = engine::Ref<engine::Image>(Panel(icon, Color::White()));
   unlock.unlockClip = unlockClip;
   game::CustomButton& close = MenuButton("Close", stage, {0.0F, -240.0F}, {300.0F, 100.0F}, "OK");
@@ -439,6 +468,287 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
                            });
 }
 
+// A side view of a car model drawn from its dimensions in its own paint, facing right: the
+// picture the garage rows and the unlock popup show for a catalog car that has no icon.
+std::shared_ptr<engine::Texture> CarSilhouette(const CarModel& model) {
+  constexpr int kW = 192;
+  constexpr int kH = 96;
+  constexpr float kGround = 84.0F;                            // px from the top
+  const float scale = 176.0F / std::max(model.length, 1.0F);  // px per metre
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kW * kH * 4), 0);
+  auto put = [&rgba](int x, int y, Color c) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4;
+    rgba[i] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0F, 1.0F) * 255.0F);
+    rgba[i + 1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0F, 1.0F) * 255.0F);
+    rgba[i + 2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0F, 1.0F) * 255.0F);
+    rgba[i + 3] = 255;
+  };
+  const Color paint = model.items.colors.paint;
+  const Color glass{0.16F, 0.2F, 0.28F, 1.0F};
+  const float half = 0.5F * model.length;
+  const float slope = 0.45F;  // m the windscreens lean over
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const float along = (static_cast<float>(x) - 0.5F * kW) / scale;  // m, + towards the front
+      const float up = (kGround - static_cast<float>(y)) / scale;       // m above the ground
+      if (std::abs(along) > half || up < model.bodyBottom) continue;
+      float top = along > model.cabinFront ? model.hoodHeight : model.trunkHeight;
+      if (along >= model.cabinRear && along <= model.cabinFront) {
+        const float edge = std::min(along - model.cabinRear, model.cabinFront - along);
+        top =
+            model.beltHeight + (model.roofHeight - model.beltHeight) * std::min(edge / slope, 1.0F);
+      }
+      if (up > top) continue;
+      const bool window = up > model.beltHeight + 0.06F && up < top - 0.05F &&
+                          along > model.cabinRear + 0.08F && along < model.cabinFront - 0.08F;
+      put(x, y, window ? glass : paint);
+    }
+  }
+  for (const float axle : {-model.halfWheelbase, model.halfWheelbase}) {
+    const float cx = 0.5F * kW + axle * scale;
+    const float cy = kGround - model.wheelRadius * scale;
+    const float r = model.wheelRadius * scale;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const float d = std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy);
+        if (d <= r)
+          put(x, y,
+              d < 0.55F * r ? Color{0.75F, 0.77F, 0.8F, 1.0F} : Color{0.06F, 0.06F, 0.07F, 1.0F});
+      }
+    }
+  }
+  return engine::Texture::FromPixels(kW, kH, std::move(rgba), model.name + "Icon");
+}
+
+// The shipped catalog, with a drawn side view for every car its data gives no icon.
+std::shared_ptr<const game::GameStoreScriptable> MenuCatalog(
+    const std::shared_ptr<const CarFactory>& factory) {
+  auto catalog = std::make_shared<game::GameStoreScriptable>(*LoadStoreCatalog(factory));
+  for (game::SellingCar& car : catalog->cars) {
+    if (car.icon.texture) continue;
+    for (const CarModel& model : factory->models()) {
+      if (model.name == car.model.name) car.icon = engine::Sprite(CarSilhouette(model));
+    }
+  }
+  return catalog;
+}
+
+// The showroom behind the store and garage screens: a floor with a turntable under each stand,
+// the sun, and the camera on the opening shot's director, which looks at one stand at a time.
+constexpr engine::Vector3 kStorePivot{0.0F, 0.9F, 0.0F};
+constexpr engine::Vector3 kGaragePivot{40.0F, 0.9F, 0.0F};
+constexpr float kStandHeading = 145.0F;  // degrees: a three-quarter view of the car's front
+
+engine::Transform& Turntable(const std::string& name, engine::Vector3 at,
+                             const std::shared_ptr<engine::Material>& paint) {
+  engine::GameObject& disc = engine::GameObject::Create(name + "Turntable");
+  disc.AddComponent<engine::MeshFilter>().sharedMesh() = CylinderMesh(48);
+  disc.AddComponent<engine::MeshRenderer>().SetSharedMaterial(paint);
+  disc.transform().SetPosition({at.x, 0.0F, at.z});
+  disc.transform().SetLocalScale({6.5F, 0.02F, 6.5F});
+  engine::GameObject& stand = engine::GameObject::Create(name);
+  stand.transform().SetPositionAndRotation({at.x, 0.0F, at.z},
+                                           engine::Quaternion::Euler(0.0F, kStandHeading, 0.0F));
+  return stand.transform();
+}
+
+struct Showroom {
+  engine::Transform* storeStand = nullptr;
+  engine::Transform* garageStand = nullptr;
+};
+
+Showroom BuildShowroom(engine::Transform& director) {
+  engine::GameObject& sun = engine::GameObject::Create("Sun");
+  sun.transform().SetRotation(engine::Quaternion::Euler(50.0F, 120.0F, 0.0F));
+  auto& light = sun.AddComponent<engine::Light>();
+  light.type = engine::LightType::kDirectional;
+  light.intensity = 1.2F;
+  light.shadows = engine::LightShadows::kSoft;
+
+  auto floorPaint = std::make_shared<engine::Material>("Default", "ShowroomFloor");
+  floorPaint->SetColor(Color{0.16F, 0.18F, 0.24F, 1.0F});
+  engine::GameObject& floor = engine::GameObject::Create("ShowroomFloor");
+  floor.AddComponent<engine::MeshFilter>().sharedMesh() = PlaneMesh(160.0F, 16.0F);
+  floor.AddComponent<engine::MeshRenderer>().SetSharedMaterial(floorPaint);
+  floor.transform().SetPosition({20.0F, 0.0F, 0.0F});
+  auto& ground = floor.AddComponent<engine::BoxCollider>();
+  ground.size = engine::Vector3{160.0F, 1.0F, 160.0F};
+  ground.center = engine::Vector3{0.0F, -0.5F, 0.0F};
+
+  auto discPaint = std::make_shared<engine::Material>("Default", "Turntable");
+  discPaint->SetColor(Color{0.32F, 0.36F, 0.46F, 1.0F});
+  Showroom room;
+  room.storeStand = &Turntable("StoreStand", kStorePivot, discPaint);
+  room.garageStand = &Turntable("GarageStand", kGaragePivot, discPaint);
+
+  director.SetPosition(kStorePivot);
+  engine::GameObject& cameraObject = engine::GameObject::Create("Main Camera", &director);
+  cameraObject.tag = engine::Camera::kMainCameraTag;
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  camera.fieldOfView = 38.0F;
+  camera.clearFlags = engine::CameraClearFlags::kSolidColor;
+  camera.backgroundColor = Color{0.11F, 0.13F, 0.19F, 1.0F};  // close to the far floor
+  cameraObject.transform().SetLocalPosition({0.0F, 0.0F, -9.0F});
+  return room;
+}
+
+// A fill bar in a dark track, the way the loading screen draws its progress.
+engine::Image& Gauge(engine::Transform& parent, Vector2 position, Vector2 size) {
+  engine::RectTransform& track = Rect("Track", parent, position, size);
+  Panel(track, Color{0.2F, 0.22F, 0.3F, 1.0F}).raycastTarget() = false;
+  engine::RectTransform& bar = Rect("Fill", track, {0.0F, 0.0F}, size);
+  engine::Image& fill = Panel(bar, kButtonColor);
+  fill.type() = engine::ImageType::kFilled;
+  fill.fillMethod() = engine::FillMethod::kHorizontal;
+  fill.raycastTarget() = false;
+  fill.SetFillAmount(0.0F);
+  return fill;
+}
+
+game::MainPanel& ScreenPanel(const std::string& name, engine::Transform& canvas) {
+  engine::RectTransform& rect = Stretch(name, canvas);
+  auto& panel = rect.gameObject().AddComponent<game::MainPanel>();
+  panel.group =
+      engine::Ref<engine::CanvasGroup>(rect.gameObject().AddComponent<engine::CanvasGroup>());
+  panel.keepHeader = true;
+  // Its first showing runs the screen's refresh, after the scene has started.
+  rect.gameObject().SetActive(false);
+  return panel;
+}
+
+struct StoreScreen {
+  game::MainPanel* panel = nullptr;
+  game::StoreUI* store = nullptr;
+  game::CustomButton* back = nullptr;
+};
+
+// The car store over the store stand: the car's name on top, browse arrows at the sides, the
+// capacity gauge bottom left, and price with "Comprar" (or "Selecionar" for an owned car)
+// bottom right. The middle stays clear for the car.
+StoreScreen BuildStore(engine::Transform& canvas,
+                       const std::shared_ptr<const game::GameStoreScriptable>& catalog,
+                       const Popups& popups, engine::Transform& stand) {
+  StoreScreen screen;
+  game::MainPanel& panel = ScreenPanel("StorePanel", canvas);
+  engine::Transform& root = panel.transform();
+  auto& store = panel.gameObject().AddComponent<game::StoreUI>();
+  store.database = catalog;
+  store.spawnPoint = engine::Ref<engine::Transform>(stand);
+  store.aviso = engine::Ref<game::Aviso>(popups.aviso);
+  store.unlock = engine::Ref<game::UnlockPanel>(popups.unlock);
+
+  engine::RectTransform& nameBox = Rect("NameBox", root, {0.0F, 330.0F}, {900.0F, 110.0F});
+  Panel(nameBox, kPanelColor).raycastTarget() = false;
+  store.carName =
+      engine::Ref<engine::Text>(Label("CarName", nameBox, {0.0F, 0.0F}, {880.0F, 110.0F}, 68, ""));
+  game::CustomButton& prev =
+      MenuButton("Prev", root, {-780.0F, 0.0F}, {150.0F, 150.0F}, "<", kSecondaryButton, 80);
+  game::CustomButton& next =
+      MenuButton("Next", root, {780.0F, 0.0F}, {150.0F, 150.0F}, ">", kSecondaryButton, 80);
+  store.prevBtn = engine::Ref<engine::Button>(prev);
+  store.nextBtn = engine::Ref<engine::Button>(next);
+
+  engine::RectTransform& aspectsBox = Rect("Aspects", root, {-600.0F, -360.0F}, {560.0F, 150.0F});
+  Panel(aspectsBox, kPanelColor).raycastTarget() = false;
+  Label("Title", aspectsBox, {0.0F, 35.0F}, {520.0F, 60.0F}, 38, "Capacidade",
+        engine::TextAnchor::kMiddleLeft);
+  auto& aspects = aspectsBox.gameObject().AddComponent<game::CarAspects>();
+  aspects.capacity = engine::Ref<engine::Image>(Gauge(aspectsBox, {0.0F, -30.0F}, {520.0F, 36.0F}));
+  store.aspects = engine::Ref<game::CarAspects>(aspects);
+
+  engine::RectTransform& buy = Rect("BuyOption", root, {600.0F, -360.0F}, {560.0F, 150.0F});
+  Panel(buy, kPanelColor).raycastTarget() = false;
+  engine::Text& priceLabel = Label("Price", buy, {-130.0F, 20.0F}, {280.0F, 70.0F}, 52, "",
+                                   engine::TextAnchor::kMiddleRight);
+  priceLabel.color() = kCoinColor;
+  Label("Coins", buy, {-130.0F, -35.0F}, {280.0F, 40.0F}, 30, "moedas",
+        engine::TextAnchor::kMiddleRight);
+  store.carPrice = engine::Ref<engine::Text>(priceLabel);
+  game::CustomButton& buyButton =
+      MenuButton("Comprar", buy, {140.0F, 0.0F}, {240.0F, 110.0F}, "Comprar", kButtonColor, 40);
+  store.buyOption = engine::Ref<engine::GameObject>(buy.gameObject());
+
+  engine::RectTransform& bought = Rect("BoughtOption", root, {600.0F, -360.0F}, {560.0F, 150.0F});
+  game::CustomButton& select = MenuButton("Selecionar", bought, {0.0F, 0.0F}, {520.0F, 120.0F},
+                                          "Selecionar", Color{0.2F, 0.62F, 0.32F, 1.0F}, 44);
+  store.boughtOption = engine::Ref<engine::GameObject>(bought.gameObject());
+
+  screen.back = &MenuButton("Back", root, {-740.0F, 330.0F}, {300.0F, 100.0F}, "Voltar",
+                            kSecondaryButton, 40);
+
+  const engine::Ref<game::StoreUI> storeRef(store);
+  prev.onClick().AddListener([storeRef] { storeRef->ChooseCar(false); });
+  next.onClick().AddListener([storeRef] { storeRef->ChooseCar(true); });
+  buyButton.onClick().AddListener([storeRef] { storeRef->Comprar(); });
+  select.onClick().AddListener([storeRef] { storeRef->SelectCar(); });
+  screen.panel = &panel;
+  screen.store = &store;
+  return screen;
+}
+
+struct GarageScreen {
+  game::MainPanel* panel = nullptr;
+  game::GarageCar* garage = nullptr;
+  game::CustomButton* back = nullptr;
+};
+
+// A garage row: the car's icon and name on a button.
+engine::GameObject& GarageRow(engine::Transform* parent) {
+  engine::RectTransform& rect = Rect("CarRow", *parent, {0.0F, 0.0F}, {540.0F, 120.0F});
+  engine::Image& face = Panel(rect, kSecondaryButton);
+  auto& row = rect.gameObject().AddComponent<game::GarageCarItem>();
+  engine::RectTransform& iconRect = Rect("Icon", rect, {-165.0F, 0.0F}, {192.0F, 96.0F});
+  engine::Image& icon = Panel(iconRect, Color::White());
+  icon.raycastTarget() = false;
+  row.icon = engine::Ref<engine::Image>(icon);
+  row.title = engine::Ref<engine::Text>(Label("Title", rect, {110.0F, 0.0F}, {320.0F, 100.0F}, 42,
+                                              "", engine::TextAnchor::kMiddleLeft));
+  auto& button = rect.gameObject().AddComponent<game::CustomButton>();
+  button.targetGraphic() = engine::Ref<engine::Graphic>(face);
+  rect.gameObject().AddComponent<game::MenuClickSound>();
+  row.button = engine::Ref<engine::Button>(button);
+  return rect.gameObject();
+}
+
+// The garage: the owned cars listed on the left, the picked one on the garage stand.
+GarageScreen BuildGarage(engine::Transform& canvas,
+                         const std::shared_ptr<const game::GameStoreScriptable>& catalog,
+                         engine::Transform& stand) {
+  GarageScreen screen;
+  game::MainPanel& panel = ScreenPanel("GaragePanel", canvas);
+  engine::Transform& root = panel.transform();
+  auto& garage = panel.gameObject().AddComponent<game::GarageCar>();
+  garage.spawnPoint = engine::Ref<engine::Transform>(stand);
+  garage.store = catalog;
+  garage.carItem = engine::Prefab{"CarRow", GarageRow};
+
+  engine::RectTransform& listBox = Rect("ListBox", root, {-620.0F, -60.0F}, {600.0F, 800.0F});
+  Panel(listBox, kPanelColor).raycastTarget() = false;
+  Label("Title", listBox, {0.0F, 340.0F}, {560.0F, 90.0F}, 56, "Garagem");
+  engine::RectTransform& list = Rect("Cars", listBox, {0.0F, -50.0F}, {560.0F, 660.0F});
+  auto& grid = list.gameObject().AddComponent<engine::GridLayoutGroup>();
+  grid.cellSize() = {540.0F, 120.0F};
+  grid.spacing() = {0.0F, 14.0F};
+  grid.constraint() = engine::GridConstraint::kFixedColumnCount;
+  grid.constraintCount() = 1;
+  grid.childAlignment() = engine::TextAnchor::kUpperCenter;
+  garage.container = engine::Ref<engine::Transform>(list);
+
+  screen.back = &MenuButton("Back", root, {740.0F, -400.0F}, {300.0F, 100.0F}, "Voltar",
+                            kSecondaryButton, 40);
+  screen.panel = &panel;
+  screen.garage = &garage;
+  return screen;
+}
+
+// The garage's stand shows the car to drive: the owned car of the preference, or the first one.
+void ShowDrivenCar(game::GarageCar& garage) {
+  const int selected = engine::Prefs::GetInt("SelectedCar", 0);
+  std::optional<game::Car> car = game::StoreUI::CarWasBought(selected);
+  if (!car && !game::Save::cars().empty()) car = game::Save::cars().front();
+  if (car) garage.Spawn(*car);
+}
+
 }  // namespace
 
 void BuildMenuScene(engine::Scene& /*scene*/) {
@@ -577,7 +887,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
 
   BuildRewards(canvas, homeRect, menu, Clip("Sounds/Cash"));
   BuildRedeemCode(canvas, homeRect);
-  const Popups popups = BuildPopups(canvas, Clip("Sounds/Unlock"));
+  Popups popups = BuildPopups(canvas, Clip("Sounds/Unlock"));
   const engine::Ref<game::Aviso> aviso(popups.aviso);
   const engine::Ref<game::MenuUI> menuRef(menu);
   play.onClick().AddListener([aviso, menuRef] {
@@ -606,7 +916,83 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   introduction.interval = 1.0F;
   introduction.ease = engine::Ease::kOutCubic;
   introduction.inactivateOnFinish = true;
-  engine::GameObject::Create("Stand").AddComponent<game::PersistRotation>();
+
+  // The store and the garage over the showroom; the stand of the store is the car shop's place.
+  const auto catalog = MenuCatalog(std::make_shared<const CarFactory>());
+  const Showroom room = BuildShowroom(director.transform());
+  room.storeStand->gameObject().AddComponent<game::PersistRotation>();
+  auto& blips = engine::GameObject::Create("Blips").AddComponent<game::BlipsBehaviour>();
+  auto& shopBlip = engine::GameObject::Create("CarShopBlip").AddComponent<game::BlipPoint>();
+  shopBlip.point = engine::Ref<engine::Transform>(*room.storeStand);
+  blips.carShopBlip = engine::Ref<game::BlipPoint>(shopBlip);
+  engine::GameObject::Create("TargetManager").AddComponent<game::TargetManager>();
+
+  const StoreScreen store = BuildStore(canvas, catalog, popups, *room.storeStand);
+  const GarageScreen garage = BuildGarage(canvas, catalog, *room.garageStand);
+  // Popups draw over the screens built after them.
+  popups.aviso->transform().SetAsLastSibling();
+  popups.unlock->transform().SetAsLastSibling();
+  const engine::Ref<game::StoreUI> storeRef(*store.store);
+  auto& flow = engine::GameObject::Create("MenuFlow").AddComponent<game::MenuFlowManager>();
+  flow.store = storeRef;
+
+  const int storePanel = static_cast<int>(animations.panels.size());
+  animations.panels.emplace_back(*store.panel);
+  const int garagePanel = static_cast<int>(animations.panels.size());
+  animations.panels.emplace_back(*garage.panel);
+  game::CustomButton& storeButton = MenuButton("StoreButton", homeRect, {700.0F, 170.0F},
+                                               {420.0F, 110.0F}, "Loja", kButtonColor, 44);
+  game::CustomButton& garageButton = MenuButton("GarageButton", homeRect, {700.0F, 40.0F},
+                                                {420.0F, 110.0F}, "Garagem", kSecondaryButton, 44);
+  // The store and garage screens show the showroom: the home's backdrop steps aside and the
+  // camera turns to the screen's stand.
+  const engine::Ref<engine::GameObject> backdropRef(backdrop.gameObject());
+  const engine::Ref<engine::Transform> directorRef(director.transform());
+  const engine::Ref<game::GarageCar> garageRef(*garage.garage);
+  // Opening the store starts it afresh from the car to drive, which the garage may have changed.
+  storeButton.onClick().AddListener(
+      [animationsRef, backdropRef, directorRef, storeRef, storePanel] {
+        storeRef->AfterLoaded();
+        backdropRef->SetActive(false);
+        directorRef->SetPosition(kStorePivot);
+        animationsRef->TogglePanel(storePanel);
+      });
+  garageButton.onClick().AddListener(
+      [animationsRef, backdropRef, directorRef, garageRef, garagePanel] {
+        backdropRef->SetActive(false);
+        directorRef->SetPosition(kGaragePivot);
+        ShowDrivenCar(*garageRef);
+        animationsRef->TogglePanel(garagePanel);
+      });
+  // The paint shop works on the car to drive, standing on the store's stand.
+  const engine::Ref<engine::Transform> standRef(*room.storeStand);
+  BuildPaintPanel(
+      canvas, homeRect, animations,
+      [backdropRef, directorRef, storeRef, standRef] {
+        backdropRef->SetActive(false);
+        directorRef->SetPosition(kStorePivot);
+        storeRef->OnQuit();
+        if (game::CustomCarController* car = storeRef->currentCar.Get()) {
+          if (game::TargetManager* targets = game::TargetManager::instance()) {
+            targets->SetTarget(engine::Ref<kit::VehicleController>(*car));
+          }
+        }
+        // The panel's own showing (below) shows the shop, so only its point is set here.
+        if (game::CarShopUI* shop = engine::FindObjectOfType<game::CarShopUI>(true)) {
+          shop->carPoint = standRef;
+        }
+      },
+      [backdropRef] { backdropRef->SetActive(true); });
+  store.back->onClick().AddListener([animationsRef, backdropRef, storeRef] {
+    storeRef->OnQuit();
+    backdropRef->SetActive(true);
+    animationsRef->TogglePanel(0);
+  });
+  garage.back->onClick().AddListener([animationsRef, backdropRef, directorRef] {
+    backdropRef->SetActive(true);
+    directorRef->SetPosition(kStorePivot);
+    animationsRef->TogglePanel(0);
+  });
 }
 
 }  // namespace content

@@ -23,7 +23,7 @@ std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-void GPS::OnCreate() {
+void GPS::Start() {
   BuildGraph();
 }
 
@@ -60,6 +60,7 @@ bool GPS::BuildGraph() {
   rota.clear();
   posicoes.clear();
   ultimoPonto = nullptr;
+  gpsAtivado = false;  // a route over the old nodes means nothing now
   routeDrawer = engine::Ref<RouteDrawer>(GetComponent<RouteDrawer>());
   distanciadestinosqr = distanciadestino * distanciadestino;
   pontos.clear();
@@ -70,7 +71,7 @@ bool GPS::BuildGraph() {
   for (std::size_t i = 0; i < count; ++i) {
     for (const int neighbour : points[i].neighbours) {
       if (neighbour < 0 || static_cast<std::size_t>(neighbour) >= count) {
-        engine::Log::Error("GPS " + gameObject().name + ": waypoint " + std::to_string(i) +
+        engine::Log::Error("GPS (" + gameObject().name + "): waypoint " + std::to_string(i) +
                            " links to waypoint " + std::to_string(neighbour) + ", outside the " +
                            std::to_string(count) + " waypoints; the GPS stays off");
         graphRejected_ = true;

@@ -22,7 +22,7 @@ namespace game {
 
 class RouteDrawer;
 
-// The city's route finder. At creation it turns the stored waypoint graph into search nodes;
+// The city's route finder. When it starts it turns the stored waypoint graph into search nodes;
 // LigarGPS finds a route from the waypoint nearest the origin (the player's car) to the one
 // nearest the destination, the tracking step keeps it current while the car moves, and the GPS
 // turns itself off on arrival. The minimap draws `route`.
@@ -47,7 +47,7 @@ class GPS : public engine::Component {
 
   // Authoring: fills `points` from the PointEdit markers among the object's children.
   void LoadGPSData();
-  // Builds `pontos` from `points` (the creation step does it). A link to an index outside
+  // Builds `pontos` from `points` (done when the component starts). A link to an index outside
   // `points` rejects the whole graph: an error is logged, `pontos` stays empty and LigarGPS
   // will not turn on. Returns whether the graph was taken.
   bool BuildGraph();
@@ -75,7 +75,7 @@ class GPS : public engine::Component {
   void DesligarGPS();
 
  protected:
-  void OnCreate() override;
+  void Start() override;
   void Update() override;
 
  private:

@@ -6,7 +6,7 @@
 
 namespace game {
 
-void RouteDrawer::OnCreate() {
+void RouteDrawer::Start() {
   Init();
 }
 

@@ -33,7 +33,7 @@ class RouteDrawer : public engine::Component {
   void DesativarLinhas();
 
  protected:
-  void OnCreate() override;
+  void Start() override;
 };
 
 }  // namespace game

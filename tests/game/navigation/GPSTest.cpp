@@ -33,7 +33,7 @@ class GPSTest : public testing_support::EngineTest {
     object.AddComponent<game::RouteDrawer>();
     GPS& gps = object.AddComponent<GPS>();
     gps.points = std::move(points);
-    gps.BuildGraph();
+    Step();  // the graph is built when the GPS starts
     return gps;
   }
   static engine::GameObject& Place(const std::string& name, Vector3 position) {
@@ -180,10 +180,8 @@ TEST_F(GPSTest, OneNodeRouteTurnsOnAndShowsOnTheNextRefresh) {
 }
 
 TEST_F(GPSTest, TracksTheCarAndSearchesAgainWhenItsNearestWaypointChanges) {
-  GPS& gps = MakeGPS({{{1}, {0, 0, 0}, 0},
-                      {{2}, {100, 0, 0}, 0},
-                      {{3}, {200, 0, 0}, 0},
-                      {{}, {300, 0, 0}, 0}});
+  GPS& gps = MakeGPS(
+      {{{1}, {0, 0, 0}, 0}, {{2}, {100, 0, 0}, 0}, {{3}, {200, 0, 0}, 0}, {{}, {300, 0, 0}, 0}});
   engine::GameObject& car = Place("Car", {0, 0, 0});
   engine::GameObject& spawn = Place("Spawn 1", {300, 0, 0});
   gps.LigarGPS(car, spawn);
@@ -274,6 +272,8 @@ TEST_F(GPSTest, LoadGPSDataStoresTheChildMarkers) {
 TEST_F(GPSTest, RouteDrawerMakesAFlatLineOnTheRouteLayer) {
   engine::GameObject& object = engine::GameObject::Create("GPS");
   game::RouteDrawer& drawer = object.AddComponent<game::RouteDrawer>();
+  EXPECT_FALSE(drawer.line);
+  Step();
   engine::LineRenderer* line = drawer.line.Get();
   ASSERT_NE(line, nullptr);
   engine::GameObject& holder = line->gameObject();

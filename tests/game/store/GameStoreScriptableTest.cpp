@@ -22,7 +22,7 @@ class GameStoreScriptableTest : public testing_support::EngineTest {};
 TEST_F(GameStoreScriptableTest, ShippedCatalogBuildsPlayerCarsAndStartsWithAFreeCar) {
   const auto factory = std::make_shared<const content::CarFactory>();
   const auto catalog = content::LoadStoreCatalog(factory);
-  ASSERT_GE(catalog->cars.size(), 3U);
+  ASSERT_GE(catalog->cars.size(), 6U);
   EXPECT_EQ(catalog->cars[0].price, 0);
   for (const game::SellingCar& car : catalog->cars) {
     engine::GameObject& built = car.model.build(nullptr);
