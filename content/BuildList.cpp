@@ -3,6 +3,7 @@
 #include "content/scenes/CarLineupScene.h"
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
+#include "content/scenes/MapTestScene.h"
 #include "content/scenes/MenuScene.h"
 #include "content/scenes/PaintPanel.h"
 #include "content/scenes/RouteTestScene.h"
@@ -19,6 +20,8 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
   engine::SceneManager::AddToBuild("PaintShop", BuildPaintShopScene);
   engine::SceneManager::AddToBuild("RouteTest", BuildRouteTestScene);
+  engine::SceneManager::AddToBuild("MapTest", BuildMapTestScene);
+  engine::SceneManager::AddToBuild("FullMapTest", BuildFullMapTestScene);
 }
 
 }  // namespace content
