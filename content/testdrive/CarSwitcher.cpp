@@ -9,7 +9,7 @@
 #include "engine/core/Objects.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/input/Input.h"
-#include "kit/CameraController.h"
+#include "kit/PlayerInitializer.h"
 #include "kit/CarController.h"
 
 namespace content {
