@@ -221,9 +221,20 @@ TEST_F(TutorialTest, AnchorsSetTheHintsAndAPageWithoutOneLeavesTheArrow) {
   EXPECT_FLOAT_EQ(controller->DialogPanel->alpha(), 1.0F);
 }
 
-TEST_F(TutorialTest, MoreAnchorsThanPagesAreLoggedNotFatal) {
+// Content that does not fit the scene: anchors without pages are logged and skipped, and a
+// tutorial without pages shows nothing and closes on the first tap.
+TEST_F(TutorialTest, AnchorsBeyondThePagesAndAnEmptyTutorialAreNotFatal) {
   Build(1, {{10.0F, 0.0F}, {20.0F, 0.0F}});
   EXPECT_TRUE(log().Contains("Tutorial anchor 1 has no page"));
+  Tap();
+  EXPECT_FALSE(controller->gameObject().activeSelf());
+  engine::Destroy(controller->transform().root().gameObject());
+  Step();
+
+  Build(0, {{10.0F, 0.0F}});
+  label->text() = "";
+  Step(2);
+  EXPECT_EQ(label->text(), "");
   Tap();
   EXPECT_FALSE(controller->gameObject().activeSelf());
 }
