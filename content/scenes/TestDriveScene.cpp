@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,8 +292,8 @@ game::ScoreSystem& BuildScore(engine::Transform& hud) {
   liveGroup.blocksRaycasts() = false;
   Fill("Title", live, {520.0F, 40.0F}, "PONTOS", 30, Color{1.0F, 0.85F, 0.25F, 1.0F},
        {0.0F, 72.0F});
-  engine::Text& figure = Fill("Score", live, {520.0F, 100.0F}, "0", 92, Color::White(),
-                              {0.0F, 10.0F});
+  engine::Text& figure =
+      Fill("Score", live, {520.0F, 100.0F}, "0", 92, Color::White(), {0.0F, 10.0F});
 
   engine::RectTransform& result =
       UiRect("ResultPanel", hud, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -270.0F}, {520.0F, 170.0F});
@@ -402,8 +402,8 @@ Hud BuildHud(kit::VehicleController& car) {
   Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F},
         "R: repor   1-3: trocar de carro   F2: tempos   F11: ecrã", 26,
         engine::TextAnchor::kMiddleLeft);
-  Label("Keys3", help, {0.0F, -72.0F}, {712.0F, 34.0F},
-        "Esc: pausa   Arrastar: olhar em volta", 26, engine::TextAnchor::kMiddleLeft);
+  Label("Keys3", help, {0.0F, -72.0F}, {712.0F, 34.0F}, "Esc: pausa   Arrastar: olhar em volta", 26,
+        engine::TextAnchor::kMiddleLeft);
 
   // Speed at the bottom right, on its own panel.
   engine::RectTransform& gauge = UiRect("Speedometer", gameplay, {1.0F, 0.0F}, {1.0F, 0.0F},
@@ -480,7 +480,8 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   chase.cameraXAngle = 8.0F;
   chase.driftTiltAmount = 10.0F;
   chase.input = engine::Ref<game::CustomInput>(input);
-  auto& lens = GameObject::Create("VirtualCamera", &rig.transform()).AddComponent<game::VirtualCamera>();
+  auto& lens =
+      GameObject::Create("VirtualCamera", &rig.transform()).AddComponent<game::VirtualCamera>();
   lens.output = engine::Ref<engine::Camera>(camera);
   chase.virtualCamera = engine::Ref<game::VirtualCamera>(lens);
   chase.Initialize(engine::Ref<kit::VehicleController>(car));

@@ -10,13 +10,13 @@ namespace game {
 // wants to be, moving it in along its dolly line at once.
 class CameraColision : public engine::Component {
  public:
-  float minDistance = 1.0F;  // m from the pivot
-  float maxDistance = 4.0F;  // m
-  float distance = 0.0F;     // m, current
-  int mask = 0;              // layers that block the view
+  float minDistance = 1.0F;                     // m from the pivot
+  float maxDistance = 4.0F;                     // m
+  float distance = 0.0F;                        // m, current
+  int mask = 0;                                 // layers that block the view
   engine::Vector3 dollyDir{0.0F, 0.0F, -1.0F};  // local, from the pivot
   engine::Vector3 desiredCameraPos;             // world
-  engine::RaycastHit hit;                        // the last obstacle
+  engine::RaycastHit hit;                       // the last obstacle
 
   static constexpr float kHitShare = 0.9F;  // of the way to the obstacle
 

@@ -15,7 +15,7 @@ namespace game {
 // Shakes a camera by a small offset for as long as it is asked to, and sets its lens.
 class CameraShake : public engine::Component {
  public:
-  engine::Ref<engine::Transform> cam;       // the transform shaken
+  engine::Ref<engine::Transform> cam;        // the transform shaken
   engine::Ref<engine::Camera> camComponent;  // whose field of view SetFOV sets
   engine::Vector2 shake;                     // the last offset, before the ÷ 10
   engine::Vector3 originalPosition;          // local, remembered when created

@@ -34,7 +34,8 @@ void CarCamera::Start() {
 // The physics step has moved the car by now; the virtual camera hands the rig's view to the
 // real camera in LateUpdate.
 void CarCamera::Update() {
-  if (const game::CustomCarController* car = carTarget.Get()) Follow(*car, engine::Time::deltaTime());
+  if (const game::CustomCarController* car = carTarget.Get())
+    Follow(*car, engine::Time::deltaTime());
 }
 
 void CarCamera::Follow(const game::CustomCarController& car, float dt) {
@@ -70,8 +71,8 @@ void CarCamera::Follow(const game::CustomCarController& car, float dt) {
   }
   pivotAngle.y = engine::LerpAngle(pivotAngle.y, targetPivotAngle, dt * currentYSmoothness);
   if (!reverse) {
-    currentAngle.z = engine::Lerp(
-        currentAngle.z, targetPivotAngle / driftTiltAmount * currentYSmoothness, dt);
+    currentAngle.z =
+        engine::Lerp(currentAngle.z, targetPivotAngle / driftTiltAmount * currentYSmoothness, dt);
   }
 
   const engine::Vector3 rigAngles{currentAngle.x + pivotAngle.x + dragAmount.x,

@@ -22,22 +22,22 @@ class CarCamera : public kit::PlayerInitializer {
   static engine::Ref<game::CustomCarController> carTarget;
 
   engine::Ref<game::VirtualCamera> virtualCamera;  // child of the rig
-  float ySmoothness = 4.0F;                         // 1/s, yaw follow at speed
-  float currentYSmoothness = 0.0F;                  // ySmoothness scaled by speed
-  float dragCooldown = 0.0F;                        // s before a finger offset returns
-  engine::Vector2 dragAmount;                       // degrees of finger offset (x pitch, y yaw)
-  float driftTiltAmount = 1.0F;                     // divisor of the drift roll
-  float cameraHeight = 0.5F;                        // m, virtual camera above the rig
-  float cameraDistance = 0.5F;                      // m, virtual camera behind the rig
-  float cameraXAngle = 15.0F;                       // degrees added to the car's pitch
-  engine::Vector3 currentAngle;                     // degrees, smoothed (pitch, yaw, roll)
-  engine::Vector3 pivotAngle;                       // degrees; y is the swing
-  float targetPivotAngle = 0.0F;                    // degrees the swing eases toward
-  engine::Vector3 currentCamPosition;               // the rig position
-  engine::Ref<game::CustomInput> input;             // camera-rotate sensitivity
+  float ySmoothness = 4.0F;                        // 1/s, yaw follow at speed
+  float currentYSmoothness = 0.0F;                 // ySmoothness scaled by speed
+  float dragCooldown = 0.0F;                       // s before a finger offset returns
+  engine::Vector2 dragAmount;                      // degrees of finger offset (x pitch, y yaw)
+  float driftTiltAmount = 1.0F;                    // divisor of the drift roll
+  float cameraHeight = 0.5F;                       // m, virtual camera above the rig
+  float cameraDistance = 0.5F;                     // m, virtual camera behind the rig
+  float cameraXAngle = 15.0F;                      // degrees added to the car's pitch
+  engine::Vector3 currentAngle;                    // degrees, smoothed (pitch, yaw, roll)
+  engine::Vector3 pivotAngle;                      // degrees; y is the swing
+  float targetPivotAngle = 0.0F;                   // degrees the swing eases toward
+  engine::Vector3 currentCamPosition;              // the rig position
+  engine::Ref<game::CustomInput> input;            // camera-rotate sensitivity
 
   static constexpr float kDragHoldSeconds = 1.5F;
-  static constexpr float kDragReturnRate = 500.0F;  // degrees/s at full return speed
+  static constexpr float kDragReturnRate = 500.0F;   // degrees/s at full return speed
   static constexpr float kReverseSwingSpeed = 2.0F;  // m/s
 
   // Follows `vehicle` from now on (empty when it is not the game's car controller).

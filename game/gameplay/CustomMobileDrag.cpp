@@ -37,9 +37,9 @@ void CustomMobileDrag::Update() {
   }
   const engine::Touch first = engine::Input::GetTouch(0);
   const engine::Touch second = engine::Input::GetTouch(1);
-  const float previous = ((first.position - first.deltaPosition) -
-                          (second.position - second.deltaPosition))
-                             .magnitude();
+  const float previous =
+      ((first.position - first.deltaPosition) - (second.position - second.deltaPosition))
+          .magnitude();
   const float current = (first.position - second.position).magnitude();
   onPinch.Invoke((current - previous) / kPinchPixelsPerUnit);
 }

@@ -12,7 +12,7 @@ class VirtualCamera;
 // Turns an orbiting virtual camera (menus, showroom) with the touch area's drag.
 class OrbitCameraDrag : public engine::Component {
  public:
-  engine::Ref<VirtualCamera> virtualCamera;           // empty: the one on this object
+  engine::Ref<VirtualCamera> virtualCamera;          // empty: the one on this object
   engine::Ref<OrbitalTransposer> orbitalTransposer;  // empty: the virtual camera's body
 
   // Turns the orbit by the slide's rotation about the vertical axis.

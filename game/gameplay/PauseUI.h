@@ -14,10 +14,10 @@ namespace game {
 // behind the panel, brings it back, or leaves for the menu. Its tweens run on real time.
 class PauseUI : public engine::Component {
  public:
-  engine::Ref<engine::CanvasGroup> pause;      // the panel's group
+  engine::Ref<engine::CanvasGroup> pause;    // the panel's group
   engine::Ref<engine::GameObject> gameplay;  // the driving interface, hidden while paused
 
-  static constexpr float kStopSeconds = 0.5F;       // time scale 1 → 0
+  static constexpr float kStopSeconds = 0.5F;        // time scale 1 → 0
   static constexpr float kPanelDelaySeconds = 0.5F;  // before the panel fades in
   static constexpr float kPanelFadeSeconds = 0.5F;
   static constexpr float kResumeSeconds = 1.0F;  // time scale 0 → 1

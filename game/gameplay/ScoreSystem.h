@@ -25,8 +25,8 @@ class ScoreUI;
 class ScoreSystem : public kit::SingleInstance<ScoreSystem> {
  public:
   engine::Ref<ScoreUI> ui;
-  engine::Ref<engine::AudioSource> audioSource;  // switched between the two clips
-  std::shared_ptr<engine::AudioClip> scoreClip;  // looped while scoring
+  engine::Ref<engine::AudioSource> audioSource;    // switched between the two clips
+  std::shared_ptr<engine::AudioClip> scoreClip;    // looped while scoring
   std::shared_ptr<engine::AudioClip> timeoutClip;  // ticks while a run times out
   engine::Ref<AnimatedCoinsUI> animatedCoins;      // pays the banked score
   engine::Ref<kit::CarController> controller;      // the player's car

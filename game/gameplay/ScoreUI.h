@@ -20,7 +20,7 @@ class ScoreUI : public engine::Component {
   engine::Ref<engine::GameObject> speed;         // shown while speeding
   engine::Ref<engine::Text> score;               // the live score
   engine::Ref<engine::Text> crashedScore;        // the banked score on the result panel
-  bool activated = false;      // the score panel is faded in
+  bool activated = false;                        // the score panel is faded in
   bool transitioning = false;  // the result transition's first fade is still running
 
   static constexpr float kFadeInSeconds = 0.5F;

@@ -52,8 +52,8 @@ class CarCameraTest : public game_gameplay_tests::GameplayTest {
     camera->ySmoothness = 4.0F;
     camera->cameraHeight = 2.0F;
     camera->cameraDistance = 6.0F;
-    virtualCamera =
-        &engine::GameObject::Create("Virtual", &rig.transform()).AddComponent<game::VirtualCamera>();
+    virtualCamera = &engine::GameObject::Create("Virtual", &rig.transform())
+                         .AddComponent<game::VirtualCamera>();
     camera->virtualCamera = virtualCamera;
     auto& input = engine::GameObject::Create("Input").AddComponent<game::CustomInput>();
     input.cameraRotateSensitivity = 2.0F;
@@ -124,7 +124,8 @@ TEST_F(CarCameraTest, ReversingFasterThanTwoSwingsHalfwayRoundWithoutRolling) {
   car->rigidbody()->simulated = true;
   car->rigidbody()->SetVelocity(engine::Vector3::Zero());
   car->input() = kit::VehicleInput{0.0F, -1.0F, false, false};
-  for (int i = 0; i < 300 && car->currentGear() >= 0; ++i) Step();
+  for (int i = 0; i < 300 && car->currentGear() >= 0; ++i)
+    Step();
   ASSERT_LT(car->currentGear(), 0);
   const float swing = camera->targetPivotAngle;
   const float roll = camera->currentAngle.z;
@@ -226,7 +227,8 @@ TEST_F(MobileDragTest, ASlideTurnsBothAxesAndAHeldFingerKeepsTheLastSlide) {
   drags.clear();
   Step(3);  // resting
   ASSERT_EQ(drags.size(), 3U);
-  for (const engine::Vector2 v : drags) EXPECT_EQ(v, (engine::Vector2{2.0F, -4.0F}));
+  for (const engine::Vector2 v : drags)
+    EXPECT_EQ(v, (engine::Vector2{2.0F, -4.0F}));
   input.TouchUp(0);
   Step();
   EXPECT_FALSE(drag->isPressing);

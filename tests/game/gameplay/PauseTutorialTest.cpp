@@ -43,9 +43,8 @@ engine::RectTransform& Rect(const std::string& name, engine::Transform& parent,
 class PauseTest : public game_gameplay_tests::GameplayTest {
  protected:
   PauseTest() {
-    engine::SceneManager::AddToBuild("Menu", [](engine::Scene&) {
-      engine::GameObject::Create("MenuMarker");
-    });
+    engine::SceneManager::AddToBuild(
+        "Menu", [](engine::Scene&) { engine::GameObject::Create("MenuMarker"); });
     engine::SceneManager::AddToBuild("Drive", [this](engine::Scene&) { BuildDrive(); });
     engine().LoadFirstScene("Drive");
     Step();
@@ -116,7 +115,8 @@ TEST_F(PauseTest, GoToMenuWithoutALoadingScreenLoadsSceneZeroAtNormalSpeed) {
 }
 
 TEST_F(PauseTest, GoToMenuGoesThroughTheLoadingScreenWhenThereIsOne) {
-  engine::GameObject& loadingObject = engine::GameObject::CreateWith<engine::RectTransform>("Loading");
+  engine::GameObject& loadingObject =
+      engine::GameObject::CreateWith<engine::RectTransform>("Loading");
   loadingObject.AddComponent<engine::Canvas>();
   auto& loading = loadingObject.AddComponent<game::LoadingScreen>();
   engine::GameObject& cover = Rect("Cover", loadingObject.transform()).gameObject();
@@ -136,14 +136,16 @@ class TutorialTest : public game_gameplay_tests::GameplayTest {
   void Build(int pages, std::vector<engine::Vector2> anchors = {}) {
     auto content = std::make_shared<game::TutorialScriptable>();
     for (int i = 0; i < pages; ++i) {
-      content->tutorialItems.push_back({"page" + std::to_string(i), {}, "texto " + std::to_string(i)});
+      content->tutorialItems.push_back(
+          {"page" + std::to_string(i), {}, "texto " + std::to_string(i)});
     }
     Build(content, std::move(anchors));
   }
   void Build(std::shared_ptr<game::TutorialScriptable> content,
              std::vector<engine::Vector2> anchors = {}) {
     tutorial = content;
-    engine::GameObject& canvasObject = engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
+    engine::GameObject& canvasObject =
+        engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
     canvasObject.AddComponent<engine::Canvas>();
     engine::Transform& canvas = canvasObject.transform();
     auto& scorePanel = Rect("Score", canvas).gameObject().AddComponent<engine::CanvasGroup>();
@@ -163,7 +165,8 @@ class TutorialTest : public game_gameplay_tests::GameplayTest {
     arrow = &Rect("Arrow", canvas);
     controller->tutorialArrow = arrow;
     controller->intro = intro;
-    for (const engine::Vector2 offset : anchors) controller->tutorialPoses.emplace_back(&Rect("Anchor", canvas, offset));
+    for (const engine::Vector2 offset : anchors)
+      controller->tutorialPoses.emplace_back(&Rect("Anchor", canvas, offset));
     Step();
   }
   void Tap() {
@@ -246,14 +249,16 @@ TEST_F(TutorialTest, TheShippedTutorialIsPortugueseAndWalksToTheEnd) {
   EXPECT_NE(shipped->tutorialItems[0].description.find("Toque"), std::string::npos);
   Build(std::make_shared<game::TutorialScriptable>(*shipped));
   const std::size_t pages = shipped->tutorialItems.size();
-  for (std::size_t tap = 0; tap + 1 < pages; ++tap) Tap();
+  for (std::size_t tap = 0; tap + 1 < pages; ++tap)
+    Tap();
   EXPECT_EQ(label->text(), shipped->tutorialItems.back().description);
   Tap();
   EXPECT_FALSE(controller->gameObject().activeSelf());
 }
 
 TEST_F(TutorialTest, TheArrowPointsInwardFromItsQuarterAndPulses) {
-  engine::GameObject& canvasObject = engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
+  engine::GameObject& canvasObject =
+      engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
   canvasObject.AddComponent<engine::Canvas>();
   engine::RectTransform& rect = Rect("Arrow", canvasObject.transform());
   engine::RectTransform& center = Rect("Center", canvasObject.transform(), {5.0F, 5.0F});
@@ -265,8 +270,9 @@ TEST_F(TutorialTest, TheArrowPointsInwardFromItsQuarterAndPulses) {
     float angle;
     bool bottom;
   };
-  for (const Case c : {Case{{100.0F, 100.0F}, -45.0F, false}, Case{{100.0F, -100.0F}, -135.0F, true},
-                       Case{{-100.0F, 100.0F}, 45.0F, false}, Case{{0.0F, -100.0F}, 135.0F, true}}) {
+  for (const Case c :
+       {Case{{100.0F, 100.0F}, -45.0F, false}, Case{{100.0F, -100.0F}, -135.0F, true},
+        Case{{-100.0F, 100.0F}, 45.0F, false}, Case{{0.0F, -100.0F}, 135.0F, true}}) {
     rect.SetAnchoredPosition(c.at);
     Step();
     EXPECT_EQ(pointer.angles.z, c.angle) << c.at.x << "," << c.at.y;

@@ -85,7 +85,7 @@ class ScoreTest : public game_gameplay_tests::GameplayTest {
     score = &systemObject.AddComponent<ScriptedScore>();
     score->ui = panel;
     score->audioSource = audio;
-    score->scoreClip = engine::AudioClip::Create("score", 88200, 1, 44100);    // 2 s
+    score->scoreClip = engine::AudioClip::Create("score", 88200, 1, 44100);      // 2 s
     score->timeoutClip = engine::AudioClip::Create("timeout", 22050, 1, 44100);  // 0.5 s
     score->animatedCoins = coins;
     Step(2);  // everything started; the car settles
@@ -127,9 +127,9 @@ TEST_F(ScoreTest, TwoSecondsPayHundredFiftyAPointPerSecondForEachConditionHeld) 
     bool driftShown;
     bool speedShown;
   };
-  for (const Case c : {Case{kDrift, kFast, 600.0F, true, true}, Case{kDrift, 20.0F, 300.0F, true, false},
-                       Case{-kDrift, 20.0F, 300.0F, true, false},
-                       Case{kStill, kFast, 300.0F, false, true}}) {
+  for (const Case c :
+       {Case{kDrift, kFast, 600.0F, true, true}, Case{kDrift, 20.0F, 300.0F, true, false},
+        Case{-kDrift, 20.0F, 300.0F, true, false}, Case{kStill, kFast, 300.0F, false, true}}) {
     Build();
     Hold(c.slip, c.speed, 2.0);
     EXPECT_NEAR(score->score(), c.points, 0.01F) << c.slip << " " << c.speed;
@@ -313,7 +313,8 @@ TEST_F(ScoreTest, AHandbrakeDriftOfARealCarScoresDriftPoints) {
   Build();
   EXPECT_EQ(score->controller.Get(), car) << "taken from the camera's car";
   car->input() = kit::VehicleInput{0.0F, 1.0F, false, false};
-  for (int i = 0; i < 900 && car->speedPerHour() < 60.0F; ++i) Step();
+  for (int i = 0; i < 900 && car->speedPerHour() < 60.0F; ++i)
+    Step();
   ASSERT_GE(car->speedPerHour(), 60.0F);
   EXPECT_EQ(score->score(), 0.0F) << "straight acceleration does not slide";
   car->input() = kit::VehicleInput{1.0F, 0.0F, true, false};
@@ -338,7 +339,8 @@ TEST_F(ScoreTest, AMissingCarIsTakenAgainFromTheCameraWithoutWritingTheLabel) {
   EXPECT_EQ(score->score(), 0.0F);
   EXPECT_EQ(label(), "stale");
   game::CustomCarController& next = SpawnCar({10.0F, 0.0F, 0.0F});
-  engine::FindObjectOfType<Mavren::CarCamera>()->Initialize(engine::Ref<kit::VehicleController>(next));
+  engine::FindObjectOfType<Mavren::CarCamera>()->Initialize(
+      engine::Ref<kit::VehicleController>(next));
   Hold(kDrift, kFast, 0.5);
   EXPECT_EQ(score->controller.Get(), &next);
   EXPECT_GT(score->score(), 100.0F);
