@@ -45,8 +45,10 @@ void BM_TestDriveGameplayFrame(benchmark::State& state) {
   const auto others = static_cast<int>(state.range(0));
   for (int i = 0; i < others; ++i) {
     engine::GameObject& car = factory.Build(i % 3);
-    car.transform().SetPosition({-60.0F + static_cast<float>(i % 5) * 12.0F, 0.1F,
-                                 -40.0F + static_cast<float>(i / 5) * 14.0F});
+    const int column = i % 5;
+    const int row = i / 5;  // a grid of five abreast
+    car.transform().SetPosition({-60.0F + static_cast<float>(column) * 12.0F, 0.1F,
+                                 -40.0F + static_cast<float>(row) * 14.0F});
     auto* controller = car.GetComponent<kit::CarController>();
     controller->playerControlled = false;
     controller->input() = kit::VehicleInput{i % 2 == 0 ? 0.5F : -0.5F, 0.5F, false, false};
