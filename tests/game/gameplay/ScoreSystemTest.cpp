@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -344,6 +345,31 @@ TEST_F(ScoreTest, AMissingCarIsTakenAgainFromTheCameraWithoutWritingTheLabel) {
   Hold(kDrift, kFast, 0.5);
   EXPECT_EQ(score->controller.Get(), &next);
   EXPECT_GT(score->score(), 100.0F);
+}
+
+// The whole crash path on a real car: its damage controller's collision reaches the scene's
+// score system through Customs and banks the run inside the physics step's callback; still
+// scoring, the next run starts from 0.
+TEST_F(ScoreTest, DrivingIntoAWallBanksTheRunThroughTheCarsCollisionCallback) {
+  Build();
+  engine::GameObject& wall = engine::GameObject::Create("Wall");
+  wall.transform().SetPosition(car->transform().position() + car->transform().forward() * 25.0F +
+                               engine::Vector3{0.0F, 1.0F, 0.0F});
+  wall.transform().SetRotation(car->transform().rotation());
+  wall.AddComponent<engine::BoxCollider>().size = engine::Vector3{20.0F, 2.0F, 1.0F};
+  score->speed = kFast;  // the reading says fast; the car itself drives at a crawl
+  score->slip = kStill;
+  car->input() = kit::VehicleInput{0.0F, 1.0F, false, false};
+  float before = 0.0F;
+  for (int i = 0; i < 600 && score->banked == 0; ++i) {
+    before = score->score();
+    Step();
+  }
+  ASSERT_EQ(score->banked, 1) << "the wall was hit";
+  EXPECT_GT(before, 100.0F);
+  EXPECT_TRUE(panel->transitioning);
+  EXPECT_LT(score->score(), 10.0F) << "a new run from 0";
+  EXPECT_EQ(panel->crashedScore->text(), std::to_string(std::lround(before)));
 }
 
 }  // namespace
