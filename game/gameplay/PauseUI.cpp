@@ -21,7 +21,10 @@ void SetTimeScale(float scale) {
 
 }  // namespace
 
+// A pause or resume cuts short the other one's tweens: a resume still easing the time scale up
+// would otherwise run the game behind the panel, and a fade-out still running would hide it.
 void PauseUI::Pause() {
+  engine::Tweens::Kill(*this);
   if (engine::CanvasGroup* panel = pause.Get()) panel->alpha() = 0.0F;
   gameObject().SetActive(true);
   engine::Tweens::Value(*this, 1.0F, 0.0F, kStopSeconds, SetTimeScale).Unscaled();
@@ -34,6 +37,7 @@ void PauseUI::Pause() {
 }
 
 void PauseUI::UnPause() {
+  engine::Tweens::Kill(*this);
   const auto resume = [this] {
     if (engine::GameObject* ui = gameplay.Get()) ui->SetActive(true);
     // Owned by this component, so it runs on after the panel's object is hidden.

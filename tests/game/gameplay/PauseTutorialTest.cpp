@@ -102,6 +102,37 @@ TEST_F(PauseTest, PauseEasesToAStandstillInHalfASecondThenShowsThePanel) {
   EXPECT_EQ(engine::Time::timeScale(), 1.0F);
 }
 
+// Esc pressed again while the other tween is still running: the last choice holds.
+TEST_F(PauseTest, PausingDuringAResumeOrResumingDuringAPauseEndsInTheLastChoice) {
+  pause->Pause();
+  Real(1.1);
+  pause->UnPause();
+  Real(0.2);
+  pause->Pause();  // during the panel's fade-out
+  Real(2.0);
+  EXPECT_EQ(engine::Time::timeScale(), 0.0F);
+  EXPECT_TRUE(pause->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(group->alpha(), 1.0F);
+  EXPECT_FALSE(gameplay->activeSelf());
+
+  pause->UnPause();
+  Real(0.8);  // the time scale is easing up
+  ASSERT_GT(engine::Time::timeScale(), 0.0F);
+  pause->Pause();
+  Real(2.0);
+  EXPECT_EQ(engine::Time::timeScale(), 0.0F) << "no game running behind the panel";
+  EXPECT_TRUE(pause->gameObject().activeSelf());
+  EXPECT_FLOAT_EQ(group->alpha(), 1.0F);
+
+  pause->UnPause();
+  Real(0.1);
+  pause->UnPause();  // twice: the panel still fades out once
+  Real(2.0);
+  EXPECT_EQ(engine::Time::timeScale(), 1.0F);
+  EXPECT_FALSE(pause->gameObject().activeSelf());
+  EXPECT_TRUE(gameplay->activeSelf());
+}
+
 TEST_F(PauseTest, GoToMenuWithoutALoadingScreenLoadsSceneZeroAtNormalSpeed) {
   pause->Pause();
   Real(1.0);
