@@ -2,16 +2,24 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/cars/CarFactory.h"
 #include "content/meshes/Primitives.h"
 #include "content/testdrive/CarSwitcher.h"
+#include "content/testdrive/DriveScript.h"
+#include "content/testdrive/PauseOnKey.h"
 #include "content/testdrive/ResetOnKey.h"
 #include "content/testdrive/SpeedLabel.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Quaternion.h"
@@ -25,13 +33,21 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/car/CustomInput.h"
-#include "kit/CameraController.h"
+#include "game/data/Save.h"
+#include "game/gameplay/CarCamera.h"
+#include "game/gameplay/CustomMobileDrag.h"
+#include "game/gameplay/PauseUI.h"
+#include "game/gameplay/ScoreSystem.h"
+#include "game/gameplay/ScoreUI.h"
+#include "game/gameplay/VirtualCamera.h"
+#include "game/store/AnimatedCoinsUI.h"
 #include "kit/CarController.h"
 
 namespace content {
@@ -187,6 +203,15 @@ void BuildLampPosts(const Kit& kit) {
   }
 }
 
+std::shared_ptr<engine::AudioClip> Clip(const std::string& asset) {
+  const std::optional<std::filesystem::path> path = engine::Resources::Find(asset);
+  if (!path) {
+    engine::Log::Error("Missing audio asset " + asset);
+    return nullptr;
+  }
+  return engine::AudioClip::Load(*path);
+}
+
 engine::RectTransform& UiRect(const std::string& name, engine::Transform& parent, Vector2 anchor,
                               Vector2 pivot, Vector2 position, Vector2 size) {
   GameObject& object = GameObject::CreateWith<engine::RectTransform>(name, &parent);
@@ -211,39 +236,194 @@ engine::Text& Label(const std::string& name, engine::Transform& parent, Vector2 
   return label;
 }
 
-SpeedLabel& BuildHud(kit::VehicleController& car) {
+engine::Image& Panel(engine::RectTransform& rect, Color color) {
+  auto& image = rect.gameObject().AddComponent<engine::Image>();
+  image.color() = color;
+  return image;
+}
+
+// A label filling `parent`.
+engine::Text& Fill(const std::string& name, engine::Transform& parent, Vector2 size,
+                   const std::string& text, int fontSize, Color color = Color::White(),
+                   Vector2 position = {0.0F, 0.0F}) {
+  engine::RectTransform& rt = UiRect(name, parent, {0.5F, 0.5F}, {0.5F, 0.5F}, position, size);
+  auto& label = rt.gameObject().AddComponent<engine::Text>();
+  label.text() = text;
+  label.fontSize() = fontSize;
+  label.alignment() = engine::TextAnchor::kMiddleCenter;
+  label.color() = color;
+  label.raycastTarget() = false;
+  return label;
+}
+
+engine::Button& TextButton(const std::string& name, engine::Transform& parent, Vector2 anchor,
+                           Vector2 position, Vector2 size, const std::string& text, int fontSize,
+                           Color color) {
+  engine::RectTransform& rt = UiRect(name, parent, anchor, {0.5F, 0.5F}, position, size);
+  auto& image = Panel(rt, color);
+  Fill("Label", rt, size, text, fontSize);
+  auto& button = rt.gameObject().AddComponent<engine::Button>();
+  button.targetGraphic() = engine::Ref<engine::Graphic>(image);
+  return button;
+}
+
+// An indicator badge under the live score, hidden until its condition holds.
+engine::GameObject& Badge(const std::string& name, engine::Transform& parent, Vector2 position,
+                          const std::string& text, Color color) {
+  engine::RectTransform& rt =
+      UiRect(name, parent, {0.5F, 0.0F}, {0.5F, 0.0F}, position, {250.0F, 54.0F});
+  Panel(rt, color).raycastTarget() = false;
+  Fill("Label", rt, {250.0F, 54.0F}, text, 30);
+  rt.gameObject().SetActive(false);
+  return rt.gameObject();
+}
+
+// Right of the centre line, clear of the signs panel at the top left.
+constexpr float kScoreX = 170.0F;
+
+// The live score at the top with its drift and speed badges, the result panel below
+// it, the coin counter at the top right; the score system plays its loop and tick.
+game::ScoreSystem& BuildScore(engine::Transform& hud) {
+  engine::RectTransform& live =
+      UiRect("ScorePanel", hud, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -30.0F}, {560.0F, 210.0F});
+  Panel(live, Color{0.02F, 0.03F, 0.05F, 0.6F}).raycastTarget() = false;
+  auto& liveGroup = live.gameObject().AddComponent<engine::CanvasGroup>();
+  liveGroup.alpha() = 0.0F;
+  liveGroup.blocksRaycasts() = false;
+  Fill("Title", live, {520.0F, 40.0F}, "PONTOS", 30, Color{1.0F, 0.85F, 0.25F, 1.0F},
+       {0.0F, 72.0F});
+  engine::Text& figure =
+      Fill("Score", live, {520.0F, 100.0F}, "0", 92, Color::White(), {0.0F, 10.0F});
+
+  engine::RectTransform& result =
+      UiRect("ResultPanel", hud, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -270.0F}, {520.0F, 170.0F});
+  Panel(result, Color{0.95F, 0.7F, 0.15F, 0.92F}).raycastTarget() = false;
+  auto& resultGroup = result.gameObject().AddComponent<engine::CanvasGroup>();
+  resultGroup.alpha() = 0.0F;
+  resultGroup.blocksRaycasts() = false;
+  Fill("Title", result, {500.0F, 44.0F}, "Sequência encerrada", 34, Color{0.1F, 0.08F, 0.02F, 1.0F},
+       {0.0F, 48.0F});
+  engine::Text& banked = Fill("Result", result, {500.0F, 90.0F}, "0", 76,
+                              Color{0.1F, 0.08F, 0.02F, 1.0F}, {0.0F, -20.0F});
+
+  engine::RectTransform& coinsRect =
+      UiRect("Coins", hud, {1.0F, 1.0F}, {1.0F, 1.0F}, {-30.0F, -30.0F}, {300.0F, 110.0F});
+  Panel(coinsRect, Color{0.02F, 0.03F, 0.05F, 0.55F}).raycastTarget() = false;
+  auto& coins = coinsRect.gameObject().AddComponent<game::AnimatedCoinsUI>();
+  coins.coinsTxt = engine::Ref<engine::Text>(
+      Fill("Figure", coinsRect, {280.0F, 110.0F}, "0", 56, Color{1.0F, 0.84F, 0.25F, 1.0F}));
+
+  GameObject& presenter = GameObject::Create("ScoreUI", &hud);
+  auto& ui = presenter.AddComponent<game::ScoreUI>();
+  ui.scoreGroup = engine::Ref<engine::CanvasGroup>(liveGroup);
+  ui.resultGroup = engine::Ref<engine::CanvasGroup>(resultGroup);
+  ui.drift = engine::Ref<GameObject>(
+      Badge("Drift", live, {-135.0F, 14.0F}, "DERRAPAGEM", Color{0.9F, 0.4F, 0.1F, 1.0F}));
+  ui.speed = engine::Ref<GameObject>(
+      Badge("Speed", live, {135.0F, 14.0F}, "VELOCIDADE", Color{0.2F, 0.45F, 0.9F, 1.0F}));
+  ui.score = engine::Ref<engine::Text>(figure);
+  ui.crashedScore = engine::Ref<engine::Text>(banked);
+
+  GameObject& systemObject = GameObject::Create("ScoreSystem");
+  auto& audio = systemObject.AddComponent<engine::AudioSource>();
+  audio.playOnAwake = false;
+  audio.volume = 0.5F;
+  auto& system = systemObject.AddComponent<game::ScoreSystem>();
+  system.ui = engine::Ref<game::ScoreUI>(ui);
+  system.audioSource = engine::Ref<engine::AudioSource>(audio);
+  system.scoreClip = Clip("Sounds/ScoreLoop");
+  system.timeoutClip = Clip("Sounds/ScoreTimeout");
+  system.animatedCoins = engine::Ref<game::AnimatedCoinsUI>(coins);
+  return system;
+}
+
+// The pause panel over the whole screen, hidden until the pause button or Esc.
+game::PauseUI& BuildPause(engine::Transform& canvas, GameObject& gameplay) {
+  engine::RectTransform& panel =
+      UiRect("PausePanel", canvas, {0.5F, 0.5F}, {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F});
+  panel.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
+  Panel(panel, Color{0.02F, 0.03F, 0.06F, 0.72F});
+  auto& group = panel.gameObject().AddComponent<engine::CanvasGroup>();
+  Fill("Title", panel, {900.0F, 140.0F}, "Pausado", 110, Color::White(), {0.0F, 200.0F});
+  Fill("Hint", panel, {1100.0F, 60.0F}, "O jogo está parado. Esc ou Continuar para voltar.", 34,
+       Color{0.8F, 0.84F, 0.9F, 1.0F}, {0.0F, 90.0F});
+  auto& pause = panel.gameObject().AddComponent<game::PauseUI>();
+  pause.pause = engine::Ref<engine::CanvasGroup>(group);
+  pause.gameplay = engine::Ref<GameObject>(gameplay);
+  TextButton("Continue", panel, {0.5F, 0.5F}, {0.0F, -60.0F}, {460.0F, 110.0F}, "Continuar", 52,
+             Color{0.15F, 0.6F, 0.3F, 1.0F})
+      .onClick()
+      .AddListener([&pause] { pause.UnPause(); });
+  TextButton("Menu", panel, {0.5F, 0.5F}, {0.0F, -200.0F}, {460.0F, 110.0F}, "Menu", 52,
+             Color{0.22F, 0.3F, 0.45F, 1.0F})
+      .onClick()
+      .AddListener([&pause] { pause.GoToMenu(); });
+  panel.gameObject().SetActive(false);
+  return pause;
+}
+
+struct Hud {
+  SpeedLabel* speed = nullptr;
+  game::CustomMobileDrag* drag = nullptr;
+  game::PauseUI* pause = nullptr;
+};
+
+Hud BuildHud(kit::VehicleController& car) {
   GameObject& canvasObject = GameObject::CreateWith<engine::RectTransform>("Hud");
   canvasObject.AddComponent<engine::Canvas>().matchWidthOrHeight() = 0.5F;
   engine::Transform& canvas = canvasObject.transform();
 
+  // Everything the pause hides; the drag area first, so every other control lies above it.
+  engine::RectTransform& gameplay =
+      UiRect("Gameplay", canvas, {0.5F, 0.5F}, {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F});
+  gameplay.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
+  engine::RectTransform& dragArea =
+      UiRect("DragArea", gameplay, {0.5F, 0.5F}, {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F});
+  dragArea.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
+  Panel(dragArea, Color{0.0F, 0.0F, 0.0F, 0.0F});
+  Hud hud;
+  hud.drag = &dragArea.gameObject().AddComponent<game::CustomMobileDrag>();
+  hud.drag->customSensitivity = 1.5F;
+
   // Signs: a half-transparent panel at the top left.
   engine::RectTransform& signs =
-      UiRect("Signs", canvas, {0.0F, 1.0F}, {0.0F, 1.0F}, {30.0F, -30.0F}, {760.0F, 250.0F});
-  signs.gameObject().AddComponent<engine::Image>().color() = Color{0.02F, 0.03F, 0.05F, 0.55F};
+      UiRect("Signs", gameplay, {0.0F, 1.0F}, {0.0F, 1.0F}, {30.0F, -30.0F}, {760.0F, 286.0F});
+  Panel(signs, Color{0.02F, 0.03F, 0.05F, 0.55F}).raycastTarget() = false;
   Label("SignPt", signs, {24.0F, -18.0F}, {712.0F, 64.0F}, "Atenção: pista de testes", 44,
         engine::TextAnchor::kMiddleLeft, Color{1.0F, 0.85F, 0.25F, 1.0F});
   Label("SignAr", signs, {24.0F, -88.0F}, {712.0F, 64.0F}, "انتباه: حلبة الاختبار 1", 44,
         engine::TextAnchor::kMiddleRight, Color{1.0F, 0.85F, 0.25F, 1.0F});
   // The key help, faded through a canvas group.
   engine::RectTransform& help =
-      UiRect("Help", signs, {0.0F, 1.0F}, {0.0F, 1.0F}, {24.0F, -164.0F}, {712.0F, 70.0F});
+      UiRect("Help", signs, {0.0F, 1.0F}, {0.0F, 1.0F}, {24.0F, -164.0F}, {712.0F, 106.0F});
   help.gameObject().AddComponent<engine::CanvasGroup>().alpha() = 0.8F;
   Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F},
         "WASD / setas: conduzir   Espaço: travão de mão", 26, engine::TextAnchor::kMiddleLeft);
   Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F},
         "R: repor   1-3: trocar de carro   F2: tempos   F11: ecrã", 26,
         engine::TextAnchor::kMiddleLeft);
+  Label("Keys3", help, {0.0F, -72.0F}, {712.0F, 34.0F}, "Esc: pausa   Arrastar: olhar em volta", 26,
+        engine::TextAnchor::kMiddleLeft);
 
   // Speed at the bottom right, on its own panel.
-  engine::RectTransform& gauge =
-      UiRect("Speedometer", canvas, {1.0F, 0.0F}, {1.0F, 0.0F}, {-30.0F, 30.0F}, {420.0F, 130.0F});
-  gauge.gameObject().AddComponent<engine::Image>().color() = Color{0.02F, 0.03F, 0.05F, 0.55F};
+  engine::RectTransform& gauge = UiRect("Speedometer", gameplay, {1.0F, 0.0F}, {1.0F, 0.0F},
+                                        {-30.0F, 30.0F}, {420.0F, 130.0F});
+  Panel(gauge, Color{0.02F, 0.03F, 0.05F, 0.55F}).raycastTarget() = false;
   engine::Text& speed = Label("Speed", gauge, {0.0F, 0.0F}, {396.0F, 130.0F}, "0 km/h", 72,
                               engine::TextAnchor::kMiddleRight);
   auto& updater = canvasObject.AddComponent<SpeedLabel>();
   updater.vehicle = engine::Ref<kit::VehicleController>(car);
   updater.label = engine::Ref<engine::Text>(speed);
-  return updater;
+  hud.speed = &updater;
+
+  BuildScore(gameplay);
+  hud.pause = &BuildPause(canvas, gameplay.gameObject());
+  engine::Button& pauseButton =
+      TextButton("PauseButton", gameplay, {1.0F, 1.0F}, {-405.0F, -85.0F}, {110.0F, 110.0F}, "II",
+                 56, Color{0.02F, 0.03F, 0.05F, 0.55F});
+  game::PauseUI* pause = hud.pause;
+  pauseButton.onClick().AddListener([pause] { pause->Pause(); });
+  return hud;
 }
 
 }  // namespace
@@ -270,8 +450,11 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   auto& car = *carObject.GetComponent<kit::CarController>();
   car.playerControlled = true;
 
+  // Every later scene's save component reloads the player's files; banked runs pay into them.
+  GameObject::Create("Save").AddComponent<game::Save>();
+
   GameObject& controls = GameObject::Create("Controls");
-  controls.AddComponent<game::CustomInput>();
+  auto& input = controls.AddComponent<game::CustomInput>();
   auto& reset = controls.AddComponent<ResetOnKey>();
   reset.vehicle = engine::Ref<kit::VehicleController>(car);
   auto& switcher = controls.AddComponent<CarSwitcher>();
@@ -282,16 +465,44 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   GameObject& cameraObject = GameObject::Create("Main Camera");
   cameraObject.tag = engine::Camera::kMainCameraTag;
   auto& camera = cameraObject.AddComponent<engine::Camera>();
-  camera.fieldOfView = 60.0F;
+  camera.fieldOfView = 50.0F;
   camera.farClipPlane = 900.0F;
   camera.nearClipPlane = 0.2F;
-  auto& chase = cameraObject.AddComponent<kit::CameraController>();
-  chase.distance = 7.0F;
-  chase.height = 2.6F;
+
+  // The chase rig follows the car's centre of mass; its virtual camera sits up and behind
+  // and hands its view to the main camera.
+  GameObject& rig = GameObject::Create("CameraRig");
+  rig.transform().SetPosition(carObject.transform().position());
+  auto& chase = rig.AddComponent<Mavren::CarCamera>();
+  chase.ySmoothness = 3.0F;
+  chase.cameraHeight = 1.7F;
+  chase.cameraDistance = 6.5F;
+  chase.cameraXAngle = 8.0F;
+  chase.driftTiltAmount = 10.0F;
+  chase.input = engine::Ref<game::CustomInput>(input);
+  auto& lens =
+      GameObject::Create("VirtualCamera", &rig.transform()).AddComponent<game::VirtualCamera>();
+  lens.output = engine::Ref<engine::Camera>(camera);
+  chase.virtualCamera = engine::Ref<game::VirtualCamera>(lens);
   chase.Initialize(engine::Ref<kit::VehicleController>(car));
   switcher.chase.Reset(&chase);
 
-  switcher.speed.Reset(&BuildHud(car));
+  const Hud hud = BuildHud(car);
+  switcher.speed.Reset(hud.speed);
+  const engine::Ref<Mavren::CarCamera> chaseRef(chase);
+  hud.drag->onDrag.AddListener([chaseRef](Vector2 slide) {
+    if (Mavren::CarCamera* c = chaseRef.Get()) c->OnDrag(slide);
+  });
+  controls.AddComponent<PauseOnKey>().pause.Reset(hud.pause);
+
+  // Pictures and demos drive the car from a script named in the environment.
+  const std::string script = DriveScript::FromEnvironment();
+  if (!script.empty()) {
+    auto& driver = controls.AddComponent<DriveScript>();
+    driver.script = script;
+    driver.vehicle = engine::Ref<kit::VehicleController>(car);
+    driver.pause.Reset(hud.pause);
+  }
 }
 
 }  // namespace content

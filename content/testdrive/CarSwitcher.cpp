@@ -9,8 +9,8 @@
 #include "engine/core/Objects.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/input/Input.h"
-#include "kit/CameraController.h"
 #include "kit/CarController.h"
+#include "kit/PlayerInitializer.h"
 
 namespace content {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 
 namespace kit {
-class CameraController;
+class PlayerInitializer;
 class VehicleController;
 }  // namespace kit
 
@@ -24,7 +24,7 @@ class CarSwitcher : public engine::Component {
   std::shared_ptr<const CarFactory> factory;
   engine::Ref<kit::VehicleController> current;
   int currentModel = 0;
-  engine::Ref<kit::CameraController> chase;
+  engine::Ref<kit::PlayerInitializer> chase;  // the chase camera
   engine::Ref<SpeedLabel> speed;
   engine::Ref<ResetOnKey> reset;
 

@@ -8,6 +8,7 @@
 #include "content/BuildList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputBackend.h"
@@ -15,10 +16,14 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/car/Customs.h"
 #include "game/data/Files.h"
-#include "kit/CameraController.h"
+#include "game/gameplay/CarCamera.h"
+#include "game/gameplay/PauseUI.h"
+#include "game/gameplay/ScoreSystem.h"
+#include "game/gameplay/ScoreUI.h"
 #include "kit/CarController.h"
 #include "kit/InputModel.h"
 #include "tests/support/EngineFixture.h"
@@ -135,7 +140,8 @@ TEST_F(TestDriveSceneTest, TheFirstModelWearsItsSavedRecordAndKeysSwitchModels) 
     kit::CarController& now = *cars.front();
     EXPECT_EQ(now.vehicleName, name);
     EXPECT_LT(engine::Vector3::Distance(now.transform().position(), spot), 3.0F) << "same spot";
-    EXPECT_EQ(engine::FindObjectOfType<kit::CameraController>()->vehicle.Get(), &now);
+    EXPECT_EQ(engine::FindObjectOfType<Mavren::CarCamera>()->vehicle.Get(), &now);
+    EXPECT_EQ(Mavren::CarCamera::carTarget.Get(), &now) << "the score follows it too";
     car = &now;
   }
   EXPECT_EQ(paintOf(*car), (engine::Color{0.2F, 0.9F, 0.3F, 1.0F})) << "model 1's saved paint";
@@ -145,6 +151,53 @@ TEST_F(TestDriveSceneTest, TheFirstModelWearsItsSavedRecordAndKeysSwitchModels) 
   EXPECT_GT(car->speedPerHour(), 10.0F) << "the new car is the one driven";
   EXPECT_EQ(FindText("Speed")->text(), std::to_string(std::lround(car->speedPerHour())) + " km/h");
   keys.ReleaseAll();
+}
+
+// Played with the keys: a handbrake turn scores drift points on the panel, a mouse drag turns
+// the chase camera, Esc pauses behind the panel and resumes.
+TEST_F(TestDriveSceneTest, AKeyboardDriftScoresTheMouseTurnsTheCameraAndEscPauses) {
+  ASSERT_NE(car, nullptr);
+  auto* score = engine::FindObjectOfType<game::ScoreSystem>();
+  auto* panel = engine::FindObjectOfType<game::ScoreUI>();
+  auto* camera = engine::FindObjectOfType<Mavren::CarCamera>();
+  ASSERT_NE(score, nullptr);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(camera, nullptr);
+  Step(30);
+  EXPECT_EQ(FindText("Score")->text(), "0");
+  keys.PressKey(engine::KeyCode::kW);
+  StepSeconds(4.5);
+  keys.PressKey(engine::KeyCode::kSpace);
+  keys.PressKey(engine::KeyCode::kD);
+  StepSeconds(1.0);
+  keys.ReleaseAll();
+  EXPECT_GT(std::stoi(FindText("Score")->text()), 30) << "drift points";
+  EXPECT_TRUE(panel->activated);
+
+  // The mouse over the screen drags the camera round.
+  keys.SetMousePosition({600.0F, 400.0F});
+  Step();
+  keys.PressMouseButton(0);
+  Step();
+  for (int i = 1; i <= 10; ++i) {
+    keys.SetMousePosition({600.0F + 15.0F * static_cast<float>(i), 400.0F});
+    Step();
+  }
+  EXPECT_GT(camera->dragAmount.y, 1.0F) << "dragged right, the view turns right";
+  keys.ReleaseMouseButton(0);
+  Step();
+
+  auto* pause = engine::FindObjectOfType<game::PauseUI>(true);
+  ASSERT_NE(pause, nullptr);
+  keys.TapKey(engine::KeyCode::kEscape);
+  StepSeconds(1.1);
+  EXPECT_EQ(engine::Time::timeScale(), 0.0F);
+  EXPECT_TRUE(pause->gameObject().activeInHierarchy());
+  EXPECT_FLOAT_EQ(pause->pause->alpha(), 1.0F);
+  keys.TapKey(engine::KeyCode::kEscape);
+  StepSeconds(1.6);
+  EXPECT_EQ(engine::Time::timeScale(), 1.0F);
+  EXPECT_FALSE(pause->gameObject().activeInHierarchy());
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "content/testdrive/PauseOnKey.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "game/gameplay/PauseUI.h"
+
+namespace content {
+
+void PauseOnKey::Update() {
+  if (!engine::Input::GetKeyDown(engine::KeyCode::kEscape)) return;
+  game::PauseUI* panel = pause.Get();
+  if (panel == nullptr) return;
+  if (panel->gameObject().activeSelf()) {
+    panel->UnPause();
+  } else {
+    panel->Pause();
+  }
+}
+
+}  // namespace content
