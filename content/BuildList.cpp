@@ -1,6 +1,7 @@
 #include "content/BuildList.h"
 
 #include "content/scenes/CarLineupScene.h"
+#include "content/scenes/CityScene.h"
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
@@ -15,6 +16,8 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
   engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
+  engine::SceneManager::AddToBuild("City", BuildCityScene);
+  engine::SceneManager::AddToBuild("CityOverview", BuildCityOverviewScene);
 }
 
 }  // namespace content

@@ -89,6 +89,11 @@ Color Shade(Color c, float k) {
   return Color{c.r * k, c.g * k, c.b * k, c.a};
 }
 
+// Glass: the wall's colour darkened and pulled towards a sky blue.
+Color Window(Color wall) {
+  return Color{0.35F * wall.r + 0.18F, 0.35F * wall.g + 0.24F, 0.35F * wall.b + 0.32F, 1.0F};
+}
+
 void Draw(engine::GameObject& object, const std::shared_ptr<engine::Mesh>& mesh,
           const std::shared_ptr<engine::Material>& material) {
   object.AddComponent<engine::MeshFilter>().sharedMesh() = mesh;
@@ -118,9 +123,16 @@ engine::GameObject& BuildCity(const CityLayout& city) {
   base.center = Vector3{0.0F, -0.5F, 0.0F};
   base.size = Vector3{2.0F * verge, 1.0F, 2.0F * verge};
   BoxBatch groundMesh(Vector3::Zero());
-  groundMesh.Add({0.0F, -0.06F, 0.0F}, {2.0F * verge, 0.1F, 2.0F * verge}, {},
-                 {0.36F, 0.44F, 0.30F, 1.0F});
-  groundMesh.Add({0.0F, -0.01F, 0.0F}, {2.0F * city.halfExtent, 0.02F, 2.0F * city.halfExtent}, {},
+  const Color grass{0.36F, 0.44F, 0.30F, 1.0F};
+  const float h = city.halfExtent;
+  const float band = 0.5F * (verge - h);
+  // The verge rings the asphalt rather than lying under it: two surfaces a centimetre apart
+  // flicker against each other seen from afar.
+  groundMesh.Add({0.0F, -0.05F, h + band}, {2.0F * verge, 0.1F, 2.0F * band}, {}, grass);
+  groundMesh.Add({0.0F, -0.05F, -h - band}, {2.0F * verge, 0.1F, 2.0F * band}, {}, grass);
+  groundMesh.Add({h + band, -0.05F, 0.0F}, {2.0F * band, 0.1F, 2.0F * h}, {}, grass);
+  groundMesh.Add({-h - band, -0.05F, 0.0F}, {2.0F * band, 0.1F, 2.0F * h}, {}, grass);
+  groundMesh.Add({0.0F, -0.05F, 0.0F}, {2.0F * h, 0.1F, 2.0F * h}, {},
                  {0.23F, 0.235F, 0.25F, 1.0F});
   Draw(ground, groundMesh.Finish("CityGround"), painted);
 
@@ -134,18 +146,18 @@ engine::GameObject& BuildCity(const CityLayout& city) {
       const float a = city.roads[j] + halfRoad;
       const float b = city.roads[j + 1] - halfRoad;
       for (float t = a + 3.0F; t + 3.0F < b; t += 9.0F) {
-        lines.Add({road, 0.005F, t + 1.5F}, {0.2F, 0.01F, 3.0F}, white, white);
-        lines.Add({t + 1.5F, 0.005F, road}, {3.0F, 0.01F, 0.2F}, white, white);
+        lines.Add({road, 0.01F, t + 1.5F}, {0.2F, 0.02F, 3.0F}, white, white);
+        lines.Add({t + 1.5F, 0.01F, road}, {3.0F, 0.02F, 0.2F}, white, white);
       }
       // Stop lines across the lane that arrives at each end.
-      lines.Add({road + 0.5F * s.laneOffset + 0.25F, 0.006F, b - 0.3F},
-                {halfRoad - 0.5F, 0.01F, 0.4F}, white, white);
-      lines.Add({road - 0.5F * s.laneOffset - 0.25F, 0.006F, a + 0.3F},
-                {halfRoad - 0.5F, 0.01F, 0.4F}, white, white);
-      lines.Add({b - 0.3F, 0.006F, road - 0.5F * s.laneOffset - 0.25F},
-                {0.4F, 0.01F, halfRoad - 0.5F}, white, white);
-      lines.Add({a + 0.3F, 0.006F, road + 0.5F * s.laneOffset + 0.25F},
-                {0.4F, 0.01F, halfRoad - 0.5F}, white, white);
+      lines.Add({road + 0.5F * s.laneOffset + 0.25F, 0.01F, b - 0.3F},
+                {halfRoad - 0.5F, 0.02F, 0.4F}, white, white);
+      lines.Add({road - 0.5F * s.laneOffset - 0.25F, 0.01F, a + 0.3F},
+                {halfRoad - 0.5F, 0.02F, 0.4F}, white, white);
+      lines.Add({b - 0.3F, 0.01F, road - 0.5F * s.laneOffset - 0.25F},
+                {0.4F, 0.02F, halfRoad - 0.5F}, white, white);
+      lines.Add({a + 0.3F, 0.01F, road + 0.5F * s.laneOffset + 0.25F},
+                {0.4F, 0.02F, halfRoad - 0.5F}, white, white);
     }
   }
   Draw(markings, lines.Finish("CityMarkings"), painted);
@@ -167,10 +179,10 @@ engine::GameObject& BuildCity(const CityLayout& city) {
     for (const CityBox& b : block.buildings) {
       mesh.Add(b.center, b.size, b.color, Shade(b.color, 0.7F));
       // Window bands on the taller ones: dark strips a hair proud of the walls.
-      for (float y = b.center.y - 0.5F * b.size.y + 3.0F; y < b.center.y + 0.5F * b.size.y - 1.5F;
-           y += 3.5F) {
-        mesh.Add({b.center.x, y, b.center.z}, {b.size.x + 0.1F, 1.3F, b.size.z + 0.1F},
-                 Shade(b.color, 0.45F), Shade(b.color, 0.7F));
+      for (float y = b.center.y - 0.5F * b.size.y + 2.6F; y < b.center.y + 0.5F * b.size.y - 1.2F;
+           y += 3.2F) {
+        mesh.Add({b.center.x, y, b.center.z}, {b.size.x + 0.1F, 0.9F, b.size.z + 0.1F},
+                 Window(b.color), Shade(b.color, 0.7F));
       }
       Solid(object, b);
     }

@@ -98,8 +98,8 @@ void AddBuildings(CityBlock& block, const CityLayout::Settings& s, float centreS
 
 void AddPark(CityBlock& block, const CityLayout::Settings& s, CityRandom& random) {
   const float inner = s.blockSize - 2.0F * s.sidewalk;
-  block.decor.push_back(CityBox{block.center + Vector3{0.0F, s.kerbHeight + 0.01F, 0.0F},
-                                {inner, 0.02F, inner},
+  block.decor.push_back(CityBox{block.center + Vector3{0.0F, s.kerbHeight + 0.03F, 0.0F},
+                                {inner, 0.04F, inner},
                                 {0.33F, 0.55F, 0.28F, 1.0F}});
   const int trees = random.Int(10, 18);
   for (int t = 0; t < trees; ++t) {
@@ -122,7 +122,7 @@ void AddLot(CityBlock& block, const CityLayout::Settings& s, bool shop) {
   const Color hall = shop ? Color{0.30F, 0.55F, 0.80F, 1.0F} : Color{0.55F, 0.55F, 0.58F, 1.0F};
   const float y = s.kerbHeight;
   block.decor.push_back(
-      CityBox{block.center + Vector3{0.0F, y + 0.01F, 0.0F}, {inner, 0.02F, inner}, surface});
+      CityBox{block.center + Vector3{0.0F, y + 0.03F, 0.0F}, {inner, 0.04F, inner}, surface});
   const float depth = 0.35F * inner;
   const float height = shop ? 9.0F : 7.0F;
   block.buildings.push_back(
@@ -132,7 +132,7 @@ void AddLot(CityBlock& block, const CityLayout::Settings& s, bool shop) {
   // Parking bays: white stripes on the lot.
   for (int i = -4; i <= 4; ++i) {
     block.decor.push_back(
-        CityBox{block.center + Vector3{static_cast<float>(i) * 8.0F, y + 0.03F, -0.05F * inner},
+        CityBox{block.center + Vector3{static_cast<float>(i) * 8.0F, y + 0.07F, -0.05F * inner},
                 {0.3F, 0.02F, 7.0F},
                 Color::White()});
   }
