@@ -108,16 +108,24 @@ void DressAsPolice(GameObject& car, const CarModel& model) {
   }
 }
 
-// Lane waypoints between 60 and 350 m from `from`, spread over the grid, one per car.
+// The lane waypoints nearest `from` but at least 40 m off and 25 m apart, one per car: the
+// police start on the streets round the player, where its trail will be.
 std::vector<std::size_t> PoliceSpots(const CityLayout& city, Vector3 from, int count) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < city.waypoints.size(); ++i) {
+    const float d = Vector3::Distance(city.waypoints[i].position, from);
+    if (city.waypoints[i].weight == 1 && d >= 40.0F && d <= 600.0F) order.push_back(i);
+  }
+  const auto distance = [&](std::size_t i) {
+    return Vector3::Distance(city.waypoints[i].position, from);
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
   std::vector<std::size_t> spots;
-  for (std::size_t i = 0; i < city.waypoints.size() && static_cast<int>(spots.size()) < count;
-       i += 37) {
-    const CityWaypoint& w = city.waypoints[i];
-    const float d = Vector3::Distance(w.position, from);
-    if (w.weight != 1 || d < 60.0F || d > 350.0F) continue;
+  for (const std::size_t i : order) {
+    if (static_cast<int>(spots.size()) == count) break;
     const bool apart = std::all_of(spots.begin(), spots.end(), [&](std::size_t s) {
-      return Vector3::Distance(city.waypoints[s].position, w.position) > 25.0F;
+      return Vector3::Distance(city.waypoints[s].position, city.waypoints[i].position) > 25.0F;
     });
     if (apart) spots.push_back(i);
   }
@@ -126,8 +134,8 @@ std::vector<std::size_t> PoliceSpots(const CityLayout& city, Vector3 from, int c
 
 float HeadingAlong(const CityLayout& city, std::size_t waypoint) {
   const CityWaypoint& w = city.waypoints[waypoint];
-  const Vector3 d = city.waypoints[static_cast<std::size_t>(w.neighbours.front())].position -
-                    w.position;
+  const Vector3 d =
+      city.waypoints[static_cast<std::size_t>(w.neighbours.front())].position - w.position;
   return std::atan2(d.x, d.z) * 57.2957795F;
 }
 
@@ -141,8 +149,9 @@ CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerCon
   const CarFactory factory;
   const CitySpawn& start = city.spawnPoints.front();
   GameObject& playerObject = factory.Build(kPlayerModel);
-  playerObject.transform().SetPositionAndRotation(start.position + Vector3{0.0F, 0.1F, 0.0F},
-                                                  engine::Quaternion::Euler(0.0F, start.heading, 0.0F));
+  playerObject.transform().SetPositionAndRotation(
+      start.position + Vector3{0.0F, 0.1F, 0.0F},
+      engine::Quaternion::Euler(0.0F, start.heading, 0.0F));
   chase.player = playerObject.GetComponent<kit::CarController>();
   chase.player->playerControlled = playerControlled;
   AddBodySensor(*chase.player, factory.models()[kPlayerModel]);
@@ -184,19 +193,20 @@ void BuildSun() {
 void BuildMinimap(const CityLayout& city, const CityChase& chase) {
   GameObject& canvasObject = GameObject::CreateWith<engine::RectTransform>("Hud");
   canvasObject.AddComponent<engine::Canvas>().matchWidthOrHeight() = 0.5F;
-  engine::RectTransform& frame =
-      engine::RectTransform::CreateChild("MinimapFrame", canvasObject.transform(), {200.0F, 200.0F},
-                                         {340.0F, 340.0F});
+  engine::RectTransform& frame = engine::RectTransform::CreateChild(
+      "MinimapFrame", canvasObject.transform(), {200.0F, 200.0F}, {340.0F, 340.0F});
   frame.SetAnchors({0.0F, 0.0F}, {0.0F, 0.0F});
   frame.gameObject().AddComponent<engine::Image>().color() = Color{0.05F, 0.06F, 0.08F, 0.85F};
   engine::RectTransform& window =
       engine::RectTransform::CreateChild("Minimap", frame, {}, {320.0F, 320.0F});
   window.gameObject().AddComponent<engine::RectMask>();
-  engine::RectTransform& map = engine::RectTransform::CreateChild("Map", window, {}, {1024.0F, 1024.0F});
+  engine::RectTransform& map =
+      engine::RectTransform::CreateChild("Map", window, {}, {1024.0F, 1024.0F});
   const CityMap picture = CityMap::Render(city, 1024, kMapHalfExtent);
-  map.gameObject().AddComponent<engine::Image>().sprite() = engine::Sprite(
-      engine::Texture::FromPixels(picture.width, picture.height, picture.rgba));
-  engine::RectTransform& icons = engine::RectTransform::CreateChild("Icons", map, {}, {1024.0F, 1024.0F});
+  map.gameObject().AddComponent<engine::Image>().sprite() =
+      engine::Sprite(engine::Texture::FromPixels(picture.width, picture.height, picture.rgba));
+  engine::RectTransform& icons =
+      engine::RectTransform::CreateChild("Icons", map, {}, {1024.0F, 1024.0F});
   icons.SetAnchors({0.0F, 0.0F}, {0.0F, 0.0F});
   icons.SetPivot({0.0F, 0.0F});
   icons.SetAnchoredPosition({0.0F, 0.0F});
@@ -209,10 +219,13 @@ void BuildMinimap(const CityLayout& city, const CityChase& chase) {
   chase.manager->minimap = engine::Ref<game::MinimapController>(minimap);
 
   for (game::PursuitAIControl* police : chase.police) {
-    engine::RectTransform& icon = engine::RectTransform::CreateChild("CopIcon", icons, {}, {14.0F, 14.0F});
-    engine::RectTransform& spot = engine::RectTransform::CreateChild("Spot", icon, {}, {14.0F, 5.0F});
+    engine::RectTransform& icon =
+        engine::RectTransform::CreateChild("CopIcon", icons, {}, {14.0F, 14.0F});
+    engine::RectTransform& spot =
+        engine::RectTransform::CreateChild("Spot", icon, {}, {14.0F, 5.0F});
     spot.gameObject().AddComponent<engine::Image>().color() = Color::White();
-    engine::RectTransform& light = engine::RectTransform::CreateChild("Light", icon, {}, {8.0F, 8.0F});
+    engine::RectTransform& light =
+        engine::RectTransform::CreateChild("Light", icon, {}, {8.0F, 8.0F});
     auto& marker = icon.gameObject().AddComponent<game::CopMarker>();
     marker.rect = engine::Ref<engine::RectTransform>(icon);
     marker.indicator = engine::Ref<engine::Image>(light.gameObject().AddComponent<engine::Image>());
@@ -220,7 +233,8 @@ void BuildMinimap(const CityLayout& city, const CityChase& chase) {
     marker.target = engine::Ref<engine::Transform>(police->transform());
   }
   // The player: a fixed arrow in the middle of the window (the map turns under it).
-  engine::RectTransform& arrow = engine::RectTransform::CreateChild("Player", window, {}, {14.0F, 20.0F});
+  engine::RectTransform& arrow =
+      engine::RectTransform::CreateChild("Player", window, {}, {14.0F, 20.0F});
   arrow.gameObject().AddComponent<engine::Image>().color() = Color{1.0F, 0.85F, 0.2F, 1.0F};
 }
 
