@@ -18,6 +18,7 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
   engine::SceneManager::AddToBuild("City", BuildCityScene);
   engine::SceneManager::AddToBuild("CityOverview", BuildCityOverviewScene);
+  engine::SceneManager::AddToBuild("CityDemo", BuildCityDemoScene);
 }
 
 }  // namespace content

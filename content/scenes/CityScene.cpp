@@ -10,6 +10,7 @@
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
+#include "content/city/LaneAutopilot.h"
 #include "content/meshes/Primitives.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -262,6 +263,29 @@ void BuildCityScene(engine::Scene& /*scene*/) {
   follow.height = 2.6F;
   chase.manager->initializers.emplace_back(follow);
   BuildMinimap(city, chase);
+}
+
+void BuildCityDemoScene(engine::Scene& /*scene*/) {
+  auto city = std::make_shared<const CityLayout>(CityLayout::Generate(kCitySeed));
+  BuildSun();
+  const CityChase chase = BuildCityChase(*city, 6, false);
+  // The chase is already on: every police car has been told where the player is.
+  for (game::PursuitAIControl* police : chase.police)
+    police->InPursuit = true;
+  auto& pilot = chase.player->gameObject().AddComponent<LaneAutopilot>();
+  pilot.city = city;
+  pilot.car = engine::Ref<kit::CarController>(*chase.player);
+  // The camera rides behind the police car that starts nearest, looking up the street after
+  // the player.
+  engine::Camera& camera = MainCamera(1200.0F);
+  auto& follow = camera.gameObject().AddComponent<kit::CameraController>();
+  follow.distance = 9.0F;
+  follow.height = 3.5F;
+  if (!chase.police.empty()) {
+    follow.Initialize(engine::Ref<kit::VehicleController>(
+        chase.police.front()->GetComponent<kit::CarController>()));
+  }
+  BuildMinimap(*city, chase);
 }
 
 void BuildCityOverviewScene(engine::Scene& /*scene*/) {

@@ -34,6 +34,9 @@ inline constexpr std::uint64_t kCitySeed = 20260615;
 // Drive the generated city with six police cars after you: chase camera, minimap with the
 // police markers.
 void BuildCityScene(engine::Scene& scene);
+// The chase on its own: the player's car on a lane autopilot, six police cars already after it,
+// the camera behind the first police car.
+void BuildCityDemoScene(engine::Scene& scene);
 // The same city seen from high above its middle (for the docs and level checks).
 void BuildCityOverviewScene(engine::Scene& scene);
 
