@@ -22,7 +22,7 @@ class CityRandom {
   float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
   // Uniform in [lo, hi].
   int Int(int lo, int hi) {
-    const auto span = static_cast<std::uint64_t>(hi - lo + 1);
+    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo + 1);
     return lo + static_cast<int>(Next() % span);
   }
 

@@ -48,7 +48,6 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-using engine::Vector2;
 using engine::Vector3;
 
 constexpr int kPlayerModel = 0;
