@@ -70,6 +70,31 @@ TEST_F(PursuitAIControlTest, WithoutATargetTheOutputsStayAndTheManagerIsAskedEac
   EXPECT_EQ(police.TargetRB.Get(), &player);
 }
 
+// The chased car goes in the middle of a chase (wrecked, or the player swapped cars): the
+// driver holds its outputs, asks the target manager every frame and takes the next car.
+TEST_F(PursuitAIControlTest, TheTargetDestroyedMidChaseIsReplacedByTheManagersNextCar) {
+  game::PursuitAIControl& police = SpawnPolice({0.0F, 0.0F, 0.0F});
+  kit::CarController& first = SpawnPlayer({0.0F, 0.0F, 25.0F});
+  Step(30);
+  ASSERT_TRUE(police.InPursuit);
+  ASSERT_EQ(police.TargetRB.Get(), &first);
+  engine::Destroy(first.gameObject());
+  Step(5);
+  EXPECT_FALSE(police.TargetRB);
+  const float steering = police.steering;
+  const float throttle = police.throttle;
+  Step(5);
+  EXPECT_EQ(police.steering, steering);
+  EXPECT_EQ(police.throttle, throttle);
+  kit::CarController& second = SpawnPlayer({30.0F, 0.0F, 40.0F});
+  Step(2);
+  EXPECT_EQ(police.TargetRB.Get(), &second);
+  Step(10);
+  EXPECT_GT(police.TargetPoint.x, 5.0F) << "heading for the new car";
+  EXPECT_FALSE(log().Contains(engine::LogLevel::kException, ""));
+  EXPECT_FALSE(log().Contains(engine::LogLevel::kError, ""));
+}
+
 // Both cars frozen, so the distance is exactly what the case says.
 TEST_F(PursuitAIControlTest, HaltsBesideTheTargetAtSevenAndDrivesJustBeyond) {
   struct Case {
