@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <queue>
 #include <vector>
 
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
+#include "content/city/LaneAutopilot.h"
+#include "content/scenes/CityScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/gameplay/PursuitAIControl.h"
+#include "kit/CarController.h"
 #include "tests/support/EngineFixture.h"
 
 namespace city_tests {
@@ -240,6 +245,42 @@ TEST_F(CityBuilderTest, BuildingsAreSolidAndTheRoadsClear) {
   // The ground is under everything.
   EXPECT_TRUE(engine::Physics::Raycast({0.0F, 5.0F, 0.0F}, Vector3::Down(), hit, 10.0F,
                                        1 << CityLayout::kGroundLayer));
+}
+
+}  // namespace
+}  // namespace city_tests
+
+namespace city_tests {
+namespace {
+
+using CityChaseTest = testing_support::EngineTest;
+
+// The chase in the city, run twice from scratch: every car ends bit for bit where it did.
+TEST_F(CityChaseTest, AChaseRunTwiceEndsTheSame) {
+  auto city = std::make_shared<const CityLayout>(CityLayout::Generate(content::kCitySeed));
+  const auto run = [&] {
+    const content::CityChase chase = content::BuildCityChase(*city, 4, false);
+    for (game::PursuitAIControl* police : chase.police)
+      police->InPursuit = true;
+    auto& pilot = chase.player->gameObject().AddComponent<content::LaneAutopilot>();
+    pilot.city = city;
+    pilot.car = engine::Ref<kit::CarController>(*chase.player);
+    Step(400);
+    std::vector<Vector3> where{chase.player->transform().position()};
+    for (const game::PursuitAIControl* police : chase.police)
+      where.push_back(police->transform().position());
+    return where;
+  };
+  const std::vector<Vector3> first = run();
+  Restart();
+  const std::vector<Vector3> second = run();
+  ASSERT_EQ(first.size(), 5U);
+  EXPECT_GT(Vector3::Distance(first[0], city->spawnPoints.front().position), 50.0F)
+      << "the player drove off";
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].x, second[i].x) << "car " << i;
+    EXPECT_EQ(first[i].z, second[i].z) << "car " << i;
+  }
 }
 
 }  // namespace
