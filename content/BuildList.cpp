@@ -1,6 +1,7 @@
 #include "content/BuildList.h"
 
 #include "content/scenes/CarLineupScene.h"
+#include "content/scenes/CityScene.h"
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MapTestScene.h"
@@ -22,6 +23,9 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("RouteTest", BuildRouteTestScene);
   engine::SceneManager::AddToBuild("MapTest", BuildMapTestScene);
   engine::SceneManager::AddToBuild("FullMapTest", BuildFullMapTestScene);
+  engine::SceneManager::AddToBuild("City", BuildCityScene);
+  engine::SceneManager::AddToBuild("CityOverview", BuildCityOverviewScene);
+  engine::SceneManager::AddToBuild("CityDemo", BuildCityDemoScene);
 }
 
 }  // namespace content

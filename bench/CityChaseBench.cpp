@@ -1,0 +1,78 @@
+// A frame of the drive: the player's car and 20 police cars on their pursuit drivers in the
+// generated city, each frame one fixed step (controllers, wheels, the physics step) and every
+// component's per-frame work (the player's lane autopilot among them, so the police have
+// something to chase). Reported: the median and 90th percentile frame over the run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/city/CityLayout.h"
+#include "content/city/LaneAutopilot.h"
+#include "content/scenes/CityScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/math/MathUtil.h"
+#include "engine/core/math/Vector3.h"
+#include "game/gameplay/PursuitAIControl.h"
+#include "kit/CarController.h"
+
+namespace {
+
+constexpr double kFrame = 0.02;  // s: one fixed step a frame
+constexpr int kPolice = 20;
+
+void BM_CityChaseFrame(benchmark::State& state) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / "corvantel-bench-city";
+  std::filesystem::create_directories(data);
+  setenv("CORVANTEL_DATA_DIR", data.c_str(), 1);
+  engine::Log::SetStderr(false);
+  auto city = std::make_shared<const content::CityLayout>(
+      content::CityLayout::Generate(content::kCitySeed));
+  engine::Engine engine{engine::EngineOptions{kFrame, 8}};
+  const content::CityChase chase = content::BuildCityChase(*city, kPolice, false);
+  auto& pilot = chase.player->gameObject().AddComponent<content::LaneAutopilot>();
+  pilot.city = city;
+  pilot.car = engine::Ref<kit::CarController>(*chase.player);
+  // The chase is on: every police car has noticed the player.
+  for (game::PursuitAIControl* police : chase.police)
+    police->InPursuit = true;
+  // Settle, get noticed and get the chase going before anything is measured.
+  for (int i = 0; i < 300; ++i) {
+    engine.Step(kFrame);
+  }
+  std::vector<double> frames;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.Step(kFrame);
+    frames.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(frames.begin(), frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+  int pursuing = 0;
+  float nearest = 1e9F;
+  for (const game::PursuitAIControl* police : chase.police) {
+    pursuing += police->InPursuit ? 1 : 0;
+    nearest = std::min(nearest, engine::Vector3::Distance(police->transform().position(),
+                                                          chase.player->transform().position()));
+  }
+  state.counters["police"] = static_cast<double>(chase.police.size());
+  state.counters["pursuing"] = pursuing;
+  state.counters["nearest_m"] = nearest;
+  state.counters["playerKmh"] = chase.player->speedPerHour();
+}
+BENCHMARK(BM_CityChaseFrame)->Iterations(3000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

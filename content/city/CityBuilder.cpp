@@ -1,0 +1,200 @@
+#include "content/city/CityBuilder.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/city/CityLayout.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/math/Color.h"
+#include "engine/core/math/Vector2.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+// Boxes with flat faces and one colour each, collected into one mesh (no bottom faces: nothing
+// looks up from under the city).
+class BoxBatch {
+ public:
+  explicit BoxBatch(Vector3 origin) : origin_(origin) {}
+
+  void Add(Vector3 center, Vector3 size, Color color, Color top) {
+    const Vector3 c = center - origin_;
+    const Vector3 h = size * 0.5F;
+    struct Face {
+      Vector3 normal, u, v;
+    };
+    const std::array<Face, 5> faces{{{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                     {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                     {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+                                     {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+                                     {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}};
+    for (const Face& f : faces) {
+      const Vector3 mid = c + Vector3::Scale(f.normal, h);
+      const Vector3 du = Vector3::Scale(f.u, h);
+      const Vector3 dv = Vector3::Scale(f.v, h);
+      const int base = static_cast<int>(vertices_.size());
+      for (const Vector3 p : {mid - du - dv, mid + du - dv, mid + du + dv, mid - du + dv}) {
+        vertices_.push_back(p);
+        normals_.push_back(f.normal);
+        colors_.push_back(f.normal.y > 0.5F ? top : color);
+      }
+      Triangle(base, base + 1, base + 2, f.normal);
+      Triangle(base, base + 2, base + 3, f.normal);
+    }
+  }
+
+  std::shared_ptr<engine::Mesh> Finish(const std::string& name) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->name = name;
+    mesh->vertices() = std::move(vertices_);
+    mesh->normals() = std::move(normals_);
+    mesh->colors() = std::move(colors_);
+    mesh->uv().assign(mesh->vertices().size(), engine::Vector2{});
+    mesh->SetTriangles(std::move(triangles_));
+    return mesh;
+  }
+
+ private:
+  void Triangle(int a, int b, int c, Vector3 outward) {
+    const Vector3 pa = vertices_[static_cast<std::size_t>(a)];
+    const Vector3 n = Vector3::Cross(vertices_[static_cast<std::size_t>(b)] - pa,
+                                     vertices_[static_cast<std::size_t>(c)] - pa);
+    if (Vector3::Dot(n, outward) >= 0.0F) {
+      triangles_.insert(triangles_.end(), {a, b, c});
+    } else {
+      triangles_.insert(triangles_.end(), {a, c, b});
+    }
+  }
+
+  Vector3 origin_;
+  std::vector<Vector3> vertices_;
+  std::vector<Vector3> normals_;
+  std::vector<Color> colors_;
+  std::vector<int> triangles_;
+};
+
+Color Shade(Color c, float k) {
+  return Color{c.r * k, c.g * k, c.b * k, c.a};
+}
+
+// Glass: the wall's colour darkened and pulled towards a sky blue.
+Color Window(Color wall) {
+  return Color{0.35F * wall.r + 0.18F, 0.35F * wall.g + 0.24F, 0.35F * wall.b + 0.32F, 1.0F};
+}
+
+void Draw(engine::GameObject& object, const std::shared_ptr<engine::Mesh>& mesh,
+          const std::shared_ptr<engine::Material>& material) {
+  object.AddComponent<engine::MeshFilter>().sharedMesh() = mesh;
+  object.AddComponent<engine::MeshRenderer>().SetSharedMaterial(material);
+}
+
+void Solid(engine::GameObject& object, const CityBox& box) {
+  auto& collider = object.AddComponent<engine::BoxCollider>();
+  collider.center = box.center - object.transform().position();
+  collider.size = box.size;
+}
+
+}  // namespace
+
+engine::GameObject& BuildCity(const CityLayout& city) {
+  const CityLayout::Settings& s = city.settings;
+  engine::GameObject& root = engine::GameObject::Create("City");
+  // White base colour: the vertex colours carry the paint.
+  auto painted = std::make_shared<engine::Material>("Default", "CityPainted");
+  painted->SetColor(Color::White());
+
+  // Ground: asphalt over the grid and a verge around it, one collider under everything.
+  engine::GameObject& ground = engine::GameObject::Create("Ground", &root.transform());
+  ground.layer() = CityLayout::kGroundLayer;
+  const float verge = city.halfExtent + 150.0F;
+  auto& base = ground.AddComponent<engine::BoxCollider>();
+  base.center = Vector3{0.0F, -0.5F, 0.0F};
+  base.size = Vector3{2.0F * verge, 1.0F, 2.0F * verge};
+  BoxBatch groundMesh(Vector3::Zero());
+  const Color grass{0.36F, 0.44F, 0.30F, 1.0F};
+  const float h = city.halfExtent;
+  const float band = 0.5F * (verge - h);
+  // The verge rings the asphalt rather than lying under it: two surfaces a centimetre apart
+  // flicker against each other seen from afar.
+  groundMesh.Add({0.0F, -0.05F, h + band}, {2.0F * verge, 0.1F, 2.0F * band}, {}, grass);
+  groundMesh.Add({0.0F, -0.05F, -h - band}, {2.0F * verge, 0.1F, 2.0F * band}, {}, grass);
+  groundMesh.Add({h + band, -0.05F, 0.0F}, {2.0F * band, 0.1F, 2.0F * h}, {}, grass);
+  groundMesh.Add({-h - band, -0.05F, 0.0F}, {2.0F * band, 0.1F, 2.0F * h}, {}, grass);
+  groundMesh.Add({0.0F, -0.05F, 0.0F}, {2.0F * h, 0.1F, 2.0F * h}, {},
+                 {0.23F, 0.235F, 0.25F, 1.0F});
+  Draw(ground, groundMesh.Finish("CityGround"), painted);
+
+  // Markings: dashed centre lines between junctions, stop lines before them.
+  engine::GameObject& markings = engine::GameObject::Create("Markings", &root.transform());
+  BoxBatch lines(Vector3::Zero());
+  const Color white{0.92F, 0.92F, 0.88F, 1.0F};
+  const float halfRoad = 0.5F * s.roadWidth;
+  for (const float road : city.roads) {
+    for (std::size_t j = 0; j + 1 < city.roads.size(); ++j) {
+      const float a = city.roads[j] + halfRoad;
+      const float b = city.roads[j + 1] - halfRoad;
+      for (float t = a + 3.0F; t + 3.0F < b; t += 9.0F) {
+        lines.Add({road, 0.01F, t + 1.5F}, {0.2F, 0.02F, 3.0F}, white, white);
+        lines.Add({t + 1.5F, 0.01F, road}, {3.0F, 0.02F, 0.2F}, white, white);
+      }
+      // Stop lines across the lane that arrives at each end.
+      lines.Add({road + 0.5F * s.laneOffset + 0.25F, 0.01F, b - 0.3F},
+                {halfRoad - 0.5F, 0.02F, 0.4F}, white, white);
+      lines.Add({road - 0.5F * s.laneOffset - 0.25F, 0.01F, a + 0.3F},
+                {halfRoad - 0.5F, 0.02F, 0.4F}, white, white);
+      lines.Add({b - 0.3F, 0.01F, road - 0.5F * s.laneOffset - 0.25F},
+                {0.4F, 0.02F, halfRoad - 0.5F}, white, white);
+      lines.Add({a + 0.3F, 0.01F, road + 0.5F * s.laneOffset + 0.25F},
+                {0.4F, 0.02F, halfRoad - 0.5F}, white, white);
+    }
+  }
+  Draw(markings, lines.Finish("CityMarkings"), painted);
+
+  const Color kerb{0.62F, 0.62F, 0.60F, 1.0F};
+  const Color pavement{0.70F, 0.69F, 0.66F, 1.0F};
+  for (const CityBlock& block : city.blocks) {
+    const std::string name =
+        "Block_" + std::to_string(block.column) + "_" + std::to_string(block.row);
+    engine::GameObject& object = engine::GameObject::Create(name, &root.transform());
+    object.layer() = CityLayout::kSolidLayer;
+    object.transform().SetPosition(block.center);
+    BoxBatch mesh(block.center);
+    const CityBox slab{block.center + Vector3{0.0F, 0.5F * s.kerbHeight, 0.0F},
+                       {block.size, s.kerbHeight, block.size},
+                       kerb};
+    mesh.Add(slab.center, slab.size, kerb, pavement);
+    Solid(object, slab);
+    for (const CityBox& b : block.buildings) {
+      mesh.Add(b.center, b.size, b.color, Shade(b.color, 0.7F));
+      // Window bands on the taller ones: dark strips a hair proud of the walls.
+      for (float y = b.center.y - 0.5F * b.size.y + 2.6F; y < b.center.y + 0.5F * b.size.y - 1.2F;
+           y += 3.2F) {
+        mesh.Add({b.center.x, y, b.center.z}, {b.size.x + 0.1F, 0.9F, b.size.z + 0.1F},
+                 Window(b.color), Shade(b.color, 0.7F));
+      }
+      Solid(object, b);
+    }
+    for (const CityBox& p : block.props) {
+      mesh.Add(p.center, p.size, p.color, p.color);
+      Solid(object, p);
+    }
+    for (const CityBox& d : block.decor)
+      mesh.Add(d.center, d.size, d.color, d.color);
+    Draw(object, mesh.Finish(name), painted);
+  }
+  return root;
+}
+
+}  // namespace content

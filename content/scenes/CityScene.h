@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+class Scene;
+}
+namespace kit {
+class CarController;
+}
+namespace game {
+class PursuitAIControl;
+class TargetManager;
+}  // namespace game
+
+namespace content {
+
+struct CityLayout;
+
+// The city's chase without presentation: the city, a target manager, the player's car at the
+// first spawn point (with the body sensor the police's breadcrumb ray looks for) and
+// `policeCount` police cars on lanes around it, each driven by a pursuit driver.
+struct CityChase {
+  game::TargetManager* manager = nullptr;
+  kit::CarController* player = nullptr;
+  std::vector<game::PursuitAIControl*> police;
+};
+CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerControlled);
+
+// The seed of the game's city.
+inline constexpr std::uint64_t kCitySeed = 20260615;
+
+// Drive the generated city with six police cars after you: chase camera, minimap with the
+// police markers.
+void BuildCityScene(engine::Scene& scene);
+// The chase on its own: the player's car on a lane autopilot, six police cars already after it,
+// the camera behind the first police car.
+void BuildCityDemoScene(engine::Scene& scene);
+// The same city seen from high above its middle (for the docs and level checks).
+void BuildCityOverviewScene(engine::Scene& scene);
+
+}  // namespace content
