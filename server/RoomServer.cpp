@@ -90,11 +90,13 @@ struct RoomServer::Impl {
 
   // Declared last so it goes first: the connections it still holds die while the hub lives.
   asio::io_context io;
+  // Listeners, timers, signals and the stop run on this strand, whichever thread wakes.
+  asio::strand<asio::io_context::executor_type> control{asio::make_strand(io)};
   std::optional<tcp::acceptor> wsAcceptor;
   std::optional<tcp::acceptor> httpAcceptor;
-  asio::steady_timer retryTimer{io};
-  asio::steady_timer graceTimer{io};
-  asio::signal_set signals{io, SIGINT, SIGTERM};
+  asio::steady_timer retryTimer{control};
+  asio::steady_timer graceTimer{control};
+  asio::signal_set signals{control, SIGINT, SIGTERM};
 
   void Accept(tcp::acceptor& acceptor, bool webSocket);
   void BeginStop();
@@ -512,7 +514,7 @@ void RoomServer::Listen() {
   if (ec) throw std::runtime_error("--bind: \"" + impl_->options.bind + "\" is not an address");
   const auto open = [&](std::optional<tcp::acceptor>& acceptor, int port, const char* what) {
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    acceptor.emplace(impl_->io);
+    acceptor.emplace(impl_->control);
     beast::error_code error;
     acceptor->open(endpoint.protocol(), error);
     if (!error) acceptor->set_option(asio::socket_base::reuse_address(true), error);
@@ -559,7 +561,7 @@ void RoomServer::Run() {
 }
 
 void RoomServer::Stop() {
-  asio::post(impl_->io, [impl = impl_.get()] { impl->BeginStop(); });
+  asio::post(impl_->control, [impl = impl_.get()] { impl->BeginStop(); });
 }
 
 RoomHub& RoomServer::hub() {
