@@ -102,10 +102,11 @@ struct RoomServer::Impl {
   // Declared after the hub so they go first: the connections they still hold die while the
   // hub lives. `io` runs the listeners; each worker runs its share of the connections on one
   // thread of its own, which spreads the sends (the bulk of the work) evenly over the threads.
-  asio::io_context io;
+  // The workers outlive `io`, whose pending accept holds a socket of one of them.
   std::vector<std::unique_ptr<asio::io_context>> workers;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
   std::atomic<std::size_t> nextWorker{0};
+  asio::io_context io;
   // Listeners, timers, signals and the stop run on this strand, whichever thread wakes.
   asio::strand<asio::io_context::executor_type> control{asio::make_strand(io)};
   std::optional<tcp::acceptor> wsAcceptor;
