@@ -4,6 +4,7 @@
 #include "content/scenes/GameplayScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/MenuScene.h"
+#include "content/scenes/RoomTestScene.h"
 #include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
 
@@ -15,6 +16,7 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("TestDrive", BuildTestDriveScene);
   engine::SceneManager::AddToBuild("LanguageTest", BuildLanguageTestScene);
   engine::SceneManager::AddToBuild("CarLineup", BuildCarLineupScene);
+  engine::SceneManager::AddToBuild("RoomTest", BuildRoomTestScene);
 }
 
 }  // namespace content

@@ -9,11 +9,24 @@
 #include <numeric>
 #include <utility>
 
+#include "engine/core/DebugGui.h"
+#include "engine/core/DebugPanels.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Guarded.h"
 
 namespace engine::gl {
 
 namespace {
+
+// The scenes' debug panels drawn with ImGui widgets.
+class ImGuiDebugGui final : public DebugGui {
+ public:
+  void Text(std::string_view text) override {
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  }
+  bool Button(std::string_view label) override { return ImGui::Button(std::string(label).c_str()); }
+};
+
 constexpr std::array<const char*, kFramePhaseCount> kPhaseNames{
     "Main-thread queue", "Time",   "Fixed steps",      "Start", "Update",
     "Late update",       "Render", "Destroy and loads"};
@@ -137,11 +150,22 @@ void DebugOverlay::DrawPanels() {
     ImGui::End();
     return;
   }
-  if (panels_.empty()) ImGui::TextUnformatted("No debug panels in this scene.");
+  DebugPanels* scenePanels =
+      Engine::HasCurrent() ? Engine::Current().FindModule<DebugPanels>() : nullptr;
+  const bool none = panels_.empty() && (scenePanels == nullptr || scenePanels->count() == 0);
+  if (none) ImGui::TextUnformatted("No debug panels in this scene.");
   for (const Panel& panel : panels_) {
     if (ImGui::CollapsingHeader(panel.title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
       Guarded(panel.title, panel.draw);
     }
+  }
+  if (scenePanels != nullptr) {
+    ImGuiDebugGui gui;
+    scenePanels->DrawAll(gui, [](const std::string& title) {
+      ImGui::Separator();
+      ImGui::TextUnformatted(title.c_str());
+    });
+    scenePanels->MarkDrawnByHost();
   }
   ImGui::End();
 }

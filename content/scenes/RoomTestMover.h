@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace content {
+
+// Drives an own networked object round a circle about the origin, facing the way it goes, so
+// its state changes with every send. Copies of other clients' objects are left alone.
+class RoomTestMover : public engine::Component {
+ public:
+  float radius = 6.0F;         // metres
+  float angularSpeed = 45.0F;  // degrees per second
+
+ protected:
+  void Update() override;
+
+ private:
+  float angle_ = -1.0F;  // degrees; negative until the start is chosen
+};
+
+}  // namespace content
