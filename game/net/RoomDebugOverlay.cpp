@@ -32,7 +32,11 @@ void RoomDebugOverlay::Draw(engine::DebugGui& gui) {
   }
   if (client == nullptr) return;
   if (!client->inRoom) {
-    if (gui.Button(kJoinButton)) client->JoinRoom();
+    // A join sent before the server has given this client its id would be lost, and the
+    // objects registered after it would carry no owner.
+    if (client->wsConnected && !client->clientId().empty() && gui.Button(kJoinButton)) {
+      client->JoinRoom();
+    }
     return;
   }
   gui.Text("Sala: " + client->currentRoom());

@@ -36,6 +36,7 @@ void RoomsBrowser::Start() {
 engine::Routine RoomsBrowser::GetRooms() {
   const std::shared_ptr<engine::HttpRequest> request = engine::Http::Get(RequestUrl(ip));
   co_await request;
+  done_ = true;
   // An HTTP error status still has a body to read; only a transfer that got no answer fails.
   if (request->statusCode() == 0) {
     engine::Log::Error(ip.substr(ip.rfind('/') + 1) + ": Error: " + request->error());

@@ -22,6 +22,9 @@ class RoomsBrowser : public engine::Component {
   engine::Prefab roomEntry;          // template of one entry, with a RoomEntry on its root
   engine::Ref<engine::Transform> grid;  // parent of the entries
 
+  // The request has ended: listed, failed or unreadable.
+  bool done() const { return done_; }
+
   // The URL requested for `address`: http:// in front unless it names its scheme already.
   static std::string RequestUrl(const std::string& address);
   // The list in a room-list body: a JSON array of rooms. Throws for anything else.
@@ -33,6 +36,8 @@ class RoomsBrowser : public engine::Component {
  private:
   engine::Routine GetRooms();
   void Show();
+
+  bool done_ = false;
 };
 
 }  // namespace game
