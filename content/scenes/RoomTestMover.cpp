@@ -8,7 +8,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Quaternion.h"
+#include "engine/core/math/Color.h"
 #include "engine/core/math/Vector3.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/net/GameObjectSync.h"
 
 namespace content {
@@ -19,7 +22,9 @@ constexpr float kDegToRad = 3.14159265358979F / 180.0F;
 
 void RoomTestMover::Update() {
   const auto* sync = gameObject().GetComponent<game::GameObjectSync>();
-  if (sync == nullptr || !sync->isLocal() || !sync->registered) return;
+  if (sync == nullptr) return;
+  if (!sync->isLocal() && !sync->owner.empty() && !painted_) PaintAsCopy();
+  if (!sync->isLocal() || !sync->registered) return;
   if (angle_ < 0.0F) {
     // Each client starts at its own point of the circle, so two clients' objects stay apart.
     angle_ = static_cast<float>(std::hash<std::string>{}(sync->owner) % 360U);
@@ -30,6 +35,14 @@ void RoomTestMover::Update() {
   // Going anticlockwise seen from above, the heading is the tangent (-sin, 0, cos).
   const engine::Vector3 heading{-std::sin(a), 0.0F, std::cos(a)};
   transform().SetPositionAndRotation(position, engine::Quaternion::LookRotation(heading));
+}
+
+void RoomTestMover::PaintAsCopy() {
+  painted_ = true;
+  engine::Transform* body = transform().Find("Body");
+  auto* renderer = body != nullptr ? body->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
+  if (renderer == nullptr || renderer->materials().empty()) return;
+  renderer->materials()[0]->SetColor(engine::Color{0.15F, 0.4F, 0.9F, 1.0F});
 }
 
 }  // namespace content

@@ -5,7 +5,8 @@
 namespace content {
 
 // Drives an own networked object round a circle about the origin, facing the way it goes, so
-// its state changes with every send. Copies of other clients' objects are left alone.
+// its state changes with every send. Copies of other clients' objects are left to the sync and
+// painted blue, so a picture tells them from this client's own red one.
 class RoomTestMover : public engine::Component {
  public:
   float radius = 6.0F;         // metres
@@ -15,7 +16,10 @@ class RoomTestMover : public engine::Component {
   void Update() override;
 
  private:
+  void PaintAsCopy();
+
   float angle_ = -1.0F;  // degrees; negative until the start is chosen
+  bool painted_ = false;
 };
 
 }  // namespace content
