@@ -7,8 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Color.h"
+#include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -26,8 +26,10 @@ void RoomTestMover::Update() {
   if (!sync->isLocal() && !sync->owner.empty() && !painted_) PaintAsCopy();
   if (!sync->isLocal() || !sync->registered) return;
   if (angle_ < 0.0F) {
-    // Each client starts at its own point of the circle, so two clients' objects stay apart.
-    angle_ = static_cast<float>(std::hash<std::string>{}(sync->owner) % 360U);
+    // Each client takes its own circle and starting point, so two clients' objects stay apart.
+    const std::size_t h = std::hash<std::string>{}(sync->owner);
+    angle_ = static_cast<float>(h % 360U);
+    radius += 2.0F * static_cast<float>((h / 360U) % 4U);
   }
   angle_ = std::fmod(angle_ + angularSpeed * engine::Time::deltaTime(), 360.0F);
   const float a = angle_ * kDegToRad;
@@ -40,7 +42,8 @@ void RoomTestMover::Update() {
 void RoomTestMover::PaintAsCopy() {
   painted_ = true;
   engine::Transform* body = transform().Find("Body");
-  auto* renderer = body != nullptr ? body->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
+  auto* renderer =
+      body != nullptr ? body->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
   if (renderer == nullptr || renderer->materials().empty()) return;
   renderer->materials()[0]->SetColor(engine::Color{0.15F, 0.4F, 0.9F, 1.0F});
 }

@@ -9,7 +9,7 @@ namespace content {
 // painted blue, so a picture tells them from this client's own red one.
 class RoomTestMover : public engine::Component {
  public:
-  float radius = 6.0F;         // metres
+  float radius = 4.0F;         // metres; each owner adds 0, 2, 4 or 6 to it
   float angularSpeed = 45.0F;  // degrees per second
 
  protected:

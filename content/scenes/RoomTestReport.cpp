@@ -11,7 +11,8 @@
 namespace content {
 
 void RoomTestReport::Start() {
-  InvokeRepeating("Report", [this] { Report(); }, period, period);
+  InvokeRepeating(
+      "Report", [this] { Report(); }, period, period);
 }
 
 void RoomTestReport::Report() const {

@@ -36,19 +36,18 @@ engine::GameObject& Box(const char* name, engine::Transform* parent, engine::Vec
 
 // The networked object of the test: a box car, long along its heading (z).
 engine::Prefab RoomCarTemplate() {
-  return engine::Prefab{"RoomCar", [](engine::Transform* parent) -> engine::GameObject& {
-                          auto body = std::make_shared<engine::Material>("Default", "RoomCarBody");
-                          body->SetColor(engine::Color{0.85F, 0.2F, 0.15F, 1.0F});
-                          auto cabin = std::make_shared<engine::Material>("Default", "RoomCarCabin");
-                          cabin->SetColor(engine::Color{0.15F, 0.18F, 0.25F, 1.0F});
-                          engine::GameObject& car = engine::GameObject::Create("RoomCar", parent);
-                          Box("Body", &car.transform(), {0.0F, 0.45F, 0.0F}, {1.8F, 0.6F, 4.0F},
-                              body);
-                          Box("Cabin", &car.transform(), {0.0F, 1.0F, -0.3F}, {1.5F, 0.5F, 2.0F},
-                              cabin);
-                          car.AddComponent<RoomTestMover>();
-                          return car;
-                        }};
+  return engine::Prefab{
+      "RoomCar", [](engine::Transform* parent) -> engine::GameObject& {
+        auto body = std::make_shared<engine::Material>("Default", "RoomCarBody");
+        body->SetColor(engine::Color{0.85F, 0.2F, 0.15F, 1.0F});
+        auto cabin = std::make_shared<engine::Material>("Default", "RoomCarCabin");
+        cabin->SetColor(engine::Color{0.15F, 0.18F, 0.25F, 1.0F});
+        engine::GameObject& car = engine::GameObject::Create("RoomCar", parent);
+        Box("Body", &car.transform(), {0.0F, 0.45F, 0.0F}, {1.8F, 0.6F, 4.0F}, body);
+        Box("Cabin", &car.transform(), {0.0F, 1.0F, -0.3F}, {1.5F, 0.5F, 2.0F}, cabin);
+        car.AddComponent<RoomTestMover>();
+        return car;
+      }};
 }
 
 }  // namespace
@@ -87,7 +86,7 @@ void BuildRoomTestScene(engine::Scene& /*scene*/) {
   GameObject& cameraObject = GameObject::Create("Main Camera");
   cameraObject.tag = engine::Camera::kMainCameraTag;
   cameraObject.AddComponent<engine::Camera>().fieldOfView = 50.0F;
-  cameraObject.transform().SetPosition({0.0F, 14.0F, 14.0F});
+  cameraObject.transform().SetPosition({0.0F, 22.0F, 17.0F});
   cameraObject.transform().LookAt({0.0F, 0.0F, 0.0F});
 }
 

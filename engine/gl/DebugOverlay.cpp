@@ -144,9 +144,11 @@ void DebugOverlay::DrawFrameTimes(const FrameProfile& profile, const RenderFigur
 }
 
 void DebugOverlay::DrawPanels() {
-  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 10.0F, 420.0F),
-                          ImGuiCond_FirstUseEver, ImVec2(1.0F, 0.0F));
-  if (!ImGui::Begin("Debug (F3)", &panelsOpen_)) {
+  // Sized to its panels, which change as a session goes on, and kept against the right edge:
+  // a pivot given only on first use would be applied before the first size is known.
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 10.0F, 420.0F), ImGuiCond_Always,
+                          ImVec2(1.0F, 0.0F));
+  if (!ImGui::Begin("Debug (F3)", &panelsOpen_, ImGuiWindowFlags_AlwaysAutoResize)) {
     ImGui::End();
     return;
   }

@@ -11,7 +11,8 @@ void GameObjectSync::SetStopInvoke(bool stop) {
   stopInvoke_ = stop;
   CancelInvoke("Send");
   if (stop) return;
-  InvokeRepeating("Send", [this] { Send(); }, 0.0F, kSendPeriod);
+  InvokeRepeating(
+      "Send", [this] { Send(); }, 0.0F, kSendPeriod);
 }
 
 bool GameObjectSync::isLocal() const {

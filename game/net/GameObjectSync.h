@@ -15,11 +15,11 @@ class GameObjectSync : public engine::Component {
  public:
   static constexpr float kSendPeriod = 0.1F;  // seconds
 
-  std::string id;                    // given by the room server; empty until registered
-  std::string owner;                 // client id of the owning client
-  std::int32_t templateIndex = -1;   // position of the template in the room's template list
-  BytePacket packet;                 // this object's send buffer, rebuilt for every message
-  bool registered = false;           // the registration steps have finished
+  std::string id;                   // given by the room server; empty until registered
+  std::string owner;                // client id of the owning client
+  std::int32_t templateIndex = -1;  // position of the template in the room's template list
+  BytePacket packet;                // this object's send buffer, rebuilt for every message
+  bool registered = false;          // the registration steps have finished
 
   // Whether the repeating send is off; switching it on sends at once, then every 0.1 s.
   bool stopInvoke() const { return stopInvoke_; }

@@ -15,7 +15,8 @@ struct Room {
   std::int32_t count = 0;     // players in it
 
   static constexpr auto Fields() {
-    return std::tuple{engine::Field("name", &Room::name), engine::Field("capacity", &Room::capacity),
+    return std::tuple{engine::Field("name", &Room::name),
+                      engine::Field("capacity", &Room::capacity),
                       engine::Field("count", &Room::count)};
   }
 };

@@ -53,8 +53,8 @@ void RoomDebugOverlay::Update() {
 void RoomDebugOverlay::AddObject() {
   ClientServer* const client = ClientServer::instance;
   if (client == nullptr || !objectTemplate) return;
-  engine::GameObject& object = engine::Instantiate(objectTemplate, engine::Vector3::Zero(),
-                                                   engine::Quaternion::Identity());
+  engine::GameObject& object =
+      engine::Instantiate(objectTemplate, engine::Vector3::Zero(), engine::Quaternion::Identity());
   object.AddComponent<TransformSync>().Register(client->store.GetIndex(objectTemplate));
 }
 

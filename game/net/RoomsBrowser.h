@@ -18,8 +18,8 @@ class RoomsBrowser : public engine::Component {
   // Host, port and path of the room list, without a scheme (plain HTTP is used); empty takes
   // the "roomListAddress" room setting.
   std::string ip;
-  Rooms server;                      // the list last received
-  engine::Prefab roomEntry;          // template of one entry, with a RoomEntry on its root
+  Rooms server;                         // the list last received
+  engine::Prefab roomEntry;             // template of one entry, with a RoomEntry on its root
   engine::Ref<engine::Transform> grid;  // parent of the entries
 
   // The request has ended: listed, failed or unreadable.

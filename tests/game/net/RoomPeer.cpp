@@ -18,7 +18,8 @@ RoomPeer::RoomPeer(double lifetimeSeconds, int port) {
   // The compiler cache may have made the source path relative to the build directory, which is
   // the parent of the tests' binary directory.
   std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-  if (here.is_relative()) here = std::filesystem::path(CORVANTEL_TEST_BINARY_DIR).parent_path() / here;
+  if (here.is_relative())
+    here = std::filesystem::path(CORVANTEL_TEST_BINARY_DIR).parent_path() / here;
   const std::string script = (here / "room_peer.py").string();
   // Debian's interpreter, where scripts/setup installs python3-websockets.
   const std::string python =
@@ -39,7 +40,8 @@ RoomPeer::RoomPeer(double lifetimeSeconds, int port) {
   for (std::string& arg : args)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const int spawned = ::posix_spawnp(&pid_, python.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      ::posix_spawnp(&pid_, python.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (spawned != 0) {

@@ -23,16 +23,17 @@ namespace game::testing {
 namespace {
 
 engine::Prefab EntryTemplate() {
-  return engine::Prefab{"Entry", [](engine::Transform* parent) -> engine::GameObject& {
-                          engine::GameObject& root = engine::GameObject::Create("Entry", parent);
-                          auto& entry = root.AddComponent<RoomEntry>();
-                          entry.title = engine::GameObject::Create("Title", &root.transform())
-                                            .AddComponent<engine::Text>();
-                          entry.roomInfo = engine::GameObject::Create("Info", &root.transform())
-                                               .AddComponent<engine::Text>();
-                          entry.button = root.AddComponent<engine::Button>();
-                          return root;
-                        }};
+  return engine::Prefab{
+      "Entry", [](engine::Transform* parent) -> engine::GameObject& {
+        engine::GameObject& root = engine::GameObject::Create("Entry", parent);
+        auto& entry = root.AddComponent<RoomEntry>();
+        entry.title =
+            engine::GameObject::Create("Title", &root.transform()).AddComponent<engine::Text>();
+        entry.roomInfo =
+            engine::GameObject::Create("Info", &root.transform()).AddComponent<engine::Text>();
+        entry.button = root.AddComponent<engine::Button>();
+        return root;
+      }};
 }
 
 class RoomsBrowserTest : public RoomClientTest {
@@ -127,9 +128,10 @@ TEST_F(RoomsBrowserTest, RoomItemsShowCountOverLimitRedWhenFull) {
     engine::Color colour;
   };
   const engine::Color unchanged{0.2F, 0.3F, 0.4F, 1.0F};
-  for (const Case& c : {Case{0, 10, 10, "9/10", unchanged}, Case{1, 10, 10, "10/10", engine::Color::Red()},
-                        Case{0, 3, 8, "3/8", engine::Color::Black()},
-                        Case{2, 12, 10, "12/10", engine::Color::Red()}}) {
+  for (const Case& c :
+       {Case{0, 10, 10, "9/10", unchanged}, Case{1, 10, 10, "10/10", engine::Color::Red()},
+        Case{0, 3, 8, "3/8", engine::Color::Black()},
+        Case{2, 12, 10, "12/10", engine::Color::Red()}}) {
     engine::GameObject& go = engine::GameObject::Create("Item");
     auto& item = go.AddComponent<RoomItem>();
     item.name_txt = "Sala";
@@ -156,8 +158,8 @@ TEST_F(RoomsBrowserTest, TheConnectButtonWantsARoomNameOfThreeCharacters) {
     bool enabled;
   };
   // Characters, not bytes: two accented letters are four bytes.
-  for (const Case c : {Case{"abc", true}, Case{"ab", false}, Case{"çã", false},
-                       Case{"ção", true}, Case{"", false}}) {
+  for (const Case c : {Case{"abc", true}, Case{"ab", false}, Case{"çã", false}, Case{"ção", true},
+                       Case{"", false}}) {
     form.inputSala->SetText(c.typed);
     Step();
     EXPECT_EQ(form.btnConectar->interactable(), c.enabled) << c.typed;

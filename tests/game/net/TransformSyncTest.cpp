@@ -20,9 +20,8 @@ class TransformSyncTest : public RoomClientTest {
     Join(*client);
   }
   // An object of the room with this owner, at `position`, whose last received pose is given.
-  TransformSync& Object(const std::string& owner, engine::Vector3 position,
-                        engine::Vector3 target, engine::Vector3 angles = {},
-                        engine::Vector3 targetAngles = {}) {
+  TransformSync& Object(const std::string& owner, engine::Vector3 position, engine::Vector3 target,
+                        engine::Vector3 angles = {}, engine::Vector3 targetAngles = {}) {
     engine::GameObject& go = engine::GameObject::Create("Object");
     go.transform().SetPositionAndRotation(position, engine::Quaternion::Euler(angles));
     auto& sync = go.AddComponent<TransformSync>();
