@@ -30,7 +30,8 @@ PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds,
   // With CCACHE_BASEDIR the compiler sees this file's path relative to the build directory,
   // the parent of the tests' binary directory; the tests run elsewhere.
   std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-  if (here.is_relative()) here = std::filesystem::path(CORVANTEL_TEST_BINARY_DIR).parent_path() / here;
+  if (here.is_relative())
+    here = std::filesystem::path(CORVANTEL_TEST_BINARY_DIR).parent_path() / here;
   const std::string script = (here / "websocket_peer.py").string();
   int out[2] = {-1, -1};
   if (::pipe(out) != 0) {
