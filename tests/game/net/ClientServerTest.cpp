@@ -192,6 +192,32 @@ TEST_F(ClientServerTest, UpdatesOnTheReceivingThreadRaceAddsAndRemovesSafely) {
   EXPECT_EQ(last->pos().x, 5.0F);
 }
 
+TEST_F(ClientServerTest, ARoomOfThousandsOfObjectsComesMovesAndGoes) {
+  ClientServer& client = MakeClient();
+  Join(client);
+  constexpr int kObjects = 3000;
+  for (int i = 0; i < kObjects; ++i) {
+    client.OnMessage(Add("you", 0, 0, "o" + std::to_string(i)));
+  }
+  Step();
+  ASSERT_EQ(client.serverObjects.size(), static_cast<std::size_t>(kObjects));
+  std::thread([&] {
+    for (int i = 0; i < kObjects; ++i) {
+      client.OnMessage(Update("o" + std::to_string(i), {static_cast<float>(i), 0, 0}, {}).bytes());
+    }
+  }).join();
+  Step();
+  const auto* last = dynamic_cast<TransformSync*>(client.serverObjects.Find("o2999"));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->pos().x, 2999.0F);
+  for (int i = 0; i < kObjects; ++i) {
+    client.OnMessage(Message(9, Handlers::REMOVE_OBJECT).Str("o" + std::to_string(i)));
+  }
+  Step(2);
+  EXPECT_EQ(client.serverObjects.size(), 0U);
+  EXPECT_TRUE(Synced().empty());
+}
+
 // What the client puts on the wire, read back from an echo server's copies in `history`.
 class ClientServerWireTest : public ClientServerTest {
  protected:

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/DebugPanels.h"
@@ -172,6 +175,47 @@ TEST_F(RoomPeerTest, TheClientComesBackWhenTheServerDoes) {
   client.JoinRoom();
   ASSERT_TRUE(StepUntil([&] { return log().Count("conectou randomicamente") == 2; }));
   EXPECT_EQ(client.currentRoom(), "sala-1");
+}
+
+TEST_F(RoomPeerTest, DestroyingTheClientWhileUpdatesPourInIsSafe) {
+  ClientServer& client = ConnectedClient();
+  client.JoinRoom();
+  ASSERT_TRUE(StepUntil([&] { return client.inRoom.load(); }));
+  RawPlayer other(peer->Url());
+  ASSERT_TRUE(other.Connect());
+  ASSERT_TRUE(StepUntil([&] { return !other.Received(Handlers::ON_CONNECTED).empty(); }));
+  const std::string otherId = other.Received(Handlers::ON_CONNECTED)[0].ReadString();
+  other.Send(Body(Handlers::JOIN_RANDOM_ROOM), true);
+  BytePacket add = Body(Handlers::ADD_OBJECT);
+  add.Write(otherId);
+  add.Write(std::int32_t{0});
+  add.Write(std::int32_t{0});
+  other.Send(add, true);
+  ASSERT_TRUE(StepUntil([&] { return client.serverObjects.size() == 1; }));
+  const std::string copyId = client.serverObjects.Ids()[0];
+
+  // The copies and the client go in one frame while updates keep arriving on the receiving
+  // thread: nothing may reach a freed object or a freed registry.
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    for (int i = 0; !stop; ++i) {
+      BytePacket update = Body(Handlers::UPDATE_OBJECT);
+      update.Write(copyId);
+      update.Write(engine::Vector3{static_cast<float>(i % 10), 0, 0});
+      update.Write(engine::Vector3{});
+      other.Send(update, false);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  StepSeconds(0.2);
+  engine::GameObject& copy = client.serverObjects.Find(copyId)->gameObject();
+  engine::Destroy(client.gameObject());
+  engine::Destroy(copy);
+  Step();
+  EXPECT_EQ(ClientServer::instance, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  stop = true;
+  sender.join();
 }
 
 }  // namespace
