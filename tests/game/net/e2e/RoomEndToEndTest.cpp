@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
 #include "game/net/ClientServer.h"
+#include "game/net/RoomEntry.h"
+#include "game/net/RoomsBrowser.h"
 #include "game/net/TransformSync.h"
 #include "tests/game/net/RoomClientFixture.h"
 #include "tests/server/RoomServerProcess.h"
@@ -79,9 +82,9 @@ TEST(RoomEndToEndTest, TwoHeadlessClientsInOneRoomSeeEachOthersObjectMove) {
   EXPECT_EQ(rooms.Stop(), 0) << rooms.Output();
 }
 
-class RoomServerRestartTest : public RoomClientTest {};
+class RealRoomServerTest : public RoomClientTest {};
 
-TEST_F(RoomServerRestartTest, AClientReconnectsWhenTheServerComesBackAndCanJoinAgain) {
+TEST_F(RealRoomServerTest, AClientReconnectsWhenTheServerComesBackAndCanJoinAgain) {
   auto rooms = std::make_unique<testing_support::RoomServerProcess>();
   ASSERT_TRUE(rooms->started()) << rooms->problem();
   const int port = rooms->wsPort();
@@ -109,6 +112,36 @@ TEST_F(RoomServerRestartTest, AClientReconnectsWhenTheServerComesBackAndCanJoinA
   again.Register(0);
   ASSERT_TRUE(StepUntil([&] { return again.registered; }));
   EXPECT_EQ(again.owner, client.clientId());
+}
+
+TEST_F(RealRoomServerTest, TheRoomListShowsTheRoomAClientJoined) {
+  testing_support::RoomServerProcess rooms;
+  ASSERT_TRUE(rooms.started()) << rooms.problem();
+  ClientServer& client = MakeClient(rooms.Url(), true);
+  ASSERT_TRUE(StepUntil([&] { return !client.clientId().empty(); }));
+  client.JoinRoom();
+  ASSERT_TRUE(StepUntil([&] { return client.inRoom.load(); }));
+
+  engine::GameObject& grid = engine::GameObject::Create("Grid");
+  auto& browser = engine::GameObject::Create("Browser").AddComponent<RoomsBrowser>();
+  browser.ip = "127.0.0.1:" + std::to_string(rooms.httpPort()) + "/rooms";
+  browser.roomEntry = engine::Prefab{
+      "Entry", [](engine::Transform* parent) -> engine::GameObject& {
+        engine::GameObject& root = engine::GameObject::Create("Entry", parent);
+        auto& entry = root.AddComponent<RoomEntry>();
+        entry.title = root.AddComponent<engine::Text>();
+        entry.roomInfo =
+            engine::GameObject::Create("Info", &root.transform()).AddComponent<engine::Text>();
+        return root;
+      }};
+  browser.grid = engine::Ref<engine::Transform>(grid.transform());
+  ASSERT_TRUE(StepUntil([&] { return browser.done(); }));
+  ASSERT_EQ(browser.server.rooms.size(), 1U);
+  EXPECT_EQ(browser.server.rooms[0].name, client.currentRoom());
+  ASSERT_EQ(grid.transform().childCount(), 1);
+  const RoomEntry* entry = grid.transform().GetChild(0).gameObject().GetComponent<RoomEntry>();
+  EXPECT_EQ(entry->title->text(), client.currentRoom());
+  EXPECT_EQ(entry->roomInfo->text(), "1/8");
 }
 
 }  // namespace
