@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +217,47 @@ TEST_F(ClientServerTest, ARoomOfThousandsOfObjectsComesMovesAndGoes) {
   Step(2);
   EXPECT_EQ(client.serverObjects.size(), 0U);
   EXPECT_TRUE(Synced().empty());
+}
+
+TEST_F(ClientServerTest, RandomAndTruncatedServerMessagesLeaveTheClientWorking) {
+  ClientServer& client = MakeClient();
+  Join(client);
+  std::mt19937 random(20261224);
+  const std::vector<Handlers> codes{Handlers::ON_CONNECTED, Handlers::JOIN_RANDOM_ROOM,
+                                    Handlers::ADD_OBJECT, Handlers::REMOVE_OBJECT,
+                                    Handlers::UPDATE_OBJECT};
+  const std::vector<Bytes> valid{Add("you", 0, 0, "x"), Update("x", {1, 1, 1}, {}),
+                                 Message(9, Handlers::REMOVE_OBJECT).Str("x")};
+  for (int i = 0; i < 4000; ++i) {
+    Bytes message;
+    if (i % 2 == 0) {
+      // A real message cut short, or with a byte changed.
+      message = valid[random() % valid.size()];
+      message.resize(random() % (message.size() + 1));
+      if (!message.empty() && random() % 2 == 0) {
+        message[random() % message.size()] = static_cast<std::uint8_t>(random());
+      }
+    } else {
+      BytePacket packet;
+      packet.Write(std::int32_t{random() % 2 == 0 ? 4 : 9});
+      packet.Write(Code(codes[random() % codes.size()]));
+      const std::size_t length = random() % 48;
+      for (std::size_t b = 0; b < length; ++b)
+        packet.bytes.push_back(static_cast<std::uint8_t>(random()));
+      message = packet.bytes;
+    }
+    client.OnMessage(message);
+    if (i % 100 == 0) Step();
+  }
+  Step(2);
+  // Whatever it went through, a well-formed session still works.
+  client.OnMessage(Message(4, Handlers::ON_CONNECTED).Str("me"));
+  client.OnMessage(Add("you", 0, 0, "after"));
+  Step();
+  auto* copy = dynamic_cast<TransformSync*>(client.serverObjects.Find("after"));
+  ASSERT_NE(copy, nullptr);
+  client.OnMessage(Update("after", {2, 0, 0}, {}));
+  EXPECT_EQ(copy->pos().x, 2.0F);
 }
 
 // What the client puts on the wire, read back from an echo server's copies in `history`.
