@@ -163,10 +163,16 @@ void DebugOverlay::DrawPanels() {
   }
   if (scenePanels != nullptr) {
     ImGuiDebugGui gui;
-    scenePanels->DrawAll(gui, [](const std::string& title) {
+    // Each panel's widgets under an id scope of its own, so two panels may use one label.
+    bool scoped = false;
+    scenePanels->DrawAll(gui, [&scoped](const std::string& title) {
+      if (scoped) ImGui::PopID();
+      ImGui::PushID(title.c_str());
+      scoped = true;
       ImGui::Separator();
       ImGui::TextUnformatted(title.c_str());
     });
+    if (scoped) ImGui::PopID();
     scenePanels->MarkDrawnByHost();
   }
   ImGui::End();
