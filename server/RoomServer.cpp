@@ -1,5 +1,14 @@
+// Under -fsanitize=thread GCC warns at each memory fence in Asio's handler calls, which
+// ThreadSanitizer does not model; the hand-over itself goes through Asio's scheduler mutex,
+// which it does see.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 #include "server/RoomServer.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -74,7 +83,16 @@ class WsSession;
 
 struct RoomServer::Impl {
   explicit Impl(const RoomServerOptions& opts)
-      : options(opts), hub(RoomHub::Settings{opts.roomCapacity, 64}) {}
+      : options(opts), hub(RoomHub::Settings{opts.roomCapacity, 64}) {
+    int threads = options.threads;
+    if (threads <= 0) {
+      threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1U, 8U));
+    }
+    for (int i = 0; i < threads; ++i) {
+      workers.push_back(std::make_unique<asio::io_context>(1));
+      guards.emplace_back(workers.back()->get_executor());
+    }
+  }
 
   RoomServerOptions options;
   RoomHub hub;
@@ -88,15 +106,24 @@ struct RoomServer::Impl {
   std::unordered_map<std::uint64_t, std::weak_ptr<WsSession>> sessions;  // open WebSockets
   std::uint64_t nextSession = 1;                                         // under sessionsMutex
 
-  // Declared last so it goes first: the connections it still holds die while the hub lives.
+  // Declared after the hub so they go first: the connections they still hold die while the
+  // hub lives. `io` runs the listeners; each worker runs its share of the connections on one
+  // thread of its own, which spreads the sends (the bulk of the work) evenly over the threads.
+  // The workers outlive `io`, whose pending accept holds a socket of one of them.
+  std::vector<std::unique_ptr<asio::io_context>> workers;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+  std::atomic<std::size_t> nextWorker{0};
   asio::io_context io;
+  // Listeners, timers, signals and the stop run on this strand, whichever thread wakes.
+  asio::strand<asio::io_context::executor_type> control{asio::make_strand(io)};
   std::optional<tcp::acceptor> wsAcceptor;
   std::optional<tcp::acceptor> httpAcceptor;
-  asio::steady_timer retryTimer{io};
-  asio::steady_timer graceTimer{io};
-  asio::signal_set signals{io, SIGINT, SIGTERM};
+  asio::steady_timer retryTimer{control};
+  asio::steady_timer graceTimer{control};
+  asio::signal_set signals{control, SIGINT, SIGTERM};
 
   void Accept(tcp::acceptor& acceptor, bool webSocket);
+  void StopAll();
   void BeginStop();
   void SessionEnded(std::uint64_t key);
   std::string RoomListJson() const;
@@ -431,8 +458,9 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
 };
 
 void RoomServer::Impl::Accept(tcp::acceptor& acceptor, bool webSocket) {
-  acceptor.async_accept(asio::make_strand(io), [this, &acceptor, webSocket](beast::error_code ec,
-                                                                            tcp::socket socket) {
+  asio::io_context& worker = *workers[nextWorker.fetch_add(1) % workers.size()];
+  acceptor.async_accept(asio::make_strand(worker), [this, &acceptor, webSocket](
+                                                       beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || stopping) return;
     if (ec) {
       // Out of file descriptors, most likely: wait a little instead of spinning.
@@ -467,7 +495,7 @@ void RoomServer::Impl::BeginStop() {
     }
   }
   if (open.empty()) {
-    io.stop();
+    StopAll();
     return;
   }
   for (const std::shared_ptr<WsSession>& session : open) {
@@ -475,7 +503,7 @@ void RoomServer::Impl::BeginStop() {
                [session] { session->CloseGracefully(websocket::close_code::going_away); });
   }
   graceTimer.expires_after(kShutdownGrace);
-  graceTimer.async_wait([this](beast::error_code) { io.stop(); });
+  graceTimer.async_wait([this](beast::error_code) { StopAll(); });
 }
 
 void RoomServer::Impl::SessionEnded(std::uint64_t key) {
@@ -485,7 +513,13 @@ void RoomServer::Impl::SessionEnded(std::uint64_t key) {
     sessions.erase(key);
     last = sessions.empty();
   }
-  if (last && stopping) io.stop();
+  if (last && stopping) StopAll();
+}
+
+void RoomServer::Impl::StopAll() {
+  io.stop();
+  for (const std::unique_ptr<asio::io_context>& worker : workers)
+    worker->stop();
 }
 
 std::string RoomServer::Impl::RoomListJson() const {
@@ -512,7 +546,7 @@ void RoomServer::Listen() {
   if (ec) throw std::runtime_error("--bind: \"" + impl_->options.bind + "\" is not an address");
   const auto open = [&](std::optional<tcp::acceptor>& acceptor, int port, const char* what) {
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    acceptor.emplace(impl_->io);
+    acceptor.emplace(impl_->control);
     beast::error_code error;
     acceptor->open(endpoint.protocol(), error);
     if (!error) acceptor->set_option(asio::socket_base::reuse_address(true), error);
@@ -544,14 +578,10 @@ void RoomServer::Run() {
   });
   impl.Accept(*impl.wsAcceptor, true);
   impl.Accept(*impl.httpAcceptor, false);
-  int threads = impl.options.threads;
-  if (threads <= 0) {
-    threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
-  }
   std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads - 1));
-  for (int i = 1; i < threads; ++i)
-    pool.emplace_back([&impl] { impl.io.run(); });
+  pool.reserve(impl.workers.size());
+  for (const std::unique_ptr<asio::io_context>& worker : impl.workers)
+    pool.emplace_back([&context = *worker] { context.run(); });
   impl.io.run();
   for (std::thread& thread : pool)
     thread.join();
@@ -559,7 +589,7 @@ void RoomServer::Run() {
 }
 
 void RoomServer::Stop() {
-  asio::post(impl_->io, [impl = impl_.get()] { impl->BeginStop(); });
+  asio::post(impl_->control, [impl = impl_.get()] { impl->BeginStop(); });
 }
 
 RoomHub& RoomServer::hub() {

@@ -26,7 +26,7 @@ std::string RoomServerOptions::Usage() {
          "  --http-port N         room list port (default 22835; 0 picks a free one)\n"
          "  --room-capacity N     clients per room (default 8)\n"
          "  --max-clients N       connections taken at once (default 10000)\n"
-         "  --threads N           network threads (default: up to 4)\n"
+         "  --threads N           network threads (default: half the cores, at most 8)\n"
          "  --help                this text\n"
          "The first line printed names the bound ports. SIGINT or SIGTERM stops the server,\n"
          "which then prints what it dropped.\n";

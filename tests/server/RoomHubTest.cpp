@@ -120,6 +120,11 @@ TEST_F(RoomHubTest, AConnectionIsGivenAFreshIdAtOnce) {
   EXPECT_EQ(hello.packet.position, static_cast<std::int32_t>(a.peer.sent[0].size()));
   EXPECT_FALSE(a.client->id().empty());
   EXPECT_NE(a.client->id(), b.client->id());
+
+  // A restarted server never hands out an id of its earlier run, which clients may still hold.
+  RoomHub restarted{RoomHub::Settings{}};
+  FakePeer again;
+  EXPECT_NE(restarted.Connect(again)->id(), a.client->id());
 }
 
 TEST_F(RoomHubTest, JoinsFillARoomToItsCapacityBeforeOpeningTheNext) {

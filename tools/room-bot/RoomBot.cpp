@@ -115,12 +115,8 @@ void OnMessage(RunState& run, BotClient& bot, const std::vector<std::uint8_t>& b
     switch (code) {
       case kOnConnected: {
         const std::string sid = packet.ReadString();
-        {
-          const std::lock_guard lock(bot.mutex);
-          bot.sid = sid;
-        }
-        out.Write(kJoinRandomRoom);
-        SendEnqueued(bot, out);
+        const std::lock_guard lock(bot.mutex);
+        bot.sid = sid;
         return;
       }
       case kJoinRandomRoom: {
@@ -306,7 +302,15 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
     bot.ws->onMessage = [&run, &bot](std::vector<std::uint8_t> bytes) {
       OnMessage(run, bot, bytes);
     };
-    if (!bot.ws->Connect()) bot.connectFailed = true;
+    if (!bot.ws->Connect()) {
+      bot.connectFailed = true;
+      return;
+    }
+    // Sent here, not from the ON_CONNECTED callback: the socket takes sends from its callbacks
+    // only once Connect has returned.
+    BytePacket join;
+    join.Write(kJoinRandomRoom);
+    SendEnqueued(bot, join);
   });
   const auto failed = std::count_if(run.bots.begin(), run.bots.end(),
                                     [](const auto& bot) { return bot->connectFailed.load(); });
