@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ struct Scenario {
   const char* inSummary;  // a part of the exit summary it must leave
 };
 
+// Names the scenario in the test's output.
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << scenario.mode;
+}
+
 class PythonPeerScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(PythonPeerScenario, PassesAgainstTheRealServer) {
@@ -63,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"protocol", {}, 3, "summary: 3 connections, 0 refused"},
         Scenario{"capacity", {}, 10, "summary: 10 connections, 0 refused; dropped 0 messages"},
         Scenario{"hostile", {}, 3, "oversize 1, malformed"},
-        Scenario{"refused", {"--max-clients", "2"}, 2, "summary: 2 connections, 1 refused"}),
+        Scenario{"refused", {"--max-clients", "2"}, 2, "summary: 2 connections, 1 refused"},
+        Scenario{"slowreader", {}, 2, "dropped 0 messages from clients"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 TEST(RoomServerCommandLine, ExplainsItselfAndRefusesWrongFlags) {

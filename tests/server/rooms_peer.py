@@ -12,6 +12,8 @@ Exit code 3: the websockets module is missing. Modes:
   hostile    one client sends junk, cut messages, oversize messages and messages claiming
              another owner; its roommate's object stays its own and the server still serves
   refused    with --max-clients 2 the third connection is turned away, and other paths too
+  slowreader a roommate that never reads while the owner floods updates: the server drops
+             what no longer fits the reader's queue, counts it, and keeps serving the owner
 """
 import asyncio
 import json
@@ -287,9 +289,30 @@ async def refused(ws_port, http_port):
     await b.ws.close()
 
 
+async def slowreader(ws_port, http_port):
+    owner = await Client(ws_port).open()
+    reader = await Client(ws_port).open()
+    await owner.join()
+    await reader.join()
+    await owner.add(0, 0)
+    object_id = (await owner.read_add())[4]
+    # From here the reader reads nothing, so its socket and then its queue on the server fill.
+    state = struct.pack("<ii", MESSAGE, UPDATE_OBJECT) + pack_string(object_id) + bytes(4000)
+    for _ in range(10000):  # 40 MB, far past what the sockets and the queue hold
+        await owner.ws.send(state)
+    await owner.ws.send(struct.pack("<i", PING))
+    check(await owner.recv() == struct.pack("<i", PONG), "the owner is still served at once")
+    dropped = stats(http_port)["dropped"]["sendQueueFull"]
+    check(dropped > 1000, "the updates the reader cannot take are dropped and counted")
+    check(stats(http_port)["clients"] == 2, "the slow reader is not thrown out for it")
+    await owner.ws.close()
+    reader.ws.transport.abort()
+
+
 def main():
     mode, ws_port, http_port = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    modes = {"protocol": protocol, "capacity": capacity, "hostile": hostile, "refused": refused}
+    modes = {"protocol": protocol, "capacity": capacity, "hostile": hostile, "refused": refused,
+             "slowreader": slowreader}
     try:
         asyncio.run(modes[mode](ws_port, http_port))
     except Fail as failure:

@@ -341,10 +341,15 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
     if (std::chrono::duration<double>(Clock::now() - setupStart).count() > setupTimeout) {
       const auto registered = std::count_if(run.bots.begin(), run.bots.end(),
                                             [](const auto& bot) { return bot->registered.load(); });
-      throw std::runtime_error(
-          fmt::format("setup timed out after {} s: {} of {} clients registered their object{}",
-                      setupTimeout, registered, run.clients,
-                      allRegistered ? ", but not all saw their roommates' objects" : ""));
+      const auto inRoom = std::count_if(run.bots.begin(), run.bots.end(), [](const auto& bot) {
+        const std::lock_guard lock(bot->mutex);
+        return !bot->room.empty();
+      });
+      throw std::runtime_error(fmt::format(
+          "setup timed out after {} s: {} of {} clients joined a room, {} registered their "
+          "object{}",
+          setupTimeout, inRoom, run.clients, registered,
+          allRegistered ? ", but not all saw their roommates' objects" : ""));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
