@@ -86,8 +86,14 @@ bool ClientServer::HandOver(const BinaryIOEvent& event,
 void ClientServer::OnConnectedMessage(const BinaryIOEvent& event) {
   std::string id = event.data->ReadString();
   engine::Log::Info("conectou ao servidor: " + id);
-  const std::scoped_lock guard(sessionLock);
-  sid = std::move(id);
+  {
+    const std::scoped_lock guard(sessionLock);
+    sid = std::move(id);
+    // A new id is a new session (the server restarted or we reconnected): the room we were in
+    // is gone with the old one, so the player must be able to join again.
+    room_.clear();
+  }
+  inRoom = false;
 }
 
 void ClientServer::OnJoinRandomRoom(const BinaryIOEvent& event) {

@@ -24,7 +24,7 @@ class ClientServer : public ByteSocketComponent {
   static ClientServer* instance;  // the scene's room client; main thread only
 
   BytePacket packet;                       // send buffer of the join request (main thread)
-  std::atomic<bool> inRoom{false};         // set by the join reply; never cleared
+  std::atomic<bool> inRoom{false};         // set by the join reply, cleared by a new session
   std::int32_t joinRoomPacketDebug = 102;  // handler code sent as the join request
   ServerGameObjects serverObjects;
   // Own objects in the order they asked to be registered (main thread); never shortened, so

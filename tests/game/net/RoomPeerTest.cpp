@@ -171,7 +171,10 @@ TEST_F(RoomPeerTest, TheClientComesBackWhenTheServerDoes) {
   peer = std::make_unique<RoomPeer>(60.0, port);
   ASSERT_TRUE(peer->available()) << peer->problem();
   ASSERT_TRUE(StepUntil([&] { return log().Count("conectou ao servidor: ") == 2; }, 15.0));
-  // The new server knows nothing of the old room: joining again works.
+  // The new server knows nothing of the old room: the session starts afresh (the panel offers
+  // the join again) and joining works.
+  EXPECT_FALSE(client.inRoom.load());
+  EXPECT_EQ(client.currentRoom(), "");
   client.JoinRoom();
   ASSERT_TRUE(StepUntil([&] { return log().Count("conectou randomicamente") == 2; }));
   EXPECT_EQ(client.currentRoom(), "sala-1");
