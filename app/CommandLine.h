@@ -15,6 +15,7 @@ struct CommandLine {
   bool framesGiven = false;  // --frames was given: a windowed run also ends after them
   std::string scene;         // empty: the first scene of the build list
   std::string screenshot;    // PNG written after the run's frames; empty: none
+  std::string exportWaypoints;  // JSON file for the city's waypoint graph; empty: none
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/BuildList.h"
+#include "content/city/CityLayout.h"
+#include "content/scenes/CityScene.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/physics/MeshCollider.h"
+#include "game/data/Files.h"
+#include "game/data/Save.h"
+#include "game/flow/LoadingScreen.h"
+#include "game/flow/SceneProps.h"
+#include "game/gameplay/CarCamera.h"
+#include "game/gameplay/PauseUI.h"
+#include "game/gameplay/PursuitAIControl.h"
+#include "game/gameplay/ScoreSystem.h"
+#include "game/gameplay/TargetManager.h"
+#include "game/gameplay/TutorialController.h"
+#include "game/navigation/BlipPoint.h"
+#include "game/navigation/GPS.h"
+#include "game/navigation/MinimapController.h"
+#include "game/store/InGameStoreUI.h"
+#include "kit/CarController.h"
+#include "kit/InputModel.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using engine::KeyCode;
+
+class GameplayFlowTest : public testing_support::EngineTest {
+ protected:
+  GameplayFlowTest() {
+    kit::InputModel::Reset();
+    game::Save::ResetForTests();
+    game::Files::ResetForTests();
+    game::SceneProps::spawnPoint = 0;
+    content::RegisterBuildList();
+  }
+  ~GameplayFlowTest() override {
+    kit::InputModel::Reset();
+    game::Files::ResetForTests();
+    game::Save::ResetForTests();
+    game::SceneProps::spawnPoint = 0;
+  }
+
+  static std::string ActiveScene() { return engine::SceneManager::GetActiveScene().name(); }
+
+  // Steps until `done` holds, at most `seconds` of simulated time; true when it held.
+  template <class Done>
+  bool StepUntil(Done done, double seconds) {
+    for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+
+  // The first object named `name` that carries a T.
+  template <class T>
+  static engine::GameObject* Named(const std::string& name) {
+    for (T* t : engine::FindObjectsOfType<T>(true)) {
+      if (t->gameObject().name == name) return &t->gameObject();
+    }
+    return nullptr;
+  }
+
+  // Every error or exception line logged so far, one a line.
+  std::string Errors() {
+    std::string errors;
+    for (const engine::LogEntry& e : log().Entries()) {
+      if (e.level == engine::LogLevel::kError || e.level == engine::LogLevel::kException)
+        errors += e.text + "\n";
+    }
+    return errors;
+  }
+
+  engine::ScriptedInputBackend& keys = engine::Input::Script();
+};
+
+// Full throttle down the street with a handbrake slide every few seconds: the slides score,
+// and each run is banked 5 s later or when the car hits something.
+void DriveAndSlide(engine::ScriptedInputBackend& keys, double t) {
+  const double phase = t - 8.0 * static_cast<int>(t / 8.0);
+  keys.PressKey(KeyCode::kW);
+  if (phase > 5.0 && phase < 6.6) {
+    keys.PressKey(KeyCode::kSpace);
+    keys.PressKey(static_cast<int>(t / 8.0) % 2 == 0 ? KeyCode::kD : KeyCode::kA);
+  } else {
+    keys.ReleaseKey(KeyCode::kSpace);
+    keys.ReleaseKey(KeyCode::kD);
+    keys.ReleaseKey(KeyCode::kA);
+  }
+}
+
+TEST_F(GameplayFlowTest, MenuToCityAndBackBanksTheCoinsOfTheDrive) {
+  engine().LoadFirstScene("Menu");
+  Step(90);
+  const int coinsBefore = game::Save::coins();
+  auto* loading = engine::FindObjectOfType<game::LoadingScreen>();
+  ASSERT_NE(loading, nullptr);
+  loading->LoadGameplay("Gameplay");
+  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Gameplay" && Named<kit::CarController>("PlayerCar"); }, 20.0));
+
+  // The city as the scene put it together.
+  auto* manager = game::TargetManager::instance();
+  ASSERT_NE(manager, nullptr);
+  auto* player = dynamic_cast<kit::CarController*>(manager->target.Get());
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->gameObject().name, "PlayerCar");
+  EXPECT_EQ(Mavren::CarCamera::carTarget.Get(), manager->target.Get());
+  EXPECT_EQ(game::MinimapController::instance()->target.Get(), &player->transform());
+  auto* sensor = player->gameObject().GetComponentInChildren<engine::MeshCollider>(true);
+  ASSERT_NE(sensor, nullptr);
+  EXPECT_EQ(sensor->gameObject().layer(), game::TargetManager::kPlayerLayer);
+  EXPECT_GE(engine::FindObjectsOfType<game::PursuitAIControl>().size(), 6U);
+  const content::CityLayout city = content::CityLayout::Generate(content::kCitySeed);
+  const auto* gps = engine::FindObjectOfType<game::GPS>();
+  ASSERT_NE(gps, nullptr);
+  EXPECT_EQ(gps->points.size(), city.waypoints.size());
+  EXPECT_NEAR(engine::Vector3::Distance(player->transform().position(),
+                                        city.spawnPoints.front().position),
+              0.0F, 1.0F);
+  // The first drive shows the tutorial and remembers it.
+  EXPECT_NE(engine::FindObjectOfType<game::TutorialController>(), nullptr);
+  EXPECT_TRUE(engine::Prefs::HasKey("TutorialSeen"));
+  EXPECT_NE(Named<game::BlipPoint>("CarShop"), nullptr);
+  EXPECT_NE(Named<game::BlipPoint>("Garage"), nullptr);
+
+  const double start = engine::Time::timeAsDouble();
+  for (double t = 0.0; t < 60.0; t += 1.0 / 60.0) {
+    DriveAndSlide(keys, t);
+    Step();
+  }
+  for (const KeyCode key : {KeyCode::kW, KeyCode::kSpace, KeyCode::kA, KeyCode::kD})
+    keys.ReleaseKey(key);
+  EXPECT_GE(engine::Time::timeAsDouble() - start, 59.9);
+  EXPECT_TRUE(gps->gpsAtivado || log().Contains("Ligar GPS")) << "the route 5 s after spawning";
+  // Let the last run end and its coins count up before leaving.
+  Step(60 * 8);
+  const int coinsEarned = game::Save::coins() - coinsBefore;
+  EXPECT_GT(coinsEarned, 0) << "slides and speed pay coins";
+
+  auto* pause = engine::FindObjectOfType<game::PauseUI>(true);
+  ASSERT_NE(pause, nullptr);
+  pause->Pause();
+  Step(60);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0F);
+  pause->GoToMenu();
+  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Menu"; }, 20.0));
+  Step(120);
+  // The cover that carried the drive is gone; the menu has its own again.
+  EXPECT_EQ(engine::FindObjectsOfType<game::LoadingScreen>(true).size(), 1U);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0F);
+  // The menu's save component has reloaded the files: the coins are on disk.
+  EXPECT_EQ(game::Save::coins(), coinsBefore + coinsEarned);
+
+  // And they survive a fresh start of the game.
+  game::Save::ResetForTests();
+  game::Files::ResetForTests();
+  Restart();
+  content::RegisterBuildList();
+  engine().LoadFirstScene("Menu");
+  Step(90);
+  EXPECT_EQ(game::Save::coins(), coinsBefore + coinsEarned);
+  EXPECT_EQ(Errors(), "");
+}
+
+}  // namespace
