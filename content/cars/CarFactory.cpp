@@ -107,7 +107,9 @@ struct WheelSpot {
 };
 // The body as rays see it: a convex trigger (it neither pushes nor weighs) shaped as the car's
 // box. The target manager puts the first mesh collider of the player's car on the player layer,
-// where the police's breadcrumb ray looks for it; the box colliders stay on the default layer.
+// where the police's breadcrumb ray looks for it. Every other car's sensor waits on a layer no
+// ray looks at: a police car's own rays start inside its sensor, and on the world layer they
+// would meet it before anything else.
 void AddBodySensor(GameObject& root, const CarModel& model) {
   const Vector3 local{0.0F, 0.5F * (model.bodyBottom + model.roofHeight), 0.0F};
   const Vector3 half{model.halfWidth, 0.5F * (model.roofHeight - model.bodyBottom),
@@ -120,6 +122,7 @@ void AddBodySensor(GameObject& root, const CarModel& model) {
   mesh->triangles = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
                      2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
   GameObject& sensor = GameObject::Create("BodySensor", &root.transform());
+  sensor.layer() = CarFactory::kSensorLayer;
   auto& collider = sensor.AddComponent<engine::MeshCollider>();
   collider.sharedMesh = std::move(mesh);
   collider.convex = true;

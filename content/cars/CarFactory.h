@@ -39,6 +39,10 @@ class CarFactory {
   // the model's id and configured record. The root stands at ground level on its wheels.
   engine::GameObject& Build(int index, engine::Transform* parent = nullptr) const;
 
+  // The layer of a car's body sensor until the target manager makes it the player's; no ray
+  // or feeler mask of the game includes it.
+  static constexpr int kSensorLayer = 2;
+
   static constexpr float kPackRadius = 0.35F;  // m, the wheel meshes' modelled radius
   static constexpr float kPackWidth = 0.24F;   // m
 

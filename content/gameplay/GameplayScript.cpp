@@ -60,7 +60,8 @@ void GameplayScript::Update() {
     input = t < 6.2F ? kit::VehicleInput{1.0F, 0.0F, true, false}
                      : kit::VehicleInput{0.0F, 0.3F, false, false};
   }
-  if (t > 2.0F && !done_) {
+  // The map waits for the first route (the spawner asks for it 5 s into the drive).
+  if (t > (script == "map" ? 6.5F : 2.0F) && !done_) {
     if (script == "pause" && pause) {
       done_ = true;
       pause->Pause();

@@ -18,7 +18,7 @@ namespace content {
 // "drift"  accelerates for 4.5 s, then a handbrake turn at full lock for 1.2 s, then rolls on;
 // "shop"   puts the car at the car shop's gate, where its button is offered;
 // "store"  as "shop", then enters the shop after 1 s;
-// "map"    drives for 2 s, then opens the full map;
+// "map"    drives for 6.5 s (the first route is on), then opens the full map;
 // "pause"  drives for 2 s, then pauses.
 // While a script drives, the car takes its controls from here, not from the player.
 class GameplayScript : public engine::Component {

@@ -487,7 +487,9 @@ GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
   RectTransform& icons = IconLayer(map);
   BuildRoute(map, icons, gps, 5.0F, "FullMapNodes");
 
-  // The places as pulsing pins with their names.
+  // The places as pulsing pins with their names, above and below in turn so neighbours' names
+  // do not run into each other.
+  float labelSide = 1.0F;
   for (const PlaceInfo& place : places) {
     const Vector2 at{(place.position.x / kMapHalfExtent + 1.0F) * 512.0F,
                      (place.position.z / kMapHalfExtent + 1.0F) * 512.0F};
@@ -498,9 +500,11 @@ GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
     pin.sprite() = SpriteOf(PinPicture(place.colour, place.symbol));
     auto& button = buttonRect.gameObject().AddComponent<game::MapButton>();
     button.targetGraphic() = engine::Ref<engine::Graphic>(pin);
-    RectTransform& nameRect = Centred("Name", buttonRect, {0.0F, -30.0F}, {220.0F, 28.0F});
-    Panel(nameRect, Color{1.0F, 1.0F, 1.0F, 0.75F});
-    Fill("Text", nameRect, {220.0F, 28.0F}, place.title, 20, Color{0.1F, 0.1F, 0.13F, 1.0F});
+    RectTransform& nameRect =
+        Centred("Name", buttonRect, {0.0F, labelSide * 32.0F}, {150.0F, 26.0F});
+    Panel(nameRect, Color{1.0F, 1.0F, 1.0F, 0.8F});
+    Fill("Text", nameRect, {150.0F, 26.0F}, place.title, 19, Color{0.1F, 0.1F, 0.13F, 1.0F});
+    labelSide = -labelSide;
   }
   RectTransform& arrow = Centred("CarArrow", icons, {}, {30.0F, 30.0F});
   Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
