@@ -1,75 +1,75 @@
-// A whole frame of the game in the city, headless: the Gameplay scene as the build list makes it
-// (the city, the player's car from the spawner, six police cars, score, maps, places, chase
-// camera, the interface) stepped at 60 frames a second with the player's car on a lane
-// autopilot so the chase moves. Reported: the median and 90th percentile frame.
+// Headless frames of the test drive with its gameplay components (score system and panel,
+// chase camera and its virtual camera, touch area, pause panel) while the player's car drifts
+// round, pulling the handbrake every other second (scoring), among 20 more game cars driving
+// circles of their own: the per-frame work of the driving gameplay plus the physics step, without
+// rendering.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "content/BuildList.h"
-#include "content/city/CityLayout.h"
-#include "content/city/LaneAutopilot.h"
-#include "content/scenes/CityScene.h"
+#include "content/cars/CarFactory.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Objects.h"
-#include "game/gameplay/PursuitAIControl.h"
-#include "game/gameplay/TargetManager.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Time.h"
+#include "game/car/CustomCarController.h"
+#include "game/gameplay/ScoreSystem.h"
 #include "kit/CarController.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-
-void BM_GameplaySceneFrame(benchmark::State& state) {
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / "corvantel-bench-gameplay";
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data);
-  setenv("CORVANTEL_DATA_DIR", data.c_str(), 1);
+void BM_TestDriveGameplayFrame(benchmark::State& state) {
   engine::Log::SetStderr(false);
+  const testing_support::TempDir data;  // the scene's save writes here, not to the player's
+  ::setenv("CORVANTEL_DATA_DIR", data.str().c_str(), 1);
+  engine::Platform::ResetForTests();
   engine::Engine engine;
   content::RegisterBuildList();
-  engine.LoadFirstScene("Gameplay");
-  engine.Step(kFrame);
-  auto* player = dynamic_cast<kit::CarController*>(game::TargetManager::instance()->target.Get());
-  if (player == nullptr) {
-    state.SkipWithError("no player car in the Gameplay scene");
+  engine.LoadFirstScene("TestDrive");
+  engine.Step();
+  auto* player = engine::FindObjectOfType<game::CustomCarController>();
+  if (player == nullptr || game::ScoreSystem::instance() == nullptr) {
+    state.SkipWithError("the test drive has no player car or score system");
     return;
   }
-  auto& pilot = player->gameObject().AddComponent<content::LaneAutopilot>();
-  pilot.city = std::make_shared<const content::CityLayout>(
-      content::CityLayout::Generate(content::kCitySeed));
-  pilot.car = engine::Ref<kit::CarController>(*player);
-  for (int i = 0; i < 600; ++i) {
-    engine.Step(kFrame);
+  player->playerControlled = false;
+  player->input() = kit::VehicleInput{1.0F, 1.0F, false, false};
+
+  const content::CarFactory factory;
+  const auto others = static_cast<int>(state.range(0));
+  for (int i = 0; i < others; ++i) {
+    engine::GameObject& car = factory.Build(i % 3);
+    const int column = i % 5;
+    const int row = i / 5;  // a grid of five abreast
+    car.transform().SetPosition({-60.0F + static_cast<float>(column) * 12.0F, 0.1F,
+                                 -40.0F + static_cast<float>(row) * 14.0F});
+    auto* controller = car.GetComponent<kit::CarController>();
+    controller->playerControlled = false;
+    controller->input() = kit::VehicleInput{i % 2 == 0 ? 0.5F : -0.5F, 0.5F, false, false};
   }
-  std::vector<double> frames;
+  engine.StepSeconds(3.0);  // dressed, up to speed, sliding
+  // A second of handbrake, a second without, over and over: slide after slide.
+  int frame = 0;
+  float best = 0.0F;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.Step(kFrame);
-    frames.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+    player->input().handbrake = (frame++ / 60) % 2 == 0;
+    engine.Step();
+    best = std::max(best, game::ScoreSystem::instance()->score());
   }
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
-  const std::vector<game::PursuitAIControl*> police =
-      engine::FindObjectsOfType<game::PursuitAIControl>();
-  state.counters["police"] = static_cast<double>(police.size());
-  int pursuing = 0;
-  for (const game::PursuitAIControl* car : police)
-    pursuing += car->InPursuit ? 1 : 0;
-  state.counters["pursuing"] = pursuing;
-  state.counters["playerKmh"] = player->speedPerHour();
+  state.counters["cars"] = static_cast<double>(others + 1);
+  state.counters["bestScore"] = best;
+  state.counters["kmh"] = player->speedPerHour();
+  state.counters["gameSeconds"] = engine::Time::time();
+  ::unsetenv("CORVANTEL_DATA_DIR");
+  engine::Platform::ResetForTests();
 }
-BENCHMARK(BM_GameplaySceneFrame)->Iterations(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestDriveGameplayFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
