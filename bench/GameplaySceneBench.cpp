@@ -42,6 +42,7 @@ void BM_GameplaySceneFrame(benchmark::State& state) {
     state.SkipWithError("no player car in the Gameplay scene");
     return;
   }
+  player->playerControlled = false;  // the autopilot's input, not the keyboard's
   auto& pilot = player->gameObject().AddComponent<content::LaneAutopilot>();
   pilot.city = std::make_shared<const content::CityLayout>(
       content::CityLayout::Generate(content::kCitySeed));

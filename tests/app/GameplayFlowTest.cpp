@@ -17,6 +17,11 @@
 #include "engine/input/KeyCode.h"
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "game/navigation/BlipInteractionButton.h"
 #include "game/data/Files.h"
 #include "game/data/Save.h"
 #include "game/flow/LoadingScreen.h"
@@ -175,6 +180,77 @@ TEST_F(GameplayFlowTest, MenuToCityAndBackBanksTheCoinsOfTheDrive) {
   Step(90);
   EXPECT_EQ(game::Save::coins(), coinsBefore + coinsEarned);
   EXPECT_EQ(Errors(), "");
+}
+
+// The places on their own: driving into the car shop's zone offers its button, which opens the
+// in-game store at the shop's stand with its camera; its exit leaves and gives the driving
+// interface back. The garage shows the saved garage.
+TEST_F(GameplayFlowTest, TheCarShopAndTheGarageOpenFromTheirButtonsAndExitBack) {
+  engine().LoadFirstScene("Gameplay");
+  ASSERT_TRUE(StepUntil([] { return Named<kit::CarController>("PlayerCar") != nullptr; }, 5.0));
+  auto* player = game::TargetManager::instance()->target.Get();
+  auto* shop = Named<game::BlipPoint>("CarShop")->GetComponent<game::BlipPoint>();
+  auto* store = engine::FindObjectOfType<game::InGameStoreUI>(true);
+  ASSERT_NE(store, nullptr);
+  engine::GameObject* hud = Named<engine::Canvas>("Hud");
+  engine::GameObject* button = Named<game::BlipInteractionButton>("InteractionButton");
+  engine::GameObject* shopCamera = Named<engine::Camera>("ShopCamera");
+  ASSERT_TRUE(hud && button && shopCamera);
+  EXPECT_FALSE(button->activeSelf());
+
+  player->transform().SetPosition(shop->transform().position() + engine::Vector3{0.0F, 0.3F, 0.0F});
+  Step(3);
+  ASSERT_TRUE(button->activeSelf()) << "the shop's button is offered at its gate";
+  button->GetComponent<engine::Button>()->onClick().Invoke();
+  Step(2);
+  EXPECT_TRUE(store->gameObject().activeSelf());
+  ASSERT_TRUE(store->spawnPoint());
+  EXPECT_EQ(store->spawnPoint()->gameObject().name, "ShopStand");
+  ASSERT_TRUE(store->currentCar);
+  EXPECT_LT(engine::Vector3::Distance(store->currentCar->transform().position(),
+                                      store->spawnPoint()->position()),
+            1.0F);
+  EXPECT_TRUE(shopCamera->activeSelf());
+  EXPECT_FALSE(hud->activeSelf());
+  store->ChooseCar(true);
+  Step();
+  EXPECT_EQ(store->currentIndex, 1);
+
+  // The exit button is the shop's own.
+  ASSERT_TRUE(shop->actionExit);
+  shop->actionExit->onClick().Invoke();
+  Step(2);
+  EXPECT_FALSE(store->gameObject().activeSelf());
+  EXPECT_FALSE(shopCamera->activeSelf());
+  EXPECT_TRUE(hud->activeSelf());
+
+  auto* garage = Named<game::BlipPoint>("Garage")->GetComponent<game::BlipPoint>();
+  player->transform().SetPosition(garage->transform().position() +
+                                  engine::Vector3{0.0F, 0.3F, 0.0F});
+  Step(3);
+  ASSERT_TRUE(button->activeSelf());
+  button->GetComponent<engine::Button>()->onClick().Invoke();
+  Step();
+  engine::GameObject* garageScreen = Named<engine::Canvas>("GarageCanvas");
+  ASSERT_NE(garageScreen, nullptr);
+  EXPECT_TRUE(garageScreen->activeSelf());
+  const engine::GameObject* list = Named<engine::Text>("Cars");
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list->GetComponent<engine::Text>()->text().find("Seus carros"), std::string::npos);
+  garage->actionExit->onClick().Invoke();
+  Step();
+  EXPECT_FALSE(garageScreen->activeSelf());
+  EXPECT_EQ(Errors(), "");
+}
+
+// A returning player is not shown the tutorial again.
+TEST_F(GameplayFlowTest, TheTutorialShowsOnTheFirstDriveOnly) {
+  engine().LoadFirstScene("Gameplay");
+  Step();
+  EXPECT_NE(engine::FindObjectOfType<game::TutorialController>(), nullptr);
+  engine::SceneManager::LoadScene("Gameplay");
+  Step(3);
+  EXPECT_EQ(engine::FindObjectOfType<game::TutorialController>(true), nullptr);
 }
 
 }  // namespace
