@@ -13,7 +13,8 @@ const char* Usage() {
          "  --realtime         headless: follow the wall clock at 60 frames per second\n"
          "  --screenshot FILE  write the view as a PNG after the run's frames (headless too)\n"
          "  --help             print this text\n"
-         "  --export-waypoints FILE  write the city's waypoint graph as JSON (for corvantel-route)\n"
+         "  --export-waypoints FILE  write the city's waypoint graph as JSON (for "
+         "corvantel-route)\n"
          "                     and exit\n";
 }
 

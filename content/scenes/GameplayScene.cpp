@@ -288,8 +288,8 @@ ScoreParts BuildScore(engine::Transform& top) {
   engine::Text& figure =
       Fill("Score", live, {520.0F, 100.0F}, "0", 92, Color::White(), {0.0F, 10.0F});
 
-  RectTransform& result = UiRect("ResultPanel", top, {0.5F, 1.0F}, {0.5F, 1.0F},
-                                 {kScoreX, -270.0F}, {520.0F, 170.0F});
+  RectTransform& result =
+      UiRect("ResultPanel", top, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -270.0F}, {520.0F, 170.0F});
   Panel(result, Color{0.95F, 0.7F, 0.15F, 0.92F});
   auto& resultGroup = result.gameObject().AddComponent<engine::CanvasGroup>();
   resultGroup.alpha() = 0.0F;
@@ -302,8 +302,8 @@ ScoreParts BuildScore(engine::Transform& top) {
       UiRect("Coins", top, {1.0F, 1.0F}, {1.0F, 1.0F}, {-30.0F, -30.0F}, {300.0F, 110.0F});
   Panel(coinsRect, kPanelColour);
   auto& coins = coinsRect.gameObject().AddComponent<game::AnimatedCoinsUI>();
-  coins.coinsTxt = engine::Ref<engine::Text>(
-      Fill("Figure", coinsRect, {280.0F, 110.0F}, "0", 56, kCoinColour));
+  coins.coinsTxt =
+      engine::Ref<engine::Text>(Fill("Figure", coinsRect, {280.0F, 110.0F}, "0", 56, kCoinColour));
 
   GameObject& presenter = GameObject::Create("ScoreUI", &top);
   auto& ui = presenter.AddComponent<game::ScoreUI>();
@@ -419,8 +419,8 @@ struct MinimapParts {
 // route, the places and the police as blinking icons. A tap on it opens the full map.
 MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& picture,
                           game::GPS& gps, const std::vector<game::PursuitAIControl*>& police) {
-  RectTransform& frame =
-      UiRect("MinimapFrame", gameplay, {0.0F, 0.0F}, {0.0F, 0.0F}, {30.0F, 30.0F}, {380.0F, 380.0F});
+  RectTransform& frame = UiRect("MinimapFrame", gameplay, {0.0F, 0.0F}, {0.0F, 0.0F},
+                                {30.0F, 30.0F}, {380.0F, 380.0F});
   Panel(frame, Color{0.05F, 0.06F, 0.08F, 0.85F});
   RectTransform& window = Centred("Minimap", frame, {}, {360.0F, 360.0F});
   window.gameObject().AddComponent<engine::RectMask>();
@@ -439,14 +439,13 @@ MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& pic
   controller.scale = kMapHalfExtent;
   controller.zoom = kMinimapZoom;
   // The places' icons: a white disc the place's own pin picture replaces.
-  controller.markerTemplate =
-      engine::Prefab{"MapIcon", [](engine::Transform* parent) -> GameObject& {
-                       RectTransform& rect =
-                           RectTransform::CreateChild("MapIcon", *parent, {}, {34.0F, 34.0F});
-                       Panel(rect, Color::White());
-                       rect.gameObject().AddComponent<game::Marker>();
-                       return rect.gameObject();
-                     }};
+  controller.markerTemplate = engine::Prefab{
+      "MapIcon", [](engine::Transform* parent) -> GameObject& {
+        RectTransform& rect = RectTransform::CreateChild("MapIcon", *parent, {}, {34.0F, 34.0F});
+        Panel(rect, Color::White());
+        rect.gameObject().AddComponent<game::Marker>();
+        return rect.gameObject();
+      }};
   Fill("Hint", frame, {360.0F, 34.0F}, "Mapa: M", 24, Color{0.85F, 0.88F, 0.95F, 1.0F},
        {0.0F, 206.0F});
   return MinimapParts{&controller, &frame};
@@ -544,9 +543,9 @@ game::BlipInteractionButton& BuildInteractionButton(GameObject& actionCanvas) {
   shared.button = engine::Ref<engine::Button>(button);
   RectTransform& iconRect = Centred("Icon", rect, {-190.0F, 0.0F}, {90.0F, 90.0F});
   shared.icon = engine::Ref<engine::Image>(Panel(iconRect, Color::White()));
-  shared.title = engine::Ref<engine::Text>(Fill("Title", rect, {360.0F, 54.0F}, "", 40,
-                                                Color::White(), {60.0F, 18.0F},
-                                                engine::TextAnchor::kMiddleLeft));
+  shared.title =
+      engine::Ref<engine::Text>(Fill("Title", rect, {360.0F, 54.0F}, "", 40, Color::White(),
+                                     {60.0F, 18.0F}, engine::TextAnchor::kMiddleLeft));
   Fill("Hint", rect, {360.0F, 36.0F}, "Toque para entrar", 28, Color{0.75F, 0.8F, 0.88F, 1.0F},
        {60.0F, -28.0F}, engine::TextAnchor::kMiddleLeft);
   rect.gameObject().SetActive(false);
@@ -642,9 +641,8 @@ game::InGameStoreUI& BuildStore(const std::shared_ptr<const game::GameStoreScrip
       UiRect("NameBox", root, {0.5F, 1.0F}, {0.5F, 1.0F}, {0.0F, -40.0F}, {900.0F, 150.0F});
   Panel(nameBox, kPanelColour);
   Fill("Shop", nameBox, {880.0F, 40.0F}, "Loja de carros", 32, kCoinColour, {0.0F, 45.0F});
-  store.carName =
-      engine::Ref<engine::Text>(Fill("CarName", nameBox, {880.0F, 90.0F}, "", 64, Color::White(),
-                                     {0.0F, -18.0F}));
+  store.carName = engine::Ref<engine::Text>(
+      Fill("CarName", nameBox, {880.0F, 90.0F}, "", 64, Color::White(), {0.0F, -18.0F}));
   engine::Button& prev = TextButton("Prev", root, {0.0F, 0.5F}, {130.0F, 0.0F}, {150.0F, 150.0F},
                                     "<", 80, kSecondaryColour);
   engine::Button& next = TextButton("Next", root, {1.0F, 0.5F}, {-130.0F, 0.0F}, {150.0F, 150.0F},
@@ -680,8 +678,8 @@ game::InGameStoreUI& BuildStore(const std::shared_ptr<const game::GameStoreScrip
                                          {240.0F, 110.0F}, "Comprar", 40, kButtonColour);
   store.buyOption = engine::Ref<GameObject>(buy.gameObject());
   // Over the buy box: an owned car says so instead.
-  RectTransform& owned = UiRect("BoughtWarn", root, {1.0F, 0.0F}, {1.0F, 0.0F}, {-40.0F, 200.0F},
-                                {560.0F, 80.0F});
+  RectTransform& owned =
+      UiRect("BoughtWarn", root, {1.0F, 0.0F}, {1.0F, 0.0F}, {-40.0F, 200.0F}, {560.0F, 80.0F});
   Panel(owned, Color{0.2F, 0.62F, 0.32F, 0.95F});
   Fill("Text", owned, {540.0F, 80.0F}, "Este carro já é seu", 38);
   store.boughtWarn = engine::Ref<GameObject>(owned.gameObject());
@@ -746,18 +744,17 @@ void BuildTutorial(game::ScoreUI& score) {
   RectTransform& cover = Stretch("Tutorial", canvas.transform());
   Panel(cover, Color{0.0F, 0.0F, 0.0F, 0.35F}, true);
   auto& tutorial = cover.gameObject().AddComponent<game::TutorialController>();
-  RectTransform& dialog = UiRect("Dialog", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 170.0F},
-                                 {1100.0F, 260.0F});
+  RectTransform& dialog =
+      UiRect("Dialog", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 170.0F}, {1100.0F, 260.0F});
   Panel(dialog, Color{0.1F, 0.12F, 0.18F, 0.95F});
   auto& group = dialog.gameObject().AddComponent<engine::CanvasGroup>();
   group.blocksRaycasts() = false;
   tutorial.DialogPanel = engine::Ref<engine::CanvasGroup>(group);
   tutorial.description = engine::Ref<engine::Text>(
       Fill("Description", dialog, {1020.0F, 170.0F}, "", 42, Color::White(), {0.0F, 20.0F}));
-  Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28, kCoinColour,
-       {0.0F, -100.0F});
-  RectTransform& intro = UiRect("Intro", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 450.0F},
-                                {1100.0F, 120.0F});
+  Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28, kCoinColour, {0.0F, -100.0F});
+  RectTransform& intro =
+      UiRect("Intro", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 450.0F}, {1100.0F, 120.0F});
   Fill("Text", intro, {1100.0F, 120.0F}, "Bem-vindo à cidade", 80, Color::White());
   tutorial.intro = engine::Ref<GameObject>(intro.gameObject());
   tutorial.score = engine::Ref<game::ScoreUI>(score);
@@ -788,8 +785,8 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   std::vector<engine::Ref<engine::Transform>> spawns = BuildSpawnPoints(city);
 
   // The police start round the spawn point the player chose.
-  const std::size_t chosen = static_cast<std::size_t>(std::clamp(
-      game::SceneProps::spawnPoint, 0, static_cast<int>(city.spawnPoints.size()) - 1));
+  const std::size_t chosen = static_cast<std::size_t>(
+      std::clamp(game::SceneProps::spawnPoint, 0, static_cast<int>(city.spawnPoints.size()) - 1));
   const std::vector<game::PursuitAIControl*> police =
       BuildPolice(city, *factory, city.spawnPoints[chosen].position, kPoliceCount);
 
@@ -818,8 +815,8 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   RectTransform& gauge = UiRect("Speedometer", gameplay, {1.0F, 0.0F}, {1.0F, 0.0F},
                                 {-30.0F, 30.0F}, {380.0F, 120.0F});
   Panel(gauge, kPanelColour);
-  engine::Text& speedText = Fill("Speed", gauge, {350.0F, 120.0F}, "0 km/h", 64, Color::White(),
-                                 {}, engine::TextAnchor::kMiddleRight);
+  engine::Text& speedText = Fill("Speed", gauge, {350.0F, 120.0F}, "0 km/h", 64, Color::White(), {},
+                                 engine::TextAnchor::kMiddleRight);
   auto& speed = gauge.gameObject().AddComponent<SpeedLabel>();
   speed.label = engine::Ref<engine::Text>(speedText);
 

@@ -21,7 +21,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
-#include "game/navigation/BlipInteractionButton.h"
 #include "game/data/Files.h"
 #include "game/data/Save.h"
 #include "game/flow/LoadingScreen.h"
@@ -32,6 +31,7 @@
 #include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/gameplay/TutorialController.h"
+#include "game/navigation/BlipInteractionButton.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/GPS.h"
 #include "game/navigation/MinimapController.h"
@@ -116,7 +116,8 @@ TEST_F(GameplayFlowTest, MenuToCityAndBackBanksTheCoinsOfTheDrive) {
   auto* loading = engine::FindObjectOfType<game::LoadingScreen>();
   ASSERT_NE(loading, nullptr);
   loading->LoadGameplay("Gameplay");
-  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Gameplay" && Named<kit::CarController>("PlayerCar"); }, 20.0));
+  ASSERT_TRUE(StepUntil(
+      [] { return ActiveScene() == "Gameplay" && Named<kit::CarController>("PlayerCar"); }, 20.0));
 
   // The city as the scene put it together.
   auto* manager = game::TargetManager::instance();
@@ -134,9 +135,9 @@ TEST_F(GameplayFlowTest, MenuToCityAndBackBanksTheCoinsOfTheDrive) {
   const auto* gps = engine::FindObjectOfType<game::GPS>();
   ASSERT_NE(gps, nullptr);
   EXPECT_EQ(gps->points.size(), city.waypoints.size());
-  EXPECT_NEAR(engine::Vector3::Distance(player->transform().position(),
-                                        city.spawnPoints.front().position),
-              0.0F, 1.0F);
+  EXPECT_NEAR(
+      engine::Vector3::Distance(player->transform().position(), city.spawnPoints.front().position),
+      0.0F, 1.0F);
   // The first drive shows the tutorial and remembers it.
   EXPECT_NE(engine::FindObjectOfType<game::TutorialController>(), nullptr);
   EXPECT_TRUE(engine::Prefs::HasKey("TutorialSeen"));

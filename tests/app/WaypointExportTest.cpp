@@ -51,10 +51,10 @@ TEST(WaypointExport, TheRouteToolFindsARouteOverTheExportedCity) {
 
   const engine::Vector3 from = city.spawnPoints.at(0).position;
   const engine::Vector3 to = city.spawnPoints.at(1).position;
-  const testing_support::RunResult route = testing_support::RunCommand(
-      "'" CORVANTEL_ROUTE_FOR_EXPORT "' '" + file + "' --from " + Coordinates(from) + " --to " +
-          Coordinates(to),
-      false);
+  const testing_support::RunResult route =
+      testing_support::RunCommand("'" CORVANTEL_ROUTE_FOR_EXPORT "' '" + file + "' --from " +
+                                      Coordinates(from) + " --to " + Coordinates(to),
+                                  false);
   ASSERT_EQ(route.exitCode, 0) << route.output;
   std::istringstream line(route.output.substr(0, route.output.find('\n')));
   const std::vector<int> nodes{std::istream_iterator<int>(line), std::istream_iterator<int>()};
@@ -75,8 +75,9 @@ TEST(WaypointExport, TheRouteToolFindsARouteOverTheExportedCity) {
 
 TEST(WaypointExport, AnUnwritableFileFailsWithAMessage) {
   const testing_support::TempDir dir;
-  const testing_support::RunResult r = testing_support::RunCommand(
-      "'" CORVANTEL_BINARY "' --headless --export-waypoints '" + dir.str() + "/missing/dir/g.json'");
+  const testing_support::RunResult r =
+      testing_support::RunCommand("'" CORVANTEL_BINARY "' --headless --export-waypoints '" +
+                                  dir.str() + "/missing/dir/g.json'");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
 }
