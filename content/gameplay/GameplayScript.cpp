@@ -3,12 +3,14 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/navigation/BlipPoint.h"
+#include "game/store/InGameStoreUI.h"
 #include "kit/VehicleController.h"
 #include "kit/VehicleInput.h"
 
@@ -51,6 +53,11 @@ void GameplayScript::Update() {
     if (script == "store" && t > 1.0F && !done_ && shop) {
       done_ = true;
       shop->Enter(true);
+    }
+    // Past the starter car, to one with a price.
+    if (script == "store" && t > 1.6F && !browsed_) {
+      browsed_ = true;
+      if (auto* store = engine::FindObjectOfType<game::InGameStoreUI>()) store->ChooseCar(true);
     }
     car->input() = input;
     return;

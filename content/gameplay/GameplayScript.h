@@ -17,7 +17,7 @@ namespace content {
 // $CORVANTEL_GAMEPLAY_SCRIPT:
 // "drift"  accelerates for 4.5 s, then a handbrake turn at full lock for 1.2 s, then rolls on;
 // "shop"   puts the car at the car shop's gate, where its button is offered;
-// "store"  as "shop", then enters the shop after 1 s;
+// "store"  as "shop", then enters the shop after 1 s and shows its second car;
 // "map"    drives for 6.5 s (the first route is on), then opens the full map;
 // "pause"  drives for 2 s, then pauses.
 // While a script drives, the car takes its controls from here, not from the player.
@@ -39,6 +39,7 @@ class GameplayScript : public engine::Component {
   float startTime_ = 0.0F;  // real seconds
   bool placed_ = false;
   bool done_ = false;
+  bool browsed_ = false;
 };
 
 }  // namespace content

@@ -35,6 +35,7 @@
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/GPS.h"
 #include "game/navigation/MinimapController.h"
+#include "game/store/Aviso.h"
 #include "game/store/InGameStoreUI.h"
 #include "kit/CarController.h"
 #include "kit/InputModel.h"
@@ -213,9 +214,22 @@ TEST_F(GameplayFlowTest, TheCarShopAndTheGarageOpenFromTheirButtonsAndExitBack) 
             1.0F);
   EXPECT_TRUE(shopCamera->activeSelf());
   EXPECT_FALSE(hud->activeSelf());
+  // Buying the second car through the store's confirmation popup.
   store->ChooseCar(true);
   Step();
   EXPECT_EQ(store->currentIndex, 1);
+  const int coins = game::Save::coins();
+  const int price = store->database->cars.at(1).price;
+  const std::size_t owned = game::Save::cars().size();
+  store->Comprar();
+  Step(30);
+  auto* aviso = engine::FindObjectOfType<game::Aviso>();
+  ASSERT_NE(aviso, nullptr) << "the confirmation shows";
+  aviso->OK();
+  Step(30);
+  EXPECT_EQ(game::Save::coins(), coins - price);
+  ASSERT_EQ(game::Save::cars().size(), owned + 1);
+  EXPECT_EQ(game::Save::cars().back().storeIndex, 1);
 
   // The exit button is the shop's own.
   ASSERT_TRUE(shop->actionExit);
