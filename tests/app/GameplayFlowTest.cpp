@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "game/navigation/BlipInteractionButton.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/GPS.h"
+#include "game/navigation/InteractiveMap.h"
 #include "game/navigation/MinimapController.h"
 #include "game/store/Aviso.h"
 #include "game/store/InGameStoreUI.h"
@@ -255,6 +257,55 @@ TEST_F(GameplayFlowTest, TheCarShopAndTheGarageOpenFromTheirButtonsAndExitBack) 
   garage->actionExit->onClick().Invoke();
   Step();
   EXPECT_FALSE(garageScreen->activeSelf());
+  EXPECT_EQ(Errors(), "");
+}
+
+// The mouse (a finger on a phone) drags the chase camera round; on the full map it moves the map
+// and its wheel zooms; M and Esc open and close the map.
+TEST_F(GameplayFlowTest, DragTurnsTheChaseCameraAndMovesTheFullMap) {
+  engine::Prefs::SetInt("TutorialSeen", 1);  // a returning player: nothing over the drive
+  engine().LoadFirstScene("Gameplay");
+  ASSERT_TRUE(StepUntil([] { return Named<kit::CarController>("PlayerCar") != nullptr; }, 5.0));
+  auto* chase = engine::FindObjectOfType<Mavren::CarCamera>();
+  ASSERT_NE(chase, nullptr);
+  keys.SetMousePosition({640.0F, 360.0F});
+  Step();
+  keys.PressMouseButton(0);
+  Step();
+  for (int i = 1; i <= 5; ++i) {
+    keys.SetMousePosition({640.0F + 30.0F * static_cast<float>(i), 360.0F});
+    Step();
+  }
+  EXPECT_GT(std::abs(chase->dragAmount.y), 1.0F) << "a sideways drag turns the camera";
+  keys.ReleaseMouseButton(0);
+  Step();
+
+  engine::GameObject* map = Named<engine::Canvas>("FullMapCanvas");
+  ASSERT_NE(map, nullptr);
+  EXPECT_FALSE(map->activeSelf());
+  keys.TapKey(KeyCode::kM);
+  Step(2);
+  ASSERT_TRUE(map->activeSelf());
+  auto* interactive = engine::FindObjectOfType<game::InteractiveMap>();
+  ASSERT_NE(interactive, nullptr);
+  Step(60);
+  const engine::Vector3 before = interactive->pos;
+  const float scale = interactive->size.x;
+  keys.PressMouseButton(0);
+  Step();
+  for (int i = 1; i <= 5; ++i) {
+    keys.SetMousePosition({640.0F - 20.0F * static_cast<float>(i), 360.0F + 10.0F * i});
+    Step();
+  }
+  keys.ReleaseMouseButton(0);
+  EXPECT_NE(interactive->pos.x, before.x) << "the drag moves the map";
+  keys.Scroll({0.0F, 1.0F});
+  Step(2);
+  EXPECT_NE(interactive->size.x, scale) << "the wheel zooms";
+  keys.TapKey(KeyCode::kEscape);
+  Step(2);
+  EXPECT_FALSE(map->activeSelf());
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0F) << "Esc closed the map, it did not pause";
   EXPECT_EQ(Errors(), "");
 }
 
