@@ -12,6 +12,7 @@ void TouchControls::Update() {
 void TouchControls::Show() {
   shown_ = true;
   if (engine::GameObject* group = pads.Get()) group->SetActive(true);
+  if (engine::GameObject* help = keyHint.Get()) help->SetActive(false);
   for (const Lift& lift : lifts) {
     if (engine::RectTransform* rect = lift.rect.Get()) rect->SetAnchors(lift.anchor, lift.anchor);
   }

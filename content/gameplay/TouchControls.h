@@ -15,7 +15,7 @@ namespace content {
 
 // The on-screen pedals and steering marks over the player input's touch zones, shown from the
 // first touch on (a mouse and keyboard player never sees them). Showing them lifts the panels
-// that sit where the thumbs go.
+// that sit where the thumbs go and hides the keyboard's help.
 class TouchControls : public engine::Component {
  public:
   struct Lift {
@@ -24,6 +24,7 @@ class TouchControls : public engine::Component {
   };
 
   engine::Ref<engine::GameObject> pads;
+  engine::Ref<engine::GameObject> keyHint;  // the keyboard's help, hidden with the pads shown
   std::vector<Lift> lifts;
 
   bool shown() const { return shown_; }

@@ -867,6 +867,13 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   // Above the thumbs once the pads show: the left pads reach 35 % up, the right ones 55 %.
   touch.lifts.push_back({engine::Ref<RectTransform>(*minimap.frame), {0.0F, 0.37F}});
   touch.lifts.push_back({engine::Ref<RectTransform>(gauge), {1.0F, 0.57F}});
+  RectTransform& keyHint =
+      UiRect("KeyHint", gameplay, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 16.0F}, {1100.0F, 44.0F});
+  Panel(keyHint, Color{0.02F, 0.03F, 0.05F, 0.45F});
+  Fill("Text", keyHint, {1080.0F, 44.0F},
+       "WASD: dirigir   Espaço: freio de mão   M: mapa   Esc: pausa   Arrastar: olhar", 26,
+       Color{0.85F, 0.88F, 0.95F, 0.9F});
+  touch.keyHint = engine::Ref<GameObject>(keyHint.gameObject());
   manager.minimap = engine::Ref<game::MinimapController>(*minimap.controller);
   auto& setup = GameObject::Create("PlayerSetup").AddComponent<PlayerCarSetup>();
   setup.speed = engine::Ref<SpeedLabel>(speed);
