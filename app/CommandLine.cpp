@@ -6,7 +6,7 @@ namespace app {
 
 const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
-         "                 [--screenshot FILE] [--help]\n"
+         "                 [--screenshot FILE] [--export-waypoints FILE] [--help]\n"
          "                 [--room-url URL] [--room-join] [--room-add-object]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
@@ -16,7 +16,10 @@ const char* Usage() {
          "  --help             print this text\n"
          "  --room-url URL     room server WebSocket URL for the RoomTest scene\n"
          "  --room-join        press the rooms panel's join button once it shows\n"
-         "  --room-add-object  press the rooms panel's AddObject button once it shows\n";
+         "  --room-add-object  press the rooms panel's AddObject button once it shows\n"
+         "  --export-waypoints FILE\n"
+         "                     write the city's waypoint graph as JSON (what corvantel-route\n"
+         "                     reads) and exit\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -51,6 +54,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.screenshot = args[++i];
+    } else if (a == "--export-waypoints") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--export-waypoints needs a file name";
+        return std::nullopt;
+      }
+      cl.exportWaypoints = args[++i];
     } else if (a == "--scene") {
       if (!hasValue || args[i + 1].empty()) {
         error = "--scene needs a scene name";

@@ -19,6 +19,7 @@ struct CommandLine {
   bool roomJoin = false;     // press the rooms panel's join button as soon as it shows
   // Press the rooms panel's AddObject button as soon as it shows.
   bool roomAddObject = false;
+  std::string exportWaypoints;  // JSON file for the city's waypoint graph; empty: none
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

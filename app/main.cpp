@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/FramePacer.h"
 #include "content/BuildList.h"
+#include "content/gameplay/WaypointExport.h"
 #include "content/scenes/RoomTestScene.h"
 #include "engine/core/DataDirectoryLock.h"
 #include "engine/core/DebugPanels.h"
@@ -220,6 +221,16 @@ int main(int argc, char** argv) {
   }
   if (cl->help) {
     std::fputs(app::Usage(), stdout);
+    return 0;
+  }
+  if (!cl->exportWaypoints.empty()) {
+    // The city is a pure function of its seed: no engine, window or data directory needed.
+    int count = 0;
+    if (!content::ExportWaypoints(cl->exportWaypoints, error, count)) {
+      std::fprintf(stderr, "corvantel: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("corvantel: %d waypoints written to %s\n", count, cl->exportWaypoints.c_str());
     return 0;
   }
   return Run(*cl);
