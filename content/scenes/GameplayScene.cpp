@@ -13,6 +13,7 @@
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
+#include "content/gameplay/DriveHud.h"
 #include "content/gameplay/GameplayKeys.h"
 #include "content/gameplay/GameplayScript.h"
 #include "content/gameplay/MapCarArrow.h"
@@ -257,106 +258,6 @@ Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& i
   lens.output = engine::Ref<engine::Camera>(camera);
   chase.virtualCamera = engine::Ref<game::VirtualCamera>(lens);
   return chase;
-}
-
-// ---- Score, coins and pause -----------------------------------------------------------------
-
-GameObject& Badge(const std::string& name, engine::Transform& parent, Vector2 position,
-                  const std::string& text, Color color) {
-  RectTransform& rt = UiRect(name, parent, {0.5F, 0.0F}, {0.5F, 0.0F}, position, {250.0F, 54.0F});
-  Panel(rt, color);
-  Fill("Label", rt, {250.0F, 54.0F}, text, 30);
-  rt.gameObject().SetActive(false);
-  return rt.gameObject();
-}
-
-struct ScoreParts {
-  game::ScoreSystem* system = nullptr;
-  game::ScoreUI* ui = nullptr;
-  RectTransform* coins = nullptr;
-};
-
-// The live score at the top with its drift and speed badges, the result panel below it and
-// the coin counter at the top right; the score system plays its loop and tick.
-ScoreParts BuildScore(engine::Transform& top) {
-  constexpr float kScoreX = 60.0F;
-  RectTransform& live =
-      UiRect("ScorePanel", top, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -30.0F}, {560.0F, 210.0F});
-  Panel(live, kPanelColour);
-  auto& liveGroup = live.gameObject().AddComponent<engine::CanvasGroup>();
-  liveGroup.alpha() = 0.0F;
-  liveGroup.blocksRaycasts() = false;
-  Fill("Title", live, {520.0F, 40.0F}, "PONTOS", 30, kCoinColour, {0.0F, 72.0F});
-  engine::Text& figure =
-      Fill("Score", live, {520.0F, 100.0F}, "0", 92, Color::White(), {0.0F, 10.0F});
-
-  RectTransform& result =
-      UiRect("ResultPanel", top, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -270.0F}, {520.0F, 170.0F});
-  Panel(result, Color{0.95F, 0.7F, 0.15F, 0.92F});
-  auto& resultGroup = result.gameObject().AddComponent<engine::CanvasGroup>();
-  resultGroup.alpha() = 0.0F;
-  resultGroup.blocksRaycasts() = false;
-  const Color ink{0.1F, 0.08F, 0.02F, 1.0F};
-  Fill("Title", result, {500.0F, 44.0F}, "Sequência encerrada", 34, ink, {0.0F, 48.0F});
-  engine::Text& banked = Fill("Result", result, {500.0F, 90.0F}, "0", 76, ink, {0.0F, -20.0F});
-
-  RectTransform& coinsRect =
-      UiRect("Coins", top, {1.0F, 1.0F}, {1.0F, 1.0F}, {-30.0F, -30.0F}, {300.0F, 110.0F});
-  Panel(coinsRect, kPanelColour);
-  auto& coins = coinsRect.gameObject().AddComponent<game::AnimatedCoinsUI>();
-  coins.coinsTxt =
-      engine::Ref<engine::Text>(Fill("Figure", coinsRect, {280.0F, 110.0F}, "0", 56, kCoinColour));
-
-  GameObject& presenter = GameObject::Create("ScoreUI", &top);
-  auto& ui = presenter.AddComponent<game::ScoreUI>();
-  ui.scoreGroup = engine::Ref<engine::CanvasGroup>(liveGroup);
-  ui.resultGroup = engine::Ref<engine::CanvasGroup>(resultGroup);
-  ui.drift = engine::Ref<GameObject>(
-      Badge("Drift", live, {-135.0F, 14.0F}, "DERRAPAGEM", Color{0.9F, 0.4F, 0.1F, 1.0F}));
-  ui.speed = engine::Ref<GameObject>(
-      Badge("Speed", live, {135.0F, 14.0F}, "VELOCIDADE", Color{0.2F, 0.45F, 0.9F, 1.0F}));
-  ui.score = engine::Ref<engine::Text>(figure);
-  ui.crashedScore = engine::Ref<engine::Text>(banked);
-
-  GameObject& systemObject = GameObject::Create("ScoreSystem");
-  auto& audio = systemObject.AddComponent<engine::AudioSource>();
-  audio.playOnAwake = false;
-  audio.volume = 0.5F;
-  auto& system = systemObject.AddComponent<game::ScoreSystem>();
-  system.ui = engine::Ref<game::ScoreUI>(ui);
-  system.audioSource = engine::Ref<engine::AudioSource>(audio);
-  system.scoreClip = Clip("Sounds/ScoreLoop");
-  system.timeoutClip = Clip("Sounds/ScoreTimeout");
-  system.animatedCoins = engine::Ref<game::AnimatedCoinsUI>(coins);
-  return ScoreParts{&system, &ui, &coinsRect};
-}
-
-// The pause panel over the whole screen, hidden until the pause button or Esc.
-game::PauseUI& BuildPause(engine::Transform& canvas, GameObject& gameplay) {
-  RectTransform& panel = Stretch("PausePanel", canvas);
-  Panel(panel, Color{0.02F, 0.03F, 0.06F, 0.72F}, true);
-  auto& group = panel.gameObject().AddComponent<engine::CanvasGroup>();
-  Fill("Title", panel, {900.0F, 140.0F}, "Pausado", 110, Color::White(), {0.0F, 200.0F});
-  Fill("Hint", panel, {1100.0F, 60.0F}, "O jogo está parado. Esc ou Continuar para voltar.", 34,
-       Color{0.8F, 0.84F, 0.9F, 1.0F}, {0.0F, 90.0F});
-  auto& pause = panel.gameObject().AddComponent<game::PauseUI>();
-  pause.pause = engine::Ref<engine::CanvasGroup>(group);
-  pause.gameplay = engine::Ref<GameObject>(gameplay);
-  const engine::Ref<game::PauseUI> pauseRef(pause);
-  TextButton("Continue", panel, {0.5F, 0.5F}, {0.0F, -60.0F}, {460.0F, 110.0F}, "Continuar", 52,
-             Color{0.15F, 0.6F, 0.3F, 1.0F})
-      .onClick()
-      .AddListener([pauseRef] {
-        if (game::PauseUI* p = pauseRef.Get()) p->UnPause();
-      });
-  TextButton("Menu", panel, {0.5F, 0.5F}, {0.0F, -200.0F}, {460.0F, 110.0F}, "Menu", 52,
-             kSecondaryColour)
-      .onClick()
-      .AddListener([pauseRef] {
-        if (game::PauseUI* p = pauseRef.Get()) p->GoToMenu();
-      });
-  panel.gameObject().SetActive(false);
-  return pause;
 }
 
 // ---- Maps -----------------------------------------------------------------------------------
@@ -853,7 +754,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   RectTransform& top = Stretch("Top", gameplay);
   top.gameObject().AddComponent<game::AdBannerLayoutResizer>().rectTransform =
       engine::Ref<RectTransform>(top);
-  const ScoreParts score = BuildScore(top);
+  const ScorePanel score = BuildScorePanel(top, 60.0F);
 
   RectTransform& gauge = UiRect("Speedometer", gameplay, {1.0F, 0.0F}, {1.0F, 0.0F},
                                 {-30.0F, 30.0F}, {380.0F, 120.0F});
@@ -880,7 +781,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   manager.initializers.emplace_back(setup);
   manager.initializers.emplace_back(chase);
 
-  game::PauseUI& pause = BuildPause(hud.transform(), gameplay.gameObject());
+  game::PauseUI& pause = BuildPausePanel(hud.transform(), gameplay.gameObject());
   const engine::Ref<game::PauseUI> pauseRef(pause);
   TextButton("PauseButton", top, {0.0F, 1.0F}, {85.0F, -85.0F}, {110.0F, 110.0F}, "II", 56,
              kPanelColour)

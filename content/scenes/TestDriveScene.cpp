@@ -1,4 +1,5 @@
 #include "content/scenes/TestDriveScene.h"
+#include "content/gameplay/DriveHud.h"
 
 #include <array>
 #include <cstdint>
@@ -203,15 +204,6 @@ void BuildLampPosts(const Kit& kit) {
   }
 }
 
-std::shared_ptr<engine::AudioClip> Clip(const std::string& asset) {
-  const std::optional<std::filesystem::path> path = engine::Resources::Find(asset);
-  if (!path) {
-    engine::Log::Error("Missing audio asset " + asset);
-    return nullptr;
-  }
-  return engine::AudioClip::Load(*path);
-}
-
 engine::RectTransform& UiRect(const std::string& name, engine::Transform& parent, Vector2 anchor,
                               Vector2 pivot, Vector2 position, Vector2 size) {
   GameObject& object = GameObject::CreateWith<engine::RectTransform>(name, &parent);
@@ -267,101 +259,6 @@ engine::Button& TextButton(const std::string& name, engine::Transform& parent, V
   return button;
 }
 
-// An indicator badge under the live score, hidden until its condition holds.
-engine::GameObject& Badge(const std::string& name, engine::Transform& parent, Vector2 position,
-                          const std::string& text, Color color) {
-  engine::RectTransform& rt =
-      UiRect(name, parent, {0.5F, 0.0F}, {0.5F, 0.0F}, position, {250.0F, 54.0F});
-  Panel(rt, color).raycastTarget() = false;
-  Fill("Label", rt, {250.0F, 54.0F}, text, 30);
-  rt.gameObject().SetActive(false);
-  return rt.gameObject();
-}
-
-// Right of the centre line, clear of the signs panel at the top left.
-constexpr float kScoreX = 170.0F;
-
-// The live score at the top with its drift and speed badges, the result panel below
-// it, the coin counter at the top right; the score system plays its loop and tick.
-game::ScoreSystem& BuildScore(engine::Transform& hud) {
-  engine::RectTransform& live =
-      UiRect("ScorePanel", hud, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -30.0F}, {560.0F, 210.0F});
-  Panel(live, Color{0.02F, 0.03F, 0.05F, 0.6F}).raycastTarget() = false;
-  auto& liveGroup = live.gameObject().AddComponent<engine::CanvasGroup>();
-  liveGroup.alpha() = 0.0F;
-  liveGroup.blocksRaycasts() = false;
-  Fill("Title", live, {520.0F, 40.0F}, "PONTOS", 30, Color{1.0F, 0.85F, 0.25F, 1.0F},
-       {0.0F, 72.0F});
-  engine::Text& figure =
-      Fill("Score", live, {520.0F, 100.0F}, "0", 92, Color::White(), {0.0F, 10.0F});
-
-  engine::RectTransform& result =
-      UiRect("ResultPanel", hud, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -270.0F}, {520.0F, 170.0F});
-  Panel(result, Color{0.95F, 0.7F, 0.15F, 0.92F}).raycastTarget() = false;
-  auto& resultGroup = result.gameObject().AddComponent<engine::CanvasGroup>();
-  resultGroup.alpha() = 0.0F;
-  resultGroup.blocksRaycasts() = false;
-  Fill("Title", result, {500.0F, 44.0F}, "Sequência encerrada", 34, Color{0.1F, 0.08F, 0.02F, 1.0F},
-       {0.0F, 48.0F});
-  engine::Text& banked = Fill("Result", result, {500.0F, 90.0F}, "0", 76,
-                              Color{0.1F, 0.08F, 0.02F, 1.0F}, {0.0F, -20.0F});
-
-  engine::RectTransform& coinsRect =
-      UiRect("Coins", hud, {1.0F, 1.0F}, {1.0F, 1.0F}, {-30.0F, -30.0F}, {300.0F, 110.0F});
-  Panel(coinsRect, Color{0.02F, 0.03F, 0.05F, 0.55F}).raycastTarget() = false;
-  auto& coins = coinsRect.gameObject().AddComponent<game::AnimatedCoinsUI>();
-  coins.coinsTxt = engine::Ref<engine::Text>(
-      Fill("Figure", coinsRect, {280.0F, 110.0F}, "0", 56, Color{1.0F, 0.84F, 0.25F, 1.0F}));
-
-  GameObject& presenter = GameObject::Create("ScoreUI", &hud);
-  auto& ui = presenter.AddComponent<game::ScoreUI>();
-  ui.scoreGroup = engine::Ref<engine::CanvasGroup>(liveGroup);
-  ui.resultGroup = engine::Ref<engine::CanvasGroup>(resultGroup);
-  ui.drift = engine::Ref<GameObject>(
-      Badge("Drift", live, {-135.0F, 14.0F}, "DERRAPAGEM", Color{0.9F, 0.4F, 0.1F, 1.0F}));
-  ui.speed = engine::Ref<GameObject>(
-      Badge("Speed", live, {135.0F, 14.0F}, "VELOCIDADE", Color{0.2F, 0.45F, 0.9F, 1.0F}));
-  ui.score = engine::Ref<engine::Text>(figure);
-  ui.crashedScore = engine::Ref<engine::Text>(banked);
-
-  GameObject& systemObject = GameObject::Create("ScoreSystem");
-  auto& audio = systemObject.AddComponent<engine::AudioSource>();
-  audio.playOnAwake = false;
-  audio.volume = 0.5F;
-  auto& system = systemObject.AddComponent<game::ScoreSystem>();
-  system.ui = engine::Ref<game::ScoreUI>(ui);
-  system.audioSource = engine::Ref<engine::AudioSource>(audio);
-  system.scoreClip = Clip("Sounds/ScoreLoop");
-  system.timeoutClip = Clip("Sounds/ScoreTimeout");
-  system.animatedCoins = engine::Ref<game::AnimatedCoinsUI>(coins);
-  return system;
-}
-
-// The pause panel over the whole screen, hidden until the pause button or Esc.
-game::PauseUI& BuildPause(engine::Transform& canvas, GameObject& gameplay) {
-  engine::RectTransform& panel =
-      UiRect("PausePanel", canvas, {0.5F, 0.5F}, {0.5F, 0.5F}, {0.0F, 0.0F}, {0.0F, 0.0F});
-  panel.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
-  Panel(panel, Color{0.02F, 0.03F, 0.06F, 0.72F});
-  auto& group = panel.gameObject().AddComponent<engine::CanvasGroup>();
-  Fill("Title", panel, {900.0F, 140.0F}, "Pausado", 110, Color::White(), {0.0F, 200.0F});
-  Fill("Hint", panel, {1100.0F, 60.0F}, "O jogo está parado. Esc ou Continuar para voltar.", 34,
-       Color{0.8F, 0.84F, 0.9F, 1.0F}, {0.0F, 90.0F});
-  auto& pause = panel.gameObject().AddComponent<game::PauseUI>();
-  pause.pause = engine::Ref<engine::CanvasGroup>(group);
-  pause.gameplay = engine::Ref<GameObject>(gameplay);
-  TextButton("Continue", panel, {0.5F, 0.5F}, {0.0F, -60.0F}, {460.0F, 110.0F}, "Continuar", 52,
-             Color{0.15F, 0.6F, 0.3F, 1.0F})
-      .onClick()
-      .AddListener([&pause] { pause.UnPause(); });
-  TextButton("Menu", panel, {0.5F, 0.5F}, {0.0F, -200.0F}, {460.0F, 110.0F}, "Menu", 52,
-             Color{0.22F, 0.3F, 0.45F, 1.0F})
-      .onClick()
-      .AddListener([&pause] { pause.GoToMenu(); });
-  panel.gameObject().SetActive(false);
-  return pause;
-}
-
 struct Hud {
   SpeedLabel* speed = nullptr;
   game::CustomMobileDrag* drag = nullptr;
@@ -400,7 +297,7 @@ Hud BuildHud(kit::VehicleController& car) {
   Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F}, "WASD / setas: dirigir   Espaço: freio de mão",
         26, engine::TextAnchor::kMiddleLeft);
   Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F},
-        "R: reposicionar   1-6: trocar de carro   F2: tempos   F11: tela cheia", 26,
+        "R: desvirar   1-6: carros   F2: tempos   F11: tela cheia", 26,
         engine::TextAnchor::kMiddleLeft);
   Label("Keys3", help, {0.0F, -72.0F}, {712.0F, 34.0F}, "Esc: pausa   Arrastar: olhar ao redor", 26,
         engine::TextAnchor::kMiddleLeft);
@@ -416,8 +313,8 @@ Hud BuildHud(kit::VehicleController& car) {
   updater.label = engine::Ref<engine::Text>(speed);
   hud.speed = &updater;
 
-  BuildScore(gameplay);
-  hud.pause = &BuildPause(canvas, gameplay.gameObject());
+  BuildScorePanel(gameplay, 170.0F);  // right of the centre, clear of the signs panel
+  hud.pause = &BuildPausePanel(canvas, gameplay.gameObject());
   engine::Button& pauseButton =
       TextButton("PauseButton", gameplay, {1.0F, 1.0F}, {-405.0F, -85.0F}, {110.0F, 110.0F}, "II",
                  56, Color{0.02F, 0.03F, 0.05F, 0.55F});
