@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Objects.h"
 #include "engine/core/math/Color.h"
 #include "engine/ui/Canvas.h"
@@ -23,10 +24,14 @@ DesktopBannerView::DesktopBannerView(std::string unit, AdPosition position,
 void DesktopBannerView::Load(const AdRequest& /*request*/) {
   const std::shared_ptr<TimerThread> timer = timer_.lock();
   if (!timer) return;
-  // The loaded event comes from the timer's thread, as a phone SDK's would; onLoaded is copied
-  // now so the view itself is never touched off the main thread.
-  timer->After(loadDelaySeconds_, [loaded = onLoaded] {
-    if (loaded) loaded();
+  // The load finishes on the timer's thread, as a phone SDK's does, and the loaded event is then
+  // raised on the main thread with the handler set by then: callers subscribe after Load, as
+  // they do with a real SDK, and the view itself is never touched off the main thread.
+  timer->After(loadDelaySeconds_, [view = weak_from_this()] {
+    engine::MainThread::Post([view] {
+      const std::shared_ptr<DesktopBannerView> banner = view.lock();
+      if (banner && !banner->destroyed_ && banner->onLoaded) banner->onLoaded();
+    });
   });
 }
 

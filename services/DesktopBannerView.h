@@ -13,7 +13,10 @@ namespace services {
 class TimerThread;
 
 // A stand-in banner: a strip across the top (or bottom) of the screen, shown on the main thread.
-class DesktopBannerView final : public BannerView {
+// Made by std::make_shared (the desktop ad network does), so a pending load can tell whether the
+// view is still there.
+class DesktopBannerView final : public BannerView,
+                                public std::enable_shared_from_this<DesktopBannerView> {
  public:
   static constexpr const char* kText = "Publicidade de teste";
   static constexpr float kHeight = 70.0F;  // reference pixels, the room panels leave for it

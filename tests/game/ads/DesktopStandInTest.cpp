@@ -98,6 +98,17 @@ TEST_F(DesktopStandInTest, RewardedOverlayCountsDownPaysOnceAndReportsItsClose) 
   EXPECT_EQ(engine::FindObjectOfType<services::DesktopAdOverlay>(), nullptr);
 }
 
+// The banner wrapper subscribes to the loaded event after it calls Load, as with a phone SDK.
+TEST_F(DesktopStandInTest, BannerLoadedEventReachesAHandlerSetAfterLoad) {
+  services::DesktopAdNetwork network(Quick(0.0));
+  const std::shared_ptr<services::BannerView> banner =
+      network.CreateBanner("unit", services::AdSize::SmartBanner(), services::AdPosition::Top);
+  banner->Load(services::AdRequest{});
+  bool loaded = false;
+  banner->onLoaded = [&loaded] { loaded = engine::MainThread::IsMainThread(); };
+  EXPECT_TRUE(DrainUntil([&] { return loaded; })) << "raised on the main thread";
+}
+
 TEST_F(DesktopStandInTest, WindowFocusIsTheAppState) {
   services::DesktopAdNetwork network(Quick(0.0));
   std::vector<services::AppState> states;
