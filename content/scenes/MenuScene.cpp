@@ -19,6 +19,7 @@
 #include "content/menu/DrivePanel.h"
 #include "content/menu/MenuWidgets.h"
 #include "content/menu/SpawnChoices.h"
+#include "content/menu/WalletLog.h"
 #include "content/meshes/Primitives.h"
 #include "content/scenes/CityScene.h"
 #include "content/scenes/LanguageTestScene.h"
@@ -282,7 +283,6 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
   rewards.sfx = claimClip;
   const engine::Ref<game::DailyRewards> popupRef(rewards);
   claim.onClick().AddListener([popupRef] { popupRef->Redeem(); });
-  close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
 
   // Above the reward-ad button on the right: the login area holds the bottom-left corner, and
   // the badge's pulse grows it to 1.6 times its size.
@@ -294,6 +294,15 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
   badge.counter = engine::Ref<engine::Text>(
       Label("Counter", badgeButton.transform(), {0.0F, 0.0F}, {310.0F, 86.0F}, 32, ""));
   badgeButton.onClick().AddListener([popupRef] { popupRef->Show(); });
+  // The badge reads the next claim's time when it is shown: shown afresh as the popup closes,
+  // it counts down to a claim just made instead of still inviting one.
+  const engine::Ref<engine::GameObject> badgeRef(badgeButton.gameObject());
+  close.onClick().AddListener([popupRef, badgeRef] {
+    popupRef->Dismis();
+    badgeRef->SetActive(false);
+    badgeRef->transform().SetLocalScale(engine::Vector3::One());  // the pulse starts afresh
+    badgeRef->SetActive(true);
+  });
 }
 
 // The redeem-code panel, opened from the home panel.
@@ -382,8 +391,8 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
                              engine::TextAnchor::kMiddleLeft);
   game::CustomButton& profileButton = MenuButton("ProfileButton", account, {10.0F, -45.0F},
                                                  {200.0F, 70.0F}, "Perfil", kSecondaryButton, 32);
-  game::CustomButton& social = MenuButton("SocialLogin", account, {200.0F, -45.0F},
-                                          {160.0F, 70.0F}, "Entrar", kButtonColor, 32);
+  game::CustomButton& social = MenuButton("SocialLogin", account, {200.0F, -45.0F}, {160.0F, 70.0F},
+                                          "Entrar", kButtonColor, 32);
   social.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
 
   // The profile popup: the name and id of the login, refreshed each time it is shown.
@@ -395,13 +404,13 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
   engine::RectTransform& bigAvatar = Rect("Avatar", box, {-330.0F, 40.0F}, {200.0F, 200.0F});
   engine::Image& profileAvatar = Panel(bigAvatar, Color{0.3F, 0.36F, 0.5F, 1.0F});
   profileAvatar.raycastTarget() = false;
-  engine::Text& profileName = Label("Name", box, {120.0F, 90.0F}, {640.0F, 70.0F}, 46, "",
-                                    engine::TextAnchor::kMiddleLeft);
+  engine::Text& profileName =
+      Label("Name", box, {120.0F, 90.0F}, {640.0F, 70.0F}, 46, "", engine::TextAnchor::kMiddleLeft);
   Label("IdCaption", box, {120.0F, 30.0F}, {640.0F, 40.0F}, 28, "Identificador",
         engine::TextAnchor::kMiddleLeft)
       .color() = Color{0.7F, 0.75F, 0.85F, 1.0F};
-  engine::Text& profileId = Label("Id", box, {120.0F, -15.0F}, {640.0F, 50.0F}, 26, "",
-                                  engine::TextAnchor::kMiddleLeft);
+  engine::Text& profileId =
+      Label("Id", box, {120.0F, -15.0F}, {640.0F, 50.0F}, 26, "", engine::TextAnchor::kMiddleLeft);
   profileId.color() = Color{0.85F, 0.88F, 0.95F, 1.0F};
   auto& profile = profileRect.gameObject().AddComponent<game::Profile>();
   profile.name = engine::Ref<engine::Text>(profileName);
@@ -413,8 +422,8 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
   game::CustomButton& policies = MenuButton("Policies", box, {0.0F, -200.0F}, {320.0F, 100.0F},
                                             "Políticas", kSecondaryButton, 34);
   policies.onClick().AddListener([faceRef] { faceRef->PoliciesLink(); });
-  game::CustomButton& close = MenuButton("Close", box, {340.0F, -200.0F}, {320.0F, 100.0F},
-                                         "Fechar", kSecondaryButton, 34);
+  game::CustomButton& close =
+      MenuButton("Close", box, {340.0F, -200.0F}, {320.0F, 100.0F}, "Fechar", kSecondaryButton, 34);
   const engine::Ref<game::PopupAnimations> popupRef(popup);
   close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
   profileButton.onClick().AddListener([popupRef] { popupRef->Show(); });
@@ -754,7 +763,10 @@ void BuildLanguagePopup(engine::Transform& canvas, game::CustomButton& opener) {
 void BuildMenuScene(engine::Scene& /*scene*/) {
   engine::GameObject::Create("Menu");
   // Loads the player's files, or writes the first-run ones, in the scene's creation step.
-  engine::GameObject::Create("Save").AddComponent<game::Save>();
+  engine::GameObject::Create("Save")
+      .AddComponent<game::Save>()
+      .gameObject()
+      .AddComponent<menu::WalletLog>();
   engine::GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
 
   const std::shared_ptr<engine::AudioClip> click = Clip("Sounds/Click");

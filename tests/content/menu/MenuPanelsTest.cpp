@@ -154,10 +154,9 @@ class MenuPanelsTest : public testing_support::EngineTest {
   }
   std::array<int, 3> PixelAt(int x, int yUp) const {
     const int y = height - 1 - std::clamp(yUp, 0, height - 1);
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-         static_cast<std::size_t>(std::clamp(x, 0, width - 1))) *
-        4;
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(std::clamp(x, 0, width - 1))) *
+                          4;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
   // The frame is a picture, not one flat colour.
@@ -192,7 +191,8 @@ class MenuPanelsTest : public testing_support::EngineTest {
                                      static_cast<int>(face.b * 255.0F)};
     // The inner edge of the button, clear of its label: the face colour.
     const std::array<int, 3> edge = PixelAt(x0 + 3, (y0 + y1) / 2);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(edge[c], want[c], 40) << "channel " << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(edge[c], want[c], 40) << "channel " << c;
     int light = 0;
     for (int y = y0 + 2; y < y1 - 2; ++y) {
       for (int x = x0 + 2; x < x1 - 2; ++x) {
@@ -225,16 +225,22 @@ TEST_F(MenuPanelsTest, EveryPanelOfTheHomeOpensOnScreenWithoutAnError) {
     const char* close;
   };
   const std::vector<Case> cases = {
-      {"Home/RewardsBadge", "rewards.png", {"DailyRewards/Foreground/Claim",
-                                            "DailyRewards/Foreground/Close"},
+      {"Home/RewardsBadge",
+       "rewards.png",
+       {"DailyRewards/Foreground/Claim", "DailyRewards/Foreground/Close"},
        "DailyRewards/Foreground/Close"},
-      {"Home/RedeemCodeButton", "code.png", {"RedeemCode/Box/Redeem", "RedeemCode/Box/Close"},
+      {"Home/RedeemCodeButton",
+       "code.png",
+       {"RedeemCode/Box/Redeem", "RedeemCode/Box/Close"},
        "RedeemCode/Box/Close"},
-      {"Home/ProfileButton", "profile.png", {"ProfilePanel/Foreground/Policies",
-                                             "ProfilePanel/Foreground/Close"},
+      {"Home/ProfileButton",
+       "profile.png",
+       {"ProfilePanel/Foreground/Policies", "ProfilePanel/Foreground/Close"},
        "ProfilePanel/Foreground/Close"},
-      {"Home/Play", "drive.png", {"DrivePanel/Foreground/Place0", "DrivePanel/Foreground/Place2",
-                                  "DrivePanel/Foreground/Drive"},
+      {"Home/Play",
+       "drive.png",
+       {"DrivePanel/Foreground/Place0", "DrivePanel/Foreground/Place2",
+        "DrivePanel/Foreground/Drive"},
        "DrivePanel/Foreground/Back"},
   };
   for (const Case& c : cases) {
@@ -243,7 +249,8 @@ TEST_F(MenuPanelsTest, EveryPanelOfTheHomeOpensOnScreenWithoutAnError) {
     StepSeconds(1.0);
     Draw(c.picture);
     ExpectNotBlank();
-    for (const std::string& button : c.shown) ExpectButtonOnScreen(button);
+    for (const std::string& button : c.shown)
+      ExpectButtonOnScreen(button);
     Press(c.close);
     StepSeconds(1.0);
   }
@@ -264,7 +271,8 @@ TEST_F(MenuPanelsTest, EveryPanelOfTheHomeOpensOnScreenWithoutAnError) {
 TEST_F(MenuPanelsTest, TheProfileShowsTheGuestAndTheLanguagePanelLooksWordsUp) {
   Press("Home/ProfileButton");
   StepSeconds(1.0);
-  const std::string name = Find("ProfilePanel/Foreground/Name")->GetComponent<engine::Text>()->text();
+  const std::string name =
+      Find("ProfilePanel/Foreground/Name")->GetComponent<engine::Text>()->text();
   EXPECT_EQ(name.rfind("Visitante_", 0), 0U) << name;
   EXPECT_EQ(name, Find("Home/Account/Name")->GetComponent<engine::Text>()->text());
   EXPECT_FALSE(Find("ProfilePanel/Foreground/Id")->GetComponent<engine::Text>()->text().empty());
