@@ -18,6 +18,7 @@
 #include "content/city/CityLayout.h"
 #include "content/menu/DrivePanel.h"
 #include "content/menu/MenuWidgets.h"
+#include "content/menu/SelectedCarLabel.h"
 #include "content/menu/SpawnChoices.h"
 #include "content/menu/WalletLog.h"
 #include "content/meshes/Primitives.h"
@@ -230,6 +231,7 @@ Popups BuildPopups(engine::Transform& canvas,
   unlock.flare = engine::Ref<engine::Transform>(flare);
   engine::RectTransform& icon = Rect("Icon", stage, {0.0F, 60.0F}, {384.0F, 192.0F});
   unlock.icon = engine::Ref<engine::Image>(Panel(icon, Color::White()));
+  Label("Title", stage, {0.0F, 255.0F}, {640.0F, 80.0F}, 52, "Novo carro!").color() = kCoinColor;
   unlock.unlockClip = unlockClip;
   game::CustomButton& close = MenuButton("Close", stage, {0.0F, -240.0F}, {300.0F, 100.0F}, "OK");
   const engine::Ref<game::UnlockPanel> unlockRef(unlock);
@@ -665,6 +667,12 @@ StoreScreen BuildStore(engine::Transform& canvas,
   game::CustomButton& select = MenuButton("Selecionar", bought, {0.0F, 0.0F}, {520.0F, 120.0F},
                                           "Selecionar", Color{0.2F, 0.62F, 0.32F, 1.0F}, 44);
   store.boughtOption = engine::Ref<engine::GameObject>(bought.gameObject());
+  auto& selectedLabel = select.gameObject().AddComponent<menu::SelectedCarLabel>();
+  selectedLabel.store = engine::Ref<game::StoreUI>(store);
+  if (engine::Transform* label = select.transform().Find("Label")) {
+    selectedLabel.label =
+        engine::Ref<engine::Text>(*label->gameObject().GetComponent<engine::Text>());
+  }
 
   screen.back = &MenuButton("Back", root, {-740.0F, 330.0F}, {300.0F, 100.0F}, "Voltar",
                             kSecondaryButton, 40);
