@@ -532,6 +532,9 @@ std::shared_ptr<const game::GameStoreScriptable> MenuCatalog(
 // the sun, and the camera on the opening shot's director, which looks at one stand at a time.
 constexpr engine::Vector3 kStorePivot{0.0F, 0.9F, 0.0F};
 constexpr engine::Vector3 kGaragePivot{40.0F, 0.9F, 0.0F};
+// The paint shop's panel holds the right half: the camera looks past the stand so the car shows
+// on the left.
+constexpr engine::Vector3 kPaintPivot{2.2F, 0.9F, 0.0F};
 constexpr float kStandHeading = 145.0F;  // degrees: a three-quarter view of the car's front
 
 engine::Transform& Turntable(const std::string& name, engine::Vector3 at,
@@ -993,7 +996,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
       canvas, homeRect, animations,
       [backdropRef, directorRef, storeRef, standRef] {
         backdropRef->SetActive(false);
-        directorRef->SetPosition(kStorePivot);
+        directorRef->SetPosition(kPaintPivot);
         storeRef->OnQuit();
         if (game::CustomCarController* car = storeRef->currentCar.Get()) {
           if (game::TargetManager* targets = game::TargetManager::instance()) {
