@@ -7,12 +7,16 @@ namespace app {
 const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
          "                 [--screenshot FILE] [--help]\n"
+         "                 [--room-url URL] [--room-join] [--room-add-object]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
          "  --realtime         headless: follow the wall clock at 60 frames per second\n"
          "  --screenshot FILE  write the view as a PNG after the run's frames (headless too)\n"
-         "  --help             print this text\n";
+         "  --help             print this text\n"
+         "  --room-url URL     room server WebSocket URL for the RoomTest scene\n"
+         "  --room-join        press the rooms panel's join button once it shows\n"
+         "  --room-add-object  press the rooms panel's AddObject button once it shows\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -53,6 +57,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.scene = args[++i];
+    } else if (a == "--room-url") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--room-url needs a URL";
+        return std::nullopt;
+      }
+      cl.roomUrl = args[++i];
+    } else if (a == "--room-join") {
+      cl.roomJoin = true;
+    } else if (a == "--room-add-object") {
+      cl.roomAddObject = true;
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -15,6 +15,10 @@ struct CommandLine {
   bool framesGiven = false;  // --frames was given: a windowed run also ends after them
   std::string scene;         // empty: the first scene of the build list
   std::string screenshot;    // PNG written after the run's frames; empty: none
+  std::string roomUrl;       // room server URL for the RoomTest scene; empty: the setting
+  bool roomJoin = false;     // press the rooms panel's join button as soon as it shows
+  // Press the rooms panel's AddObject button as soon as it shows.
+  bool roomAddObject = false;
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.
