@@ -18,6 +18,7 @@
 #include "content/city/CityLayout.h"
 #include "content/menu/DrivePanel.h"
 #include "content/menu/MenuWidgets.h"
+#include "content/menu/RoomsPanel.h"
 #include "content/menu/SelectedCarLabel.h"
 #include "content/menu/SpawnChoices.h"
 #include "content/menu/WalletLog.h"
@@ -104,6 +105,7 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
+using menu::BuildRoomsPanel;
 using menu::kButtonColor;
 using menu::kCoinColor;
 using menu::kPanelColor;
@@ -970,6 +972,9 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
                                                {420.0F, 110.0F}, "Loja", kButtonColor, 44);
   game::CustomButton& garageButton = MenuButton("GarageButton", homeRect, {700.0F, 40.0F},
                                                 {420.0F, 110.0F}, "Garagem", kSecondaryButton, 44);
+  game::CustomButton& roomsButton = MenuButton("RoomsButton", homeRect, {700.0F, -90.0F},
+                                               {420.0F, 100.0F}, "Salas", kSecondaryButton, 40);
+  BuildRoomsPanel(canvas, roomsButton);
   // The store and garage screens show the showroom: the home's backdrop steps aside and the
   // camera turns to the screen's stand.
   const engine::Ref<engine::GameObject> backdropRef(backdrop.gameObject());
