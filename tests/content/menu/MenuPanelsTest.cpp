@@ -163,7 +163,7 @@ class MenuPanelsTest : public testing_support::EngineTest {
   // The frame is a picture, not one flat colour.
   void ExpectNotBlank() const {
     std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4 * 97) {
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += std::size_t{4} * 97) {
       colours.insert(static_cast<std::uint32_t>(pixels[i]) << 16 |
                      static_cast<std::uint32_t>(pixels[i + 1]) << 8 | pixels[i + 2]);
     }
