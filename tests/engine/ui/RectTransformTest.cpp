@@ -105,7 +105,8 @@ TEST_F(RectTransformTest, ScreenPointToLocalHonoursPivotScaleAndRotation) {
   card.SetLocalRotation(engine::Quaternion::Identity());
   card.SetLocalScale({0.5F, 0.5F, 0.0F});
   ExpectNear(*card.ScreenPointToLocal(pivotOnScreen + Vector2{40, 20}), {120, 60}, "flat card");
-  engine::RectTransform& inner = engine::RectTransform::CreateChild("inner", card, {0, 0}, {10, 10});
+  engine::RectTransform& inner =
+      engine::RectTransform::CreateChild("inner", card, {0, 0}, {10, 10});
   inner.SetLocalScale({2, 2, 1});
   // Its origin is the card's middle, (150, 75) in the card.
   ExpectNear(*inner.ScreenPointToLocal(pivotOnScreen + Vector2{40, 20}), {-15, -7.5F},
