@@ -6,12 +6,14 @@ namespace app {
 
 const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
-         "                 [--screenshot FILE] [--help]\n"
+         "                 [--screenshot FILE] [--demo [--seed N]] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
          "  --realtime         headless: follow the wall clock at 60 frames per second\n"
          "  --screenshot FILE  write the view as a PNG after the run's frames (headless too)\n"
+         "  --demo             play a new player's first session headless and print a summary\n"
+         "  --seed N           the demo's random seed (default 12345)\n"
          "  --help             print this text\n";
 }
 
@@ -53,10 +55,29 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.scene = args[++i];
+    } else if (a == "--demo") {
+      cl.demo = true;
+    } else if (a == "--seed") {
+      if (!hasValue) {
+        error = "--seed needs a number";
+        return std::nullopt;
+      }
+      const std::string& v = args[++i];
+      int seed = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (ec != std::errc() || end != v.data() + v.size()) {
+        error = "--seed needs a whole number, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.seed = seed;
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (cl.demo && (!cl.scene.empty() || !cl.screenshot.empty())) {
+    error = "--demo plays its own session; it takes no --scene or --screenshot";
+    return std::nullopt;
   }
   return cl;
 }

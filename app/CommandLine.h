@@ -15,6 +15,8 @@ struct CommandLine {
   bool framesGiven = false;  // --frames was given: a windowed run also ends after them
   std::string scene;         // empty: the first scene of the build list
   std::string screenshot;    // PNG written after the run's frames; empty: none
+  bool demo = false;         // play the scripted first session and print its summary
+  int seed = 12345;          // the demo's random seed
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

@@ -1,0 +1,258 @@
+#include "app/DemoDrive.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Demo.h"
+#include "app/UiDriver.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/ui/Button.h"
+#include "game/data/Save.h"
+#include "game/gameplay/PauseUI.h"
+#include "game/gameplay/PursuitAIControl.h"
+#include "game/gameplay/ScoreSystem.h"
+#include "game/gameplay/TargetManager.h"
+#include "game/navigation/BlipInteractionButton.h"
+#include "game/navigation/BlipPoint.h"
+#include "game/navigation/BlipsBehaviour.h"
+#include "game/navigation/GPS.h"
+#include "game/store/InGameStoreUI.h"
+#include "kit/VehicleController.h"
+
+namespace app {
+
+namespace {
+
+using engine::KeyCode;
+using engine::Vector3;
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr float kRadToDeg = 57.2957795F;
+constexpr float kBankablePoints = 100.0F;  // a run above this is paid in coins
+
+kit::VehicleController* PlayerCar() {
+  game::TargetManager* targets = game::TargetManager::instance();
+  return targets == nullptr ? nullptr : targets->target.Get();
+}
+
+// A driver's hands on the keyboard: follows a path of points with W/S and A/D, flat out on the
+// straights (speeding scores), a pull of the handbrake into sharp corners (drifting scores),
+// and backing out when stuck against something.
+class KeyboardPilot {
+ public:
+  void Drive(kit::VehicleController& car, const std::vector<Vector3>& path, Vector3 goal) {
+    engine::ScriptedInputBackend& keys = engine::Input::Script();
+    const Vector3 at = car.transform().position();
+    const Vector3 aim = AimPoint(at, path, goal);
+    Vector3 to = aim - at;
+    to.y = 0.0F;
+    Vector3 forward = car.transform().forward();
+    forward.y = 0.0F;
+    const float angle = SignedAngle(forward, to);
+    const float speed = car.speedPerHour();
+
+    if (reversing_ > 0.0) {
+      reversing_ -= kFrameSeconds;
+      Hold(keys, KeyCode::kW, false);
+      Hold(keys, KeyCode::kS, true);
+      Hold(keys, KeyCode::kSpace, false);
+      // Backing out turns the nose towards the aim.
+      Hold(keys, KeyCode::kA, angle > 0.0F);
+      Hold(keys, KeyCode::kD, angle < 0.0F);
+      return;
+    }
+    stuck_ = speed < 3.0F ? stuck_ + kFrameSeconds : 0.0;
+    if (stuck_ > 2.5) {
+      stuck_ = 0.0;
+      reversing_ = 1.6;
+      return;
+    }
+
+    const float sharp = std::abs(angle);
+    const float wanted = sharp > 50.0F ? 35.0F : sharp > 20.0F ? 60.0F : 125.0F;
+    const bool drift = sharp > 28.0F && speed > 45.0F;
+    Hold(keys, KeyCode::kW, speed < wanted);
+    Hold(keys, KeyCode::kS, speed > wanted + 25.0F);
+    Hold(keys, KeyCode::kSpace, drift);
+    Hold(keys, KeyCode::kD, angle > 4.0F);
+    Hold(keys, KeyCode::kA, angle < -4.0F);
+  }
+
+  static void Release() {
+    engine::ScriptedInputBackend& keys = engine::Input::Script();
+    for (const KeyCode key : {KeyCode::kW, KeyCode::kS, KeyCode::kA, KeyCode::kD, KeyCode::kSpace})
+      keys.ReleaseKey(key);
+  }
+
+ private:
+  static void Hold(engine::ScriptedInputBackend& keys, KeyCode key, bool down) {
+    if (down == engine::Input::GetKey(key)) return;
+    if (down) {
+      keys.PressKey(key);
+    } else {
+      keys.ReleaseKey(key);
+    }
+  }
+
+  // Degrees from `from` to `to` about the up axis, positive to the right.
+  static float SignedAngle(Vector3 from, Vector3 to) {
+    const float cross = from.z * to.x - from.x * to.z;
+    const float dot = from.x * to.x + from.z * to.z;
+    return std::atan2(cross, dot) * kRadToDeg;
+  }
+
+  // The first path point some way ahead of the car, past the ones it has reached.
+  static Vector3 AimPoint(Vector3 at, const std::vector<Vector3>& path, Vector3 goal) {
+    if (path.empty()) return goal;
+    std::size_t nearest = 0;
+    float best = 1e30F;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const float d = (path[i] - at).sqrMagnitude();
+      if (d < best) {
+        best = d;
+        nearest = i;
+      }
+    }
+    for (std::size_t i = nearest; i < path.size(); ++i) {
+      if (Vector3::Distance(path[i], at) > 14.0F) return path[i];
+    }
+    return goal;
+  }
+
+  double stuck_ = 0.0;
+  double reversing_ = 0.0;
+};
+
+// Counts score runs as they are banked: a run above the payable points that ends.
+class ScoreWatch {
+ public:
+  void Look(DemoReport& report) {
+    game::ScoreSystem* score = game::ScoreSystem::instance();
+    if (score == nullptr) return;
+    const float now = score->score();
+    if (now < last_ && last_ > kBankablePoints) ++report.scoreRunsBanked;
+    last_ = now;
+  }
+
+ private:
+  float last_ = 0.0F;
+};
+
+std::string Rounded(const char* what, Vector3 p) {
+  // Decimetres: far coarser than any build's rounding of the same arithmetic.
+  char text[96];
+  std::snprintf(text, sizeof text, "%s %.1f %.1f %.1f", what, std::round(p.x * 10.0F) / 10.0F,
+                std::round(p.y * 10.0F) / 10.0F, std::round(p.z * 10.0F) / 10.0F);
+  return text;
+}
+
+}  // namespace
+
+void DemoDrive::Run() {
+  if (!ui_.WaitFor([] { return PlayerCar() != nullptr; }, 10.0)) {
+    throw DemoError("the city gave the player no car");
+  }
+  const std::vector<game::PursuitAIControl*> police =
+      engine::FindObjectsOfType<game::PursuitAIControl>();
+  report_.policeTotal = static_cast<int>(police.size());
+  std::set<const game::PursuitAIControl*> noticed;
+  ScoreWatch scores;
+  const int coinsAtStart = game::Save::coins();
+  const auto look = [&] {
+    scores.Look(report_);
+    for (game::PursuitAIControl* cop : police) {
+      if (cop->InPursuit) noticed.insert(cop);
+    }
+  };
+
+  // The GPS comes on a few seconds after the car is in the city.
+  game::GPS* gps = engine::FindObjectOfType<game::GPS>();
+  if (gps == nullptr) throw DemoError("the city has no GPS");
+  if (!ui_.WaitFor([gps] { return gps->gpsAtivado; }, 10.0)) {
+    throw DemoError("the GPS never turned on");
+  }
+  engine::Transform* destination = gps->destinoT.Get();
+  const Vector3 goal = destination != nullptr ? destination->position() : Vector3::Zero();
+
+  KeyboardPilot pilot;
+  const double start = engine::Time::timeAsDouble();
+  const int frames = static_cast<int>(kMaxDriveSeconds / kFrameSeconds);
+  for (int i = 0; i < frames && !report_.gpsArrived; ++i) {
+    kit::VehicleController* car = PlayerCar();
+    if (car == nullptr) throw DemoError("the player's car went away");
+    pilot.Drive(*car, gps->route, goal);
+    ui_.Frames(1);
+    look();
+    if (!gps->gpsAtivado) {
+      report_.gpsArrived = true;
+      report_.gpsArrivalSeconds = engine::Time::timeAsDouble() - start;
+    }
+  }
+  if (!report_.gpsArrived) throw DemoError("the GPS destination was not reached in time");
+
+  // On to the car shop: its blip on the map routes the GPS there.
+  game::BlipsBehaviour* blips = game::BlipsBehaviour::instance();
+  game::BlipPoint* shop = blips == nullptr ? nullptr : blips->carShopBlip.Get();
+  if (shop == nullptr) throw DemoError("the city has no car shop");
+  kit::VehicleController* car = PlayerCar();
+  gps->LigarGPS(engine::Ref<engine::GameObject>(car->gameObject()),
+                engine::Ref<engine::GameObject>(shop->gameObject()));
+  const Vector3 shopAt = shop->transform().position();
+  const int shopFrames = static_cast<int>(kMaxShopSeconds / kFrameSeconds);
+  for (int i = 0; i < shopFrames && !shop->collided; ++i) {
+    pilot.Drive(*PlayerCar(), gps->route, shopAt);
+    ui_.Frames(1);
+    look();
+  }
+  KeyboardPilot::Release();
+  if (!shop->collided) throw DemoError("the car shop's lot was not reached in time");
+  ui_.Seconds(1.0);  // the car rolls to a stop
+  look();
+  game::BlipInteractionButton* enter = shop->actionEnter.Get();
+  if (enter == nullptr || enter->button.Get() == nullptr) {
+    throw DemoError("the car shop offers no way in");
+  }
+  ui_.ClickObject("the car shop's blip button", enter->button->gameObject());
+  ui_.Seconds(1.0);
+  auto* store = engine::FindObjectOfType<game::InGameStoreUI>();
+  report_.carShopEntered = store != nullptr;
+  if (!report_.carShopEntered) throw DemoError("the blip button did not open the car shop");
+  ui_.ClickObject("the car shop's next button", store->nextBtn->gameObject());
+  ui_.Seconds(0.5);
+  if (engine::Button* exit = shop->actionExit.Get()) {
+    ui_.ClickObject("the car shop's exit", exit->gameObject());
+    ui_.Seconds(1.0);
+  }
+  if (UiDriver::Find("AdOverlay") != nullptr) {
+    ui_.Click("AdOverlay/Cover/Close");
+    ui_.Seconds(0.3);
+  }
+
+  // Let the last score run end and be paid before leaving.
+  ui_.Seconds(game::ScoreSystem::kTimeoutSeconds + 3.0);
+  look();
+  report_.policeNoticed = static_cast<int>(noticed.size());
+  report_.scoreCoins = game::Save::coins() - coinsAtStart;
+  report_.positions.push_back(Rounded("player", PlayerCar()->transform().position()));
+  for (const game::PursuitAIControl* cop : police) {
+    report_.positions.push_back(Rounded("police", cop->transform().position()));
+  }
+
+  auto* pause = engine::FindObjectOfType<game::PauseUI>(true);
+  if (pause == nullptr) throw DemoError("the city has no pause screen");
+  ui_.Click(kPauseButton);
+  ui_.Seconds(1.5);
+  ui_.Click(kPauseMenuButton);
+}
+
+}  // namespace app

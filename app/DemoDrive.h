@@ -1,0 +1,29 @@
+#pragma once
+
+namespace app {
+
+struct DemoReport;
+class UiDriver;
+
+// The drive half of the demo, in the city after the loading screen: the car is driven with
+// the keyboard of the scripted input backend along the GPS route, speeding on the straights and
+// drifting through the corners while the police look on; after the GPS arrival it goes to the
+// car shop, enters it by its blip button and leaves again, and returns to the menu through the
+// pause screen.
+class DemoDrive {
+ public:
+  DemoDrive(UiDriver& ui, DemoReport& report) : ui_(ui), report_(report) {}
+  void Run();
+
+  static constexpr double kMaxDriveSeconds = 240.0;  // to the GPS destination
+  static constexpr double kMaxShopSeconds = 180.0;   // from there to the car shop
+  // The pause button of the driving interface and the pause panel's way to the menu.
+  static constexpr const char* kPauseButton = "HUD/PauseButton";
+  static constexpr const char* kPauseMenuButton = "PausePanel/Menu";
+
+ private:
+  UiDriver& ui_;
+  DemoReport& report_;
+};
+
+}  // namespace app
