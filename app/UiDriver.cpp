@@ -1,6 +1,7 @@
 #include "app/UiDriver.h"
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,6 +28,10 @@ std::string NameOf(const engine::GameObject* object) {
   return object == nullptr ? std::string("nothing") : "'" + object->name + "'";
 }
 
+int FramesIn(double seconds) {
+  return static_cast<int>(std::lround(seconds / kFrameSeconds));
+}
+
 }  // namespace
 
 UiDriver::UiDriver(engine::Engine& engine, std::function<void()> everyFrame)
@@ -40,11 +45,11 @@ void UiDriver::Frames(int frames) {
 }
 
 void UiDriver::Seconds(double seconds) {
-  Frames(static_cast<int>(seconds / kFrameSeconds + 0.5));
+  Frames(FramesIn(seconds));
 }
 
 bool UiDriver::WaitFor(const std::function<bool()>& done, double maxSeconds) {
-  const int frames = static_cast<int>(maxSeconds / kFrameSeconds + 0.5);
+  const int frames = FramesIn(maxSeconds);
   for (int i = 0; i < frames; ++i) {
     if (done()) return true;
     Frames(1);
@@ -53,7 +58,7 @@ bool UiDriver::WaitFor(const std::function<bool()>& done, double maxSeconds) {
 }
 
 void UiDriver::Settle(double seconds, const std::function<bool()>& pending) {
-  const int frames = static_cast<int>(seconds / kFrameSeconds + 0.5);
+  const int frames = FramesIn(seconds);
   const auto giveUp = std::chrono::steady_clock::now() + kMaxWallWait;
   for (int i = 0; i < frames; ++i) {
     Frames(1);
