@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/DemoAdNetwork.h"
 #include "app/DemoDrive.h"
 #include "app/DemoWebService.h"
 #include "app/StateHash.h"
@@ -35,7 +37,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/net/Http.h"
 #include "engine/ui/Text.h"
-#include "game/ads/m_Interstitial.h"
 #include "game/data/Files.h"
 #include "game/data/Save.h"
 #include "game/store/CarShopUI.h"
@@ -95,10 +96,8 @@ std::string Lower(std::string text) {
 
 class Session {
  public:
-  Session(engine::Engine& engine, DemoReport& report)
-      : engine_(engine),
-        report_(report),
-        ui_(engine, [] { engine::Clock::AdvanceSeconds(kFrameSeconds); }) {}
+  Session(engine::Engine& engine, DemoReport& report, std::function<void()> everyFrame)
+      : engine_(engine), report_(report), ui_(engine, std::move(everyFrame)) {}
 
   void Run() {
     Step("the menu", [this] { OpenMenu(); });
@@ -125,6 +124,7 @@ class Session {
   void CloseAnyAd() {
     if (UiDriver::Find("AdOverlay") == nullptr) return;
     ui_.Click("AdOverlay/Cover/Close");
+    ++report_.adsClosed;
     ui_.Seconds(0.3);
   }
 
@@ -139,9 +139,7 @@ class Session {
 
   void ClaimDailyReward() {
     ui_.Click("Home/RewardsBadge");
-    // The popup preloads the interstitial it shows when it closes; the stand-in answers from
-    // its own thread after a wall-clock delay.
-    ui_.Settle(2.0, [] { return !game::m_Interstitial::_interstitialAd; });
+    ui_.Seconds(0.6);
     const int before = game::Save::coins();
     ui_.Click("DailyRewards/Foreground/Claim");
     ui_.Seconds(0.5);
@@ -150,7 +148,8 @@ class Session {
       throw DemoError("claiming paid nothing (" + TextOf("DailyRewards/Foreground/Time") + ")");
     }
     ui_.Click("DailyRewards/Foreground/Close");
-    ui_.Seconds(0.6);
+    // Closing shows an interstitial once the stand-in has filled it.
+    ui_.Seconds(DemoAdNetwork::kLoadSeconds + 0.5);
     CloseAnyAd();
   }
 
@@ -310,6 +309,7 @@ std::vector<std::string> DemoReport::SummaryLines() const {
   }
   lines.push_back(std::string("car shop entered: ") + (carShopEntered ? "yes" : "no"));
   lines.push_back(std::string("back in the menu: ") + (backInMenu ? "yes" : "no"));
+  lines.push_back("ads closed: " + std::to_string(adsClosed));
   lines.push_back("coins after: " + std::to_string(coinsAfter));
   lines.push_back("errors logged: " + std::to_string(errorsLogged));
   if (!failure.empty()) lines.push_back("stopped at " + failure);
@@ -334,10 +334,15 @@ DemoReport Demo::Run() {
   engine::Platform::screen().height = 1080;
   const engine::LogCapture log;
   engine::Log::SetStderr(false);
+  const auto ads = std::make_shared<DemoAdNetwork>();
+  services::AdNetwork::SetCurrent(ads);
   {
     engine::Engine engine;
     content::RegisterBuildList();
-    Session session(engine, report);
+    Session session(engine, report, [ads] {
+      engine::Clock::AdvanceSeconds(kFrameSeconds);
+      ads->Advance(kFrameSeconds);
+    });
     session.Run();
     game::Files::Flush();
     engine::Prefs::Save();
@@ -349,9 +354,12 @@ DemoReport Demo::Run() {
     report.stateHash = HashState(dataDir.path(), report);
   }
   engine::Http::Shutdown();
+  services::AdNetwork::SetCurrent(nullptr);
   engine::Log::SetStderr(true);
+  // The whole log with CORVANTEL_DEMO_LOG set; else only what went wrong.
+  const bool wholeLog = std::getenv("CORVANTEL_DEMO_LOG") != nullptr;
   for (const engine::LogEntry& entry : log.Entries()) {
-    if (entry.level == engine::LogLevel::kInfo) continue;
+    if (entry.level == engine::LogLevel::kInfo && !wholeLog) continue;
     std::fprintf(stderr, "[%s] %s\n", engine::LogLevelName(entry.level), entry.text.c_str());
   }
   return report;

@@ -25,6 +25,7 @@ struct DemoReport {
   double gpsArrivalSeconds = 0.0;  // game time from the drive's start
   bool carShopEntered = false;
   bool backInMenu = false;
+  int adsClosed = 0;  // full-screen ads of the stand-in the player closed
   int errorsLogged = 0;
   std::string failure;  // the step that stopped the session and why; empty when it ran through
   std::uint64_t stateHash = 0;

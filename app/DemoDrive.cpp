@@ -235,6 +235,7 @@ void DemoDrive::Run() {
   }
   if (UiDriver::Find("AdOverlay") != nullptr) {
     ui_.Click("AdOverlay/Cover/Close");
+    ++report_.adsClosed;
     ui_.Seconds(0.3);
   }
 
