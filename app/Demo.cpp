@@ -122,10 +122,7 @@ class Session {
 
   // A full-screen ad of the stand-in may follow a popup; the player closes it.
   void CloseAnyAd() {
-    if (UiDriver::Find("AdOverlay") == nullptr) return;
-    ui_.Click("AdOverlay/Cover/Close");
-    ++report_.adsClosed;
-    ui_.Seconds(0.3);
+    if (ui_.CloseAd()) ++report_.adsClosed;
   }
 
   void OpenMenu() {
@@ -228,6 +225,9 @@ class Session {
     if (!ui_.WaitFor([] { return InScene(game::MenuUI::kGameplayScene); }, 30.0)) {
       throw DemoError("the loading screen never reached the city");
     }
+    // The drive may open with an interstitial once the stand-in has filled it.
+    ui_.Seconds(DemoAdNetwork::kLoadSeconds + 0.5);
+    CloseAnyAd();
     DemoDrive drive(ui_, report_);
     drive.Run();
     if (!ui_.WaitFor([] { return InScene("Menu"); }, 30.0)) {
@@ -296,6 +296,7 @@ std::vector<std::string> DemoReport::SummaryLines() const {
   lines.push_back("car bought: " + (carBought.empty() ? std::string("none") : carBought) + " for " +
                   std::to_string(carPrice) + " coins" + (carSelected ? ", selected" : ""));
   lines.push_back(std::string("car painted: ") + (carPainted ? "yes, saved" : "no"));
+  lines.push_back("tutorial pages tapped: " + std::to_string(tutorialPages));
   lines.push_back("score runs banked: " + std::to_string(scoreRunsBanked) + " (+" +
                   std::to_string(scoreCoins) + " coins)");
   lines.push_back("police that noticed the player: " + std::to_string(policeNoticed) + " of " +

@@ -23,6 +23,7 @@ struct DemoReport {
   int policeTotal = 0;
   bool gpsArrived = false;
   double gpsArrivalSeconds = 0.0;  // game time from the drive's start
+  int tutorialPages = 0;           // pages of the first drive's tutorial tapped through
   bool carShopEntered = false;
   bool backInMenu = false;
   int adsClosed = 0;  // full-screen ads of the stand-in the player closed

@@ -1,5 +1,6 @@
 #include "app/DemoDrive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -53,44 +54,58 @@ class KeyboardPilot {
   void Drive(kit::VehicleController& car, const std::vector<Vector3>& path, Vector3 goal) {
     engine::ScriptedInputBackend& keys = engine::Input::Script();
     const Vector3 at = car.transform().position();
-    const Vector3 aim = AimPoint(at, path, goal);
-    Vector3 to = aim - at;
-    to.y = 0.0F;
     Vector3 forward = car.transform().forward();
     forward.y = 0.0F;
-    const float angle = SignedAngle(forward, to);
     const float speed = car.speedPerHour();
+    const float metresPerSecond = speed / 3.6F;
+    // Steer at a point a little ahead; brake for what lies a couple of seconds ahead.
+    const float steerAngle =
+        AngleTo(forward, at, PointAhead(at, path, goal, 9.0F + 0.35F * metresPerSecond));
+    const float brakeAngle =
+        AngleTo(forward, at, PointAhead(at, path, goal, std::max(30.0F, 2.6F * metresPerSecond)));
 
-    if (reversing_ > 0.0) {
-      reversing_ -= kFrameSeconds;
-      Hold(keys, KeyCode::kW, false);
-      Hold(keys, KeyCode::kS, true);
+    if (escaping_ > 0.0) {
+      // Boxed in (police cars stop round a car they have caught) or against a wall: back out
+      // and push out by turns, each time to the other side, with the boost.
+      escaping_ -= kFrameSeconds;
+      const bool back = escapeTry_ % 2 == 0;
+      const bool left = escapeTry_ % 4 < 2;
+      Hold(keys, KeyCode::kW, !back);
+      Hold(keys, KeyCode::kS, back);
       Hold(keys, KeyCode::kSpace, false);
-      // Backing out turns the nose towards the aim.
-      Hold(keys, KeyCode::kA, angle > 0.0F);
-      Hold(keys, KeyCode::kD, angle < 0.0F);
+      Hold(keys, KeyCode::kLeftShift, true);
+      Hold(keys, KeyCode::kA, left);
+      Hold(keys, KeyCode::kD, !left);
+      if (escaping_ <= 0.0) ++escapeTry_;
       return;
     }
-    stuck_ = speed < 3.0F ? stuck_ + kFrameSeconds : 0.0;
-    if (stuck_ > 2.5) {
+    Hold(keys, KeyCode::kLeftShift, false);
+    stuck_ = speed < 4.0F ? stuck_ + kFrameSeconds : 0.0;
+    if (stuck_ > 2.0) {
       stuck_ = 0.0;
-      reversing_ = 1.6;
+      escaping_ = 1.5;
       return;
     }
+    // Moving again: the next escape starts by backing out towards the aim.
+    if (speed > 20.0F) escapeTry_ = steerAngle > 0.0F ? 2 : 0;
 
-    const float sharp = std::abs(angle);
-    const float wanted = sharp > 50.0F ? 35.0F : sharp > 20.0F ? 60.0F : 125.0F;
-    const bool drift = sharp > 28.0F && speed > 45.0F;
+    const float sharp = std::max(std::abs(steerAngle), std::abs(brakeAngle));
+    float wanted = sharp > 60.0F ? 30.0F : sharp > 30.0F ? 45.0F : sharp > 12.0F ? 75.0F : 125.0F;
+    // Easy on the last stretch, so the car stops in the place rather than past it.
+    if (Vector3::Distance(at, goal) < 70.0F) wanted = std::min(wanted, 35.0F);
+    // A pull of the handbrake into a real corner swings the tail out: a drift.
+    const bool drift = std::abs(steerAngle) > 35.0F && speed > 40.0F && speed < 80.0F;
     Hold(keys, KeyCode::kW, speed < wanted);
-    Hold(keys, KeyCode::kS, speed > wanted + 25.0F);
+    Hold(keys, KeyCode::kS, speed > wanted + 12.0F);
     Hold(keys, KeyCode::kSpace, drift);
-    Hold(keys, KeyCode::kD, angle > 4.0F);
-    Hold(keys, KeyCode::kA, angle < -4.0F);
+    Hold(keys, KeyCode::kD, steerAngle > 3.0F);
+    Hold(keys, KeyCode::kA, steerAngle < -3.0F);
   }
 
   static void Release() {
     engine::ScriptedInputBackend& keys = engine::Input::Script();
-    for (const KeyCode key : {KeyCode::kW, KeyCode::kS, KeyCode::kA, KeyCode::kD, KeyCode::kSpace})
+    for (const KeyCode key :
+         {KeyCode::kW, KeyCode::kS, KeyCode::kA, KeyCode::kD, KeyCode::kSpace, KeyCode::kLeftShift})
       keys.ReleaseKey(key);
   }
 
@@ -104,15 +119,17 @@ class KeyboardPilot {
     }
   }
 
-  // Degrees from `from` to `to` about the up axis, positive to the right.
-  static float SignedAngle(Vector3 from, Vector3 to) {
-    const float cross = from.z * to.x - from.x * to.z;
-    const float dot = from.x * to.x + from.z * to.z;
+  // Degrees from the car's heading to `point` about the up axis, positive to the right.
+  static float AngleTo(Vector3 forward, Vector3 at, Vector3 point) {
+    const Vector3 to = point - at;
+    const float cross = forward.z * to.x - forward.x * to.z;
+    const float dot = forward.x * to.x + forward.z * to.z;
     return std::atan2(cross, dot) * kRadToDeg;
   }
 
-  // The first path point some way ahead of the car, past the ones it has reached.
-  static Vector3 AimPoint(Vector3 at, const std::vector<Vector3>& path, Vector3 goal) {
+  // The first point of the path at least `distance` from the car, past the point nearest it.
+  static Vector3 PointAhead(Vector3 at, const std::vector<Vector3>& path, Vector3 goal,
+                            float distance) {
     if (path.empty()) return goal;
     std::size_t nearest = 0;
     float best = 1e30F;
@@ -124,13 +141,14 @@ class KeyboardPilot {
       }
     }
     for (std::size_t i = nearest; i < path.size(); ++i) {
-      if (Vector3::Distance(path[i], at) > 14.0F) return path[i];
+      if (Vector3::Distance(path[i], at) > distance) return path[i];
     }
     return goal;
   }
 
   double stuck_ = 0.0;
-  double reversing_ = 0.0;
+  double escaping_ = 0.0;
+  int escapeTry_ = 0;
 };
 
 // Counts score runs as they are banked: a run above the payable points that ends.
@@ -162,17 +180,28 @@ void DemoDrive::Run() {
   if (!ui_.WaitFor([] { return PlayerCar() != nullptr; }, 10.0)) {
     throw DemoError("the city gave the player no car");
   }
+  // A first drive opens with the tutorial: tap through its pages.
+  report_.tutorialPages = 0;
+  for (int page = 0; page < kMaxTutorialPages && UiDriver::Find(kTutorial) != nullptr; ++page) {
+    ui_.Click(kTutorial);
+    ++report_.tutorialPages;
+    ui_.Seconds(0.6);
+  }
+  if (UiDriver::Find(kTutorial) != nullptr) throw DemoError("the tutorial would not close");
   const std::vector<game::PursuitAIControl*> police =
       engine::FindObjectsOfType<game::PursuitAIControl>();
   report_.policeTotal = static_cast<int>(police.size());
   std::set<const game::PursuitAIControl*> noticed;
   ScoreWatch scores;
   const int coinsAtStart = game::Save::coins();
+  // The facts are kept current, so a drive that stops early still reports what happened.
   const auto look = [&] {
     scores.Look(report_);
     for (game::PursuitAIControl* cop : police) {
       if (cop->InPursuit) noticed.insert(cop);
     }
+    report_.policeNoticed = static_cast<int>(noticed.size());
+    report_.scoreCoins = game::Save::coins() - coinsAtStart;
   };
 
   // The GPS comes on a few seconds after the car is in the city.
@@ -233,17 +262,13 @@ void DemoDrive::Run() {
     ui_.ClickObject("the car shop's exit", exit->gameObject());
     ui_.Seconds(1.0);
   }
-  if (UiDriver::Find("AdOverlay") != nullptr) {
-    ui_.Click("AdOverlay/Cover/Close");
-    ++report_.adsClosed;
-    ui_.Seconds(0.3);
-  }
+  // Leaving the place shows an interstitial once it is filled.
+  ui_.Seconds(1.0);
+  if (ui_.CloseAd()) ++report_.adsClosed;
 
   // Let the last score run end and be paid before leaving.
   ui_.Seconds(game::ScoreSystem::kTimeoutSeconds + 3.0);
   look();
-  report_.policeNoticed = static_cast<int>(noticed.size());
-  report_.scoreCoins = game::Save::coins() - coinsAtStart;
   report_.positions.push_back(Rounded("player", PlayerCar()->transform().position()));
   for (const game::PursuitAIControl* cop : police) {
     report_.positions.push_back(Rounded("police", cop->transform().position()));

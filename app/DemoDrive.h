@@ -16,9 +16,11 @@ class DemoDrive {
   void Run();
 
   static constexpr double kMaxDriveSeconds = 240.0;  // to the GPS destination
-  static constexpr double kMaxShopSeconds = 180.0;   // from there to the car shop
+  static constexpr double kMaxShopSeconds = 240.0;   // from there to the car shop
+  static constexpr const char* kTutorial = "TutorialCanvas/Tutorial";
+  static constexpr int kMaxTutorialPages = 12;
   // The pause button of the driving interface and the pause panel's way to the menu.
-  static constexpr const char* kPauseButton = "HUD/PauseButton";
+  static constexpr const char* kPauseButton = "PauseButton";
   static constexpr const char* kPauseMenuButton = "PausePanel/Menu";
 
  private:

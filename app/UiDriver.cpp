@@ -110,6 +110,13 @@ void UiDriver::ClickObject(std::string_view path, engine::GameObject& object, fl
   Frames(1);
 }
 
+bool UiDriver::CloseAd() {
+  if (Find("AdOverlay") == nullptr) return false;
+  Click("AdOverlay/Cover/Close");
+  Seconds(0.3);
+  return true;
+}
+
 void UiDriver::Type(std::string_view text) {
   engine::Input::Script().TypeText(text);
   Frames(1);

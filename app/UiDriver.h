@@ -48,6 +48,8 @@ class UiDriver {
   void ClickObject(std::string_view what, engine::GameObject& object, float fx = 0.5F,
                    float fy = 0.5F);
   void Type(std::string_view text);
+  // Closes the ad stand-in's full-screen ad if one is up, as a player would; true if it was.
+  bool CloseAd();
 
  private:
   engine::Engine& engine_;
