@@ -6,12 +6,16 @@ namespace app {
 
 const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
-         "                 [--screenshot FILE] [--demo [--seed N]] [--help]\n"
+         "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
+         "                 [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
          "  --realtime         headless: follow the wall clock at 60 frames per second\n"
          "  --screenshot FILE  write the view as a PNG after the run's frames (headless too)\n"
+         "  --export-waypoints FILE  write the city's waypoint graph as JSON (for "
+         "corvantel-route)\n"
+         "                     and exit\n"
          "  --demo             play a new player's first session headless and print a summary\n"
          "  --seed N           the demo's random seed (default 12345)\n"
          "  --help             print this text\n";
@@ -49,6 +53,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.screenshot = args[++i];
+    } else if (a == "--export-waypoints") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--export-waypoints needs a file name";
+        return std::nullopt;
+      }
+      cl.exportWaypoints = args[++i];
     } else if (a == "--scene") {
       if (!hasValue || args[i + 1].empty()) {
         error = "--scene needs a scene name";

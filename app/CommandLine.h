@@ -11,12 +11,13 @@ struct CommandLine {
   bool headless = false;
   bool realtime = false;
   bool help = false;
-  int frames = 600;          // frames to step in a headless run
-  bool framesGiven = false;  // --frames was given: a windowed run also ends after them
-  std::string scene;         // empty: the first scene of the build list
-  std::string screenshot;    // PNG written after the run's frames; empty: none
-  bool demo = false;         // play the scripted first session and print its summary
-  int seed = 12345;          // the demo's random seed
+  int frames = 600;             // frames to step in a headless run
+  bool framesGiven = false;     // --frames was given: a windowed run also ends after them
+  std::string scene;            // empty: the first scene of the build list
+  std::string screenshot;       // PNG written after the run's frames; empty: none
+  std::string exportWaypoints;  // JSON file for the city's waypoint graph; empty: none
+  bool demo = false;            // play the scripted first session and print its summary
+  int seed = 12345;             // the demo's random seed
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

@@ -10,6 +10,7 @@
 #include "app/Demo.h"
 #include "app/FramePacer.h"
 #include "content/BuildList.h"
+#include "content/gameplay/WaypointExport.h"
 #include "engine/core/DataDirectoryLock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -224,6 +225,16 @@ int main(int argc, char** argv) {
   }
   if (cl->help) {
     std::fputs(app::Usage(), stdout);
+    return 0;
+  }
+  if (!cl->exportWaypoints.empty()) {
+    // The city is a pure function of its seed: no engine, window or data directory needed.
+    int count = 0;
+    if (!content::ExportWaypoints(cl->exportWaypoints, error, count)) {
+      std::fprintf(stderr, "corvantel: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("corvantel: %d waypoints written to %s\n", count, cl->exportWaypoints.c_str());
     return 0;
   }
   if (cl->demo) return RunDemo(*cl);

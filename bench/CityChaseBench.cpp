@@ -2,6 +2,8 @@
 // generated city, each frame one fixed step (controllers, wheels, the physics step) and every
 // component's per-frame work (the player's lane autopilot among them, so the police have
 // something to chase). Reported: the median and 90th percentile frame over the run.
+// BM_CityChaseGameplayFrame adds the gameplay's own per-frame work on the player: the score
+// system with its panel and the chase camera with its virtual camera.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,10 +19,20 @@
 #include "content/city/LaneAutopilot.h"
 #include "content/scenes/CityScene.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/core/math/Vector3.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/gameplay/CarCamera.h"
 #include "game/gameplay/PursuitAIControl.h"
+#include "game/gameplay/ScoreSystem.h"
+#include "game/gameplay/ScoreUI.h"
+#include "game/gameplay/VirtualCamera.h"
 #include "kit/CarController.h"
 
 namespace {
@@ -28,7 +40,42 @@ namespace {
 constexpr double kFrame = 0.02;  // s: one fixed step a frame
 constexpr int kPolice = 20;
 
-void BM_CityChaseFrame(benchmark::State& state) {
+// The score panel and the chase rig of the gameplay scene, on the chase's player.
+void AddGameplayParts(const content::CityChase& chase) {
+  using engine::GameObject;
+  GameObject& canvas = GameObject::CreateWith<engine::RectTransform>("Hud");
+  canvas.AddComponent<engine::Canvas>();
+  const auto text = [&canvas](const char* name) -> engine::Text& {
+    return engine::RectTransform::CreateChild(name, canvas.transform(), {}, {400.0F, 100.0F})
+        .gameObject()
+        .AddComponent<engine::Text>();
+  };
+  const auto group = [&canvas](const char* name) -> engine::CanvasGroup& {
+    return engine::RectTransform::CreateChild(name, canvas.transform(), {}, {400.0F, 100.0F})
+        .gameObject()
+        .AddComponent<engine::CanvasGroup>();
+  };
+  auto& ui = GameObject::Create("ScoreUI", &canvas.transform()).AddComponent<game::ScoreUI>();
+  ui.scoreGroup = engine::Ref<engine::CanvasGroup>(group("ScorePanel"));
+  ui.resultGroup = engine::Ref<engine::CanvasGroup>(group("ResultPanel"));
+  ui.score = engine::Ref<engine::Text>(text("Score"));
+  ui.crashedScore = engine::Ref<engine::Text>(text("Result"));
+  auto& score = GameObject::Create("ScoreSystem").AddComponent<game::ScoreSystem>();
+  score.ui = engine::Ref<game::ScoreUI>(ui);
+
+  GameObject& cameraObject = GameObject::Create("Main Camera");
+  cameraObject.tag = engine::Camera::kMainCameraTag;
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  GameObject& rig = GameObject::Create("CameraRig");
+  auto& follow = rig.AddComponent<Mavren::CarCamera>();
+  auto& lens =
+      GameObject::Create("VirtualCamera", &rig.transform()).AddComponent<game::VirtualCamera>();
+  lens.output = engine::Ref<engine::Camera>(camera);
+  follow.virtualCamera = engine::Ref<game::VirtualCamera>(lens);
+  follow.Initialize(engine::Ref<kit::VehicleController>(*chase.player));
+}
+
+void RunChase(benchmark::State& state, bool gameplayParts) {
   const std::filesystem::path data =
       std::filesystem::temp_directory_path() / "corvantel-bench-city";
   std::filesystem::create_directories(data);
@@ -38,6 +85,7 @@ void BM_CityChaseFrame(benchmark::State& state) {
       content::CityLayout::Generate(content::kCitySeed));
   engine::Engine engine{engine::EngineOptions{kFrame, 8}};
   const content::CityChase chase = content::BuildCityChase(*city, kPolice, false);
+  if (gameplayParts) AddGameplayParts(chase);
   auto& pilot = chase.player->gameObject().AddComponent<content::LaneAutopilot>();
   pilot.city = city;
   pilot.car = engine::Ref<kit::CarController>(*chase.player);
@@ -71,7 +119,16 @@ void BM_CityChaseFrame(benchmark::State& state) {
   state.counters["nearest_m"] = nearest;
   state.counters["playerKmh"] = chase.player->speedPerHour();
 }
+
+void BM_CityChaseFrame(benchmark::State& state) {
+  RunChase(state, false);
+}
 BENCHMARK(BM_CityChaseFrame)->Iterations(3000)->Unit(benchmark::kMillisecond);
+
+void BM_CityChaseGameplayFrame(benchmark::State& state) {
+  RunChase(state, true);
+}
+BENCHMARK(BM_CityChaseGameplayFrame)->Iterations(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

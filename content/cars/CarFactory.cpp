@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/LensFlare.h"
@@ -104,6 +105,30 @@ struct WheelSpot {
   float side;  // −1 left, +1 right
   float axle;  // +1 front, −1 rear
 };
+// The body as rays see it: a convex trigger (it neither pushes nor weighs) shaped as the car's
+// box. The target manager puts the first mesh collider of the player's car on the player layer,
+// where the police's breadcrumb ray looks for it. Every other car's sensor waits on a layer no
+// ray looks at: a police car's own rays start inside its sensor, and on the world layer they
+// would meet it before anything else.
+void AddBodySensor(GameObject& root, const CarModel& model) {
+  const Vector3 local{0.0F, 0.5F * (model.bodyBottom + model.roofHeight), 0.0F};
+  const Vector3 half{model.halfWidth, 0.5F * (model.roofHeight - model.bodyBottom),
+                     0.5F * model.length};
+  auto mesh = std::make_shared<engine::CollisionMesh>();
+  for (const float x : {-half.x, half.x})
+    for (const float y : {-half.y, half.y})
+      for (const float z : {-half.z, half.z})
+        mesh->vertices.push_back(local + Vector3{x, y, z});
+  mesh->triangles = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
+                     2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
+  GameObject& sensor = GameObject::Create("BodySensor", &root.transform());
+  sensor.layer() = CarFactory::kSensorLayer;
+  auto& collider = sensor.AddComponent<engine::MeshCollider>();
+  collider.sharedMesh = std::move(mesh);
+  collider.convex = true;
+  collider.isTrigger = true;
+}
+
 constexpr std::array<WheelSpot, 4> kWheelSpots{{{"WheelFL", -1.0F, 1.0F},
                                                 {"WheelFR", 1.0F, 1.0F},
                                                 {"WheelRL", -1.0F, -1.0F},
@@ -182,6 +207,7 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
       {0.0F, 0.5F * (m.beltHeight + m.roofHeight), 0.5F * (m.cabinRear + m.cabinFront)});
   cabin.AddComponent<engine::BoxCollider>().size =
       Vector3{1.7F * m.halfWidth, m.roofHeight - m.beltHeight, m.cabinFront - m.cabinRear};
+  AddBodySensor(root, m);
 
   GameObject& mass = GameObject::Create("CenterOfMass", &root.transform());
   mass.transform().SetLocalPosition({0.0F, 0.4F, 0.0F});

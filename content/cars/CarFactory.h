@@ -33,10 +33,15 @@ class CarFactory {
   const std::shared_ptr<game::WheelPacks>& wheelPack() const { return pack_; }
 
   // Model `index` (clamped to the list) as a car ready to drive: body, windows, four wheels
-  // with tyre, rim and low-detail rim, lights, a CustomCarController, a DamageController, a
-  // WheelManager and a Customs with the model's id and configured record. The root stands at
-  // ground level on its wheels.
+  // with tyre, rim and low-detail rim, lights, box colliders for the shell and the cabin, a
+  // "BodySensor" (a convex trigger mesh collider: what the police's line of sight finds on the
+  // player layer), a CustomCarController, a DamageController, a WheelManager and a Customs with
+  // the model's id and configured record. The root stands at ground level on its wheels.
   engine::GameObject& Build(int index, engine::Transform* parent = nullptr) const;
+
+  // The layer of a car's body sensor until the target manager makes it the player's; no ray
+  // or feeler mask of the game includes it.
+  static constexpr int kSensorLayer = 2;
 
   static constexpr float kPackRadius = 0.35F;  // m, the wheel meshes' modelled radius
   static constexpr float kPackWidth = 0.24F;   // m

@@ -20,7 +20,6 @@
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -53,26 +52,6 @@ using engine::Vector3;
 constexpr int kPlayerModel = 0;
 constexpr int kPoliceModel = 2;
 constexpr float kMapHalfExtent = 1024.0F;  // m the map picture spans from the middle
-
-// The player's body as the breadcrumb ray sees it: a trigger (it neither pushes nor weighs)
-// shaped as the car's box, a mesh collider so the target manager puts it on the player layer.
-void AddBodySensor(kit::CarController& car, const CarModel& model) {
-  const Vector3 local{0.0F, 0.5F * (model.bodyBottom + model.roofHeight), 0.0F};
-  const Vector3 half{model.halfWidth, 0.5F * (model.roofHeight - model.bodyBottom),
-                     0.5F * model.length};
-  auto mesh = std::make_shared<engine::CollisionMesh>();
-  for (const float x : {-half.x, half.x})
-    for (const float y : {-half.y, half.y})
-      for (const float z : {-half.z, half.z})
-        mesh->vertices.push_back(local + Vector3{x, y, z});
-  mesh->triangles = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
-                     2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
-  GameObject& sensor = GameObject::Create("BodySensor", &car.transform());
-  auto& collider = sensor.AddComponent<engine::MeshCollider>();
-  collider.sharedMesh = mesh;
-  collider.convex = true;
-  collider.isTrigger = true;
-}
 
 std::shared_ptr<const game::PursuitAIConfig> PoliceSettings() {
   std::optional<game::PursuitAIConfig> loaded =
@@ -154,11 +133,16 @@ CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerCon
       engine::Quaternion::Euler(0.0F, start.heading, 0.0F));
   chase.player = playerObject.GetComponent<kit::CarController>();
   chase.player->playerControlled = playerControlled;
-  AddBodySensor(*chase.player, factory.models()[kPlayerModel]);
   chase.manager->target = engine::Ref<kit::VehicleController>(*chase.player);
+  chase.police = BuildPolice(city, factory, start.position, policeCount);
+  return chase;
+}
 
+std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const CarFactory& factory,
+                                                 Vector3 around, int count) {
+  std::vector<game::PursuitAIControl*> police;
   const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
-  for (const std::size_t spot : PoliceSpots(city, start.position, policeCount)) {
+  for (const std::size_t spot : PoliceSpots(city, around, count)) {
     GameObject& car = factory.Build(kPoliceModel);
     car.name = "Police";
     car.transform().SetPositionAndRotation(
@@ -171,9 +155,9 @@ CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerCon
     driver.aifov.fovAngle = 50.0F;
     driver.aifov.maxDistance = 120.0F;
     driver.obstacles = 1 << CityLayout::kSolidLayer;
-    chase.police.push_back(&driver);
+    police.push_back(&driver);
   }
-  return chase;
+  return police;
 }
 
 namespace {

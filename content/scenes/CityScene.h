@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/math/Vector3.h"
+
 namespace engine {
 class Scene;
 }
@@ -16,6 +18,7 @@ class TargetManager;
 
 namespace content {
 
+class CarFactory;
 struct CityLayout;
 
 // The city's chase without presentation: the city, a target manager, the player's car at the
@@ -27,6 +30,11 @@ struct CityChase {
   std::vector<game::PursuitAIControl*> police;
 };
 CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerControlled);
+
+// `count` police cars in livery, each with a pursuit driver, on lanes 40 to 600 m from `around`
+// (nearest first, 25 m apart), facing along their lanes.
+std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const CarFactory& factory,
+                                                 engine::Vector3 around, int count);
 
 // The seed of the game's city.
 inline constexpr std::uint64_t kCitySeed = 20260615;

@@ -1,110 +1,934 @@
 #include "content/scenes/GameplayScene.h"
 
-#include <exception>
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "content/cars/CarFactory.h"
+#include "content/cars/StoreCatalog.h"
+#include "content/city/CityBuilder.h"
+#include "content/city/CityLayout.h"
+#include "content/city/CityMap.h"
+#include "content/gameplay/GameplayKeys.h"
+#include "content/gameplay/GameplayScript.h"
+#include "content/gameplay/MapCarArrow.h"
+#include "content/gameplay/PlayerCarSetup.h"
+#include "content/maptest/MapPictures.h"
+#include "content/scenes/CityScene.h"
+#include "content/testdrive/SpeedLabel.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Objects.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/Time.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
 #include "engine/core/math/Color.h"
+#include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
+#include "engine/ui/UiLineRenderer.h"
 #include "game/ads/AdBannerLayoutResizer.h"
 #include "game/ads/GameplayAds.h"
+#include "game/ads/MonetiseInitializer.h"
+#include "game/car/CustomInput.h"
 #include "game/data/Save.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/LoadingScreen.h"
 #include "game/flow/OrientationManager.h"
+#include "game/flow/SceneProps.h"
+#include "game/gameplay/CarCamera.h"
+#include "game/gameplay/CarSpawner.h"
+#include "game/gameplay/CopMarker.h"
+#include "game/gameplay/CustomMobileDrag.h"
+#include "game/gameplay/PauseUI.h"
+#include "game/gameplay/PursuitAIControl.h"
+#include "game/gameplay/ScoreSystem.h"
+#include "game/gameplay/ScoreUI.h"
+#include "game/gameplay/TargetManager.h"
+#include "game/gameplay/TutorialController.h"
+#include "game/gameplay/TutorialScriptable.h"
+#include "game/gameplay/VirtualCamera.h"
+#include "game/navigation/BlipInteractionButton.h"
+#include "game/navigation/BlipPoint.h"
+#include "game/navigation/BlipsBehaviour.h"
+#include "game/navigation/GPS.h"
+#include "game/navigation/InteractiveMap.h"
+#include "game/navigation/MapButton.h"
+#include "game/navigation/Marker.h"
+#include "game/navigation/MinimapController.h"
+#include "game/navigation/MinimapNodes.h"
+#include "game/navigation/Point.h"
+#include "game/navigation/RouteDrawer.h"
 #include "game/store/AnimatedCoinsUI.h"
-#include "game/ui/CustomButton.h"
-#include "kit/CameraController.h"
+#include "game/store/Aviso.h"
+#include "game/store/CarAspects.h"
+#include "game/store/GameStoreScriptable.h"
+#include "game/store/InGameStoreUI.h"
+#include "game/store/UnlockPanel.h"
 
 namespace content {
 
 namespace {
 
-constexpr auto& Rect = engine::RectTransform::CreateChild;
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Vector2;
+using engine::Vector3;
 
-engine::Text& Label(engine::RectTransform& rect, int fontSize, engine::Color color) {
-  auto& text = rect.gameObject().AddComponent<engine::Text>();
-  text.fontSize() = fontSize;
-  text.alignment() = engine::TextAnchor::kMiddleCenter;
-  text.raycastTarget() = false;
-  text.color() = color;
-  return text;
+constexpr float kMapHalfExtent = 1024.0F;  // m from the city's middle to the map picture's edge
+constexpr int kMapPixels = 1024;
+constexpr int kPoliceCount = 6;
+constexpr float kMinimapZoom = 2.5F;
+constexpr const char* kTutorialSeenKey = "TutorialSeen";
+
+const Color kPanelColour{0.02F, 0.03F, 0.05F, 0.6F};
+const Color kButtonColour{0.16F, 0.42F, 0.85F, 1.0F};
+const Color kSecondaryColour{0.22F, 0.3F, 0.45F, 1.0F};
+const Color kCoinColour{1.0F, 0.84F, 0.25F, 1.0F};
+const Color kShopColour{0.16F, 0.45F, 0.95F, 1.0F};
+const Color kGarageColour{0.2F, 0.68F, 0.3F, 1.0F};
+const Color kRouteColour{0.12F, 0.42F, 1.0F, 1.0F};
+
+// ---- UI helpers ----------------------------------------------------------------------------
+
+RectTransform& UiRect(const std::string& name, engine::Transform& parent, Vector2 anchor,
+                      Vector2 pivot, Vector2 position, Vector2 size) {
+  RectTransform& rt = RectTransform::CreateChild(name, parent, position, size);
+  rt.SetAnchors(anchor, anchor);
+  rt.SetPivot(pivot);
+  rt.SetSizeDelta(size);
+  rt.SetAnchoredPosition(position);
+  return rt;
 }
 
-// Back to the menu through the loading screen carried over from it; without one (the scene
-// started on its own) the first scene of the build is loaded directly.
-void GoToMenu() {
-  try {
-    if (auto* loading = engine::FindObjectOfType<game::LoadingScreen>()) {
-      loading->LoadMenu();
-      return;
-    }
-  } catch (const std::exception& error) {
-    engine::Log::Exception(error);
+// A centred rect inside `parent`.
+RectTransform& Centred(const std::string& name, engine::Transform& parent, Vector2 position,
+                       Vector2 size) {
+  return UiRect(name, parent, {0.5F, 0.5F}, {0.5F, 0.5F}, position, size);
+}
+
+RectTransform& Stretch(const std::string& name, engine::Transform& parent) {
+  RectTransform& rt = RectTransform::CreateChild(name, parent, {0.0F, 0.0F}, {0.0F, 0.0F});
+  rt.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
+  rt.SetSizeDelta({0.0F, 0.0F});
+  rt.SetAnchoredPosition({0.0F, 0.0F});
+  return rt;
+}
+
+engine::Image& Panel(RectTransform& rect, Color color, bool raycast = false) {
+  auto& image = rect.gameObject().AddComponent<engine::Image>();
+  image.color() = color;
+  image.raycastTarget() = raycast;
+  return image;
+}
+
+engine::Text& Fill(const std::string& name, engine::Transform& parent, Vector2 size,
+                   const std::string& text, int fontSize, Color color = Color::White(),
+                   Vector2 position = {0.0F, 0.0F},
+                   engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter) {
+  RectTransform& rt = Centred(name, parent, position, size);
+  auto& label = rt.gameObject().AddComponent<engine::Text>();
+  label.text() = text;
+  label.fontSize() = fontSize;
+  label.alignment() = alignment;
+  label.color() = color;
+  label.raycastTarget() = false;
+  return label;
+}
+
+engine::Button& TextButton(const std::string& name, engine::Transform& parent, Vector2 anchor,
+                           Vector2 position, Vector2 size, const std::string& text, int fontSize,
+                           Color color) {
+  RectTransform& rt = UiRect(name, parent, anchor, {0.5F, 0.5F}, position, size);
+  engine::Image& image = Panel(rt, color, true);
+  Fill("Label", rt, size, text, fontSize);
+  auto& button = rt.gameObject().AddComponent<engine::Button>();
+  button.targetGraphic() = engine::Ref<engine::Graphic>(image);
+  return button;
+}
+
+GameObject& Canvas(const std::string& name, int sortOrder) {
+  GameObject& object = GameObject::CreateWith<RectTransform>(name);
+  auto& canvas = object.AddComponent<engine::Canvas>();
+  canvas.sortOrder() = sortOrder;
+  canvas.matchWidthOrHeight() = 0.5F;
+  return object;
+}
+
+engine::Sprite SpriteOf(std::shared_ptr<engine::Texture> texture) {
+  return engine::Sprite(std::shared_ptr<const engine::Texture>(std::move(texture)));
+}
+
+std::shared_ptr<engine::AudioClip> Clip(const std::string& asset) {
+  const std::optional<std::filesystem::path> path = engine::Resources::Find(asset);
+  if (!path) {
+    engine::Log::Warning("Missing audio asset " + asset);
+    return nullptr;
   }
-  engine::SceneManager::LoadScene(0);
-  engine::Time::timeScale() = 1.0F;
+  return engine::AudioClip::Load(*path);
+}
+
+// ---- The world -------------------------------------------------------------------------------
+
+void BuildSun() {
+  GameObject& sun = GameObject::Create("Sun");
+  sun.transform().SetRotation(engine::Quaternion::Euler(48.0F, -35.0F, 0.0F));
+  auto& light = sun.AddComponent<engine::Light>();
+  light.type = engine::LightType::kDirectional;
+  light.color = Color{1.0F, 0.96F, 0.88F, 1.0F};
+  light.intensity = 1.1F;
+  light.shadows = engine::LightShadows::kSoft;
+}
+
+// The city's lanes as the GPS's waypoints: same order, so a lane index is a GPS index.
+game::GPS& BuildGps(const CityLayout& city) {
+  GameObject& object = GameObject::Create("GPS");
+  object.AddComponent<game::RouteDrawer>();
+  auto& gps = object.AddComponent<game::GPS>();
+  gps.points.reserve(city.waypoints.size());
+  for (const CityWaypoint& waypoint : city.waypoints) {
+    game::Point point;
+    point.position = waypoint.position;
+    point.weight = waypoint.weight;
+    point.neighbours = waypoint.neighbours;
+    gps.points.push_back(std::move(point));
+  }
+  return gps;
+}
+
+// One object per spawn point, "SpawnPoint0", "SpawnPoint1", … under "SpawnPoints".
+std::vector<engine::Ref<engine::Transform>> BuildSpawnPoints(const CityLayout& city) {
+  GameObject& root = GameObject::Create("SpawnPoints");
+  std::vector<engine::Ref<engine::Transform>> spawns;
+  for (std::size_t i = 0; i < city.spawnPoints.size(); ++i) {
+    const CitySpawn& spawn = city.spawnPoints[i];
+    GameObject& point = GameObject::Create("SpawnPoint" + std::to_string(i), &root.transform());
+    point.transform().SetPositionAndRotation(spawn.position + Vector3{0.0F, 0.1F, 0.0F},
+                                             engine::Quaternion::Euler(0.0F, spawn.heading, 0.0F));
+    spawns.emplace_back(point.transform());
+  }
+  return spawns;
+}
+
+engine::Camera& BuildMainCamera() {
+  GameObject& cameraObject = GameObject::Create("Main Camera");
+  cameraObject.tag = engine::Camera::kMainCameraTag;
+  auto& camera = cameraObject.AddComponent<engine::Camera>();
+  camera.fieldOfView = 50.0F;
+  camera.nearClipPlane = 0.3F;
+  camera.farClipPlane = 1200.0F;
+  camera.backgroundColor = Color{0.55F, 0.68F, 0.85F, 1.0F};
+  return camera;
+}
+
+// The chase rig: eases after the player's car (told by the target manager), its virtual
+// camera up and behind handing its view to the main camera.
+Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input) {
+  GameObject& rig = GameObject::Create("CameraRig");
+  auto& chase = rig.AddComponent<Mavren::CarCamera>();
+  chase.ySmoothness = 3.0F;
+  chase.cameraHeight = 1.7F;
+  chase.cameraDistance = 6.5F;
+  chase.cameraXAngle = 8.0F;
+  chase.driftTiltAmount = 10.0F;
+  chase.input = engine::Ref<game::CustomInput>(input);
+  auto& lens =
+      GameObject::Create("VirtualCamera", &rig.transform()).AddComponent<game::VirtualCamera>();
+  lens.output = engine::Ref<engine::Camera>(camera);
+  chase.virtualCamera = engine::Ref<game::VirtualCamera>(lens);
+  return chase;
+}
+
+// ---- Score, coins and pause -----------------------------------------------------------------
+
+GameObject& Badge(const std::string& name, engine::Transform& parent, Vector2 position,
+                  const std::string& text, Color color) {
+  RectTransform& rt = UiRect(name, parent, {0.5F, 0.0F}, {0.5F, 0.0F}, position, {250.0F, 54.0F});
+  Panel(rt, color);
+  Fill("Label", rt, {250.0F, 54.0F}, text, 30);
+  rt.gameObject().SetActive(false);
+  return rt.gameObject();
+}
+
+struct ScoreParts {
+  game::ScoreSystem* system = nullptr;
+  game::ScoreUI* ui = nullptr;
+  RectTransform* coins = nullptr;
+};
+
+// The live score at the top with its drift and speed badges, the result panel below it and
+// the coin counter at the top right; the score system plays its loop and tick.
+ScoreParts BuildScore(engine::Transform& top) {
+  constexpr float kScoreX = 60.0F;
+  RectTransform& live =
+      UiRect("ScorePanel", top, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -30.0F}, {560.0F, 210.0F});
+  Panel(live, kPanelColour);
+  auto& liveGroup = live.gameObject().AddComponent<engine::CanvasGroup>();
+  liveGroup.alpha() = 0.0F;
+  liveGroup.blocksRaycasts() = false;
+  Fill("Title", live, {520.0F, 40.0F}, "PONTOS", 30, kCoinColour, {0.0F, 72.0F});
+  engine::Text& figure =
+      Fill("Score", live, {520.0F, 100.0F}, "0", 92, Color::White(), {0.0F, 10.0F});
+
+  RectTransform& result =
+      UiRect("ResultPanel", top, {0.5F, 1.0F}, {0.5F, 1.0F}, {kScoreX, -270.0F}, {520.0F, 170.0F});
+  Panel(result, Color{0.95F, 0.7F, 0.15F, 0.92F});
+  auto& resultGroup = result.gameObject().AddComponent<engine::CanvasGroup>();
+  resultGroup.alpha() = 0.0F;
+  resultGroup.blocksRaycasts() = false;
+  const Color ink{0.1F, 0.08F, 0.02F, 1.0F};
+  Fill("Title", result, {500.0F, 44.0F}, "Sequência encerrada", 34, ink, {0.0F, 48.0F});
+  engine::Text& banked = Fill("Result", result, {500.0F, 90.0F}, "0", 76, ink, {0.0F, -20.0F});
+
+  RectTransform& coinsRect =
+      UiRect("Coins", top, {1.0F, 1.0F}, {1.0F, 1.0F}, {-30.0F, -30.0F}, {300.0F, 110.0F});
+  Panel(coinsRect, kPanelColour);
+  auto& coins = coinsRect.gameObject().AddComponent<game::AnimatedCoinsUI>();
+  coins.coinsTxt =
+      engine::Ref<engine::Text>(Fill("Figure", coinsRect, {280.0F, 110.0F}, "0", 56, kCoinColour));
+
+  GameObject& presenter = GameObject::Create("ScoreUI", &top);
+  auto& ui = presenter.AddComponent<game::ScoreUI>();
+  ui.scoreGroup = engine::Ref<engine::CanvasGroup>(liveGroup);
+  ui.resultGroup = engine::Ref<engine::CanvasGroup>(resultGroup);
+  ui.drift = engine::Ref<GameObject>(
+      Badge("Drift", live, {-135.0F, 14.0F}, "DERRAPAGEM", Color{0.9F, 0.4F, 0.1F, 1.0F}));
+  ui.speed = engine::Ref<GameObject>(
+      Badge("Speed", live, {135.0F, 14.0F}, "VELOCIDADE", Color{0.2F, 0.45F, 0.9F, 1.0F}));
+  ui.score = engine::Ref<engine::Text>(figure);
+  ui.crashedScore = engine::Ref<engine::Text>(banked);
+
+  GameObject& systemObject = GameObject::Create("ScoreSystem");
+  auto& audio = systemObject.AddComponent<engine::AudioSource>();
+  audio.playOnAwake = false;
+  audio.volume = 0.5F;
+  auto& system = systemObject.AddComponent<game::ScoreSystem>();
+  system.ui = engine::Ref<game::ScoreUI>(ui);
+  system.audioSource = engine::Ref<engine::AudioSource>(audio);
+  system.scoreClip = Clip("Sounds/ScoreLoop");
+  system.timeoutClip = Clip("Sounds/ScoreTimeout");
+  system.animatedCoins = engine::Ref<game::AnimatedCoinsUI>(coins);
+  return ScoreParts{&system, &ui, &coinsRect};
+}
+
+// The pause panel over the whole screen, hidden until the pause button or Esc.
+game::PauseUI& BuildPause(engine::Transform& canvas, GameObject& gameplay) {
+  RectTransform& panel = Stretch("PausePanel", canvas);
+  Panel(panel, Color{0.02F, 0.03F, 0.06F, 0.72F}, true);
+  auto& group = panel.gameObject().AddComponent<engine::CanvasGroup>();
+  Fill("Title", panel, {900.0F, 140.0F}, "Pausado", 110, Color::White(), {0.0F, 200.0F});
+  Fill("Hint", panel, {1100.0F, 60.0F}, "O jogo está parado. Esc ou Continuar para voltar.", 34,
+       Color{0.8F, 0.84F, 0.9F, 1.0F}, {0.0F, 90.0F});
+  auto& pause = panel.gameObject().AddComponent<game::PauseUI>();
+  pause.pause = engine::Ref<engine::CanvasGroup>(group);
+  pause.gameplay = engine::Ref<GameObject>(gameplay);
+  const engine::Ref<game::PauseUI> pauseRef(pause);
+  TextButton("Continue", panel, {0.5F, 0.5F}, {0.0F, -60.0F}, {460.0F, 110.0F}, "Continuar", 52,
+             Color{0.15F, 0.6F, 0.3F, 1.0F})
+      .onClick()
+      .AddListener([pauseRef] {
+        if (game::PauseUI* p = pauseRef.Get()) p->UnPause();
+      });
+  TextButton("Menu", panel, {0.5F, 0.5F}, {0.0F, -200.0F}, {460.0F, 110.0F}, "Menu", 52,
+             kSecondaryColour)
+      .onClick()
+      .AddListener([pauseRef] {
+        if (game::PauseUI* p = pauseRef.Get()) p->GoToMenu();
+      });
+  panel.gameObject().SetActive(false);
+  return pause;
+}
+
+// ---- Maps -----------------------------------------------------------------------------------
+
+// The icon layer of a map picture: origin at the lower-left corner, 1024 map units across, as
+// the minimap controller places icons.
+RectTransform& IconLayer(RectTransform& map) {
+  RectTransform& icons = RectTransform::CreateChild("Icons", map, {}, {1024.0F, 1024.0F});
+  icons.SetAnchors({0.0F, 0.0F}, {0.0F, 0.0F});
+  icons.SetPivot({0.0F, 0.0F});
+  icons.SetAnchoredPosition({0.0F, 0.0F});
+  return icons;
+}
+
+// The route and the destination pin over a map picture, drawn from the GPS's route.
+void BuildRoute(RectTransform& map, RectTransform& icons, game::GPS& gps, float lineWidth,
+                const std::string& name) {
+  RectTransform& lineRect = RectTransform::CreateChild("Route", map, {}, {1024.0F, 1024.0F});
+  lineRect.SetPivot({0.0F, 0.0F});
+  lineRect.SetAnchoredPosition({0.0F, 0.0F});
+  lineRect.SetAsFirstSibling();
+  auto& line = lineRect.gameObject().AddComponent<engine::UiLineRenderer>();
+  // MinimapNodes' units: the line's origin at the map's middle, 512 ÷ scale units a metre.
+  line.offset() = {512.0F / kMapHalfExtent, 512.0F / kMapHalfExtent};
+  line.thickness() = lineWidth;
+  line.color() = kRouteColour;
+  line.raycastTarget() = false;
+  line.SetEnabled(false);
+
+  RectTransform& markerRect = RectTransform::CreateChild("Destination", icons, {}, {34.0F, 34.0F});
+  markerRect.SetPivot({0.5F, 0.5F});
+  engine::Image& marker = Panel(markerRect, Color::White());
+  marker.sprite() = SpriteOf(PinPicture({0.9F, 0.15F, 0.2F, 1.0F}, PinSymbol::kFlag));
+  marker.SetEnabled(false);
+  markerRect.gameObject().AddComponent<game::Marker>();
+
+  auto& nodes = GameObject::Create(name).AddComponent<game::MinimapNodes>();
+  nodes.gps = engine::Ref<game::GPS>(gps);
+  nodes.lineRenderer = engine::Ref<engine::UiLineRenderer>(line);
+  nodes.marker = engine::Ref<engine::Image>(marker);
+}
+
+// A police marker on the minimap: a white spot turning under a blinking light.
+void CopIcon(engine::Transform& icons, const game::PursuitAIControl& police) {
+  RectTransform& icon = RectTransform::CreateChild("CopIcon", icons, {}, {16.0F, 16.0F});
+  RectTransform& spot = RectTransform::CreateChild("Spot", icon, {}, {16.0F, 6.0F});
+  engine::Image& spotImage = Panel(spot, Color::White());
+  RectTransform& light = RectTransform::CreateChild("Light", icon, {}, {10.0F, 10.0F});
+  auto& marker = icon.gameObject().AddComponent<game::CopMarker>();
+  marker.rect = engine::Ref<RectTransform>(icon);
+  marker.indicator = engine::Ref<engine::Image>(Panel(light, Color::White()));
+  marker.spot = engine::Ref<engine::Image>(spotImage);
+  marker.target = engine::Ref<engine::Transform>(police.transform());
+}
+
+struct MinimapParts {
+  game::MinimapController* controller = nullptr;
+  RectTransform* frame = nullptr;
+};
+
+// The minimap at the bottom left: the city's map picture turning under the car's arrow, the
+// route, the places and the police as blinking icons. A tap on it opens the full map.
+MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& picture,
+                          game::GPS& gps, const std::vector<game::PursuitAIControl*>& police) {
+  RectTransform& frame = UiRect("MinimapFrame", gameplay, {0.0F, 0.0F}, {0.0F, 0.0F},
+                                {30.0F, 30.0F}, {380.0F, 380.0F});
+  Panel(frame, Color{0.05F, 0.06F, 0.08F, 0.85F});
+  RectTransform& window = Centred("Minimap", frame, {}, {360.0F, 360.0F});
+  window.gameObject().AddComponent<engine::RectMask>();
+  RectTransform& map = Centred("Map", window, {}, {1024.0F, 1024.0F});
+  Panel(map, Color::White()).sprite() = picture;
+  RectTransform& icons = IconLayer(map);
+  BuildRoute(map, icons, gps, 7.0F, "MinimapNodes");
+  for (const game::PursuitAIControl* car : police)
+    CopIcon(icons, *car);
+  RectTransform& arrow = Centred("CarArrow", window, {}, {40.0F, 40.0F});
+  Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
+
+  auto& controller = window.gameObject().AddComponent<game::MinimapController>();
+  controller.map = engine::Ref<RectTransform>(map);
+  controller.iconsRect = engine::Ref<engine::Transform>(icons);
+  controller.scale = kMapHalfExtent;
+  controller.zoom = kMinimapZoom;
+  // The places' icons: a white disc the place's own pin picture replaces.
+  controller.markerTemplate = engine::Prefab{
+      "MapIcon", [](engine::Transform* parent) -> GameObject& {
+        RectTransform& rect = RectTransform::CreateChild("MapIcon", *parent, {}, {34.0F, 34.0F});
+        Panel(rect, Color::White());
+        rect.gameObject().AddComponent<game::Marker>();
+        return rect.gameObject();
+      }};
+  Fill("Hint", frame, {360.0F, 34.0F}, "Mapa: M", 24, Color{0.85F, 0.88F, 0.95F, 1.0F},
+       {0.0F, 206.0F});
+  return MinimapParts{&controller, &frame};
+}
+
+struct PlaceInfo {
+  const char* name;
+  const char* title;
+  Vector3 position;
+  Color colour;
+  PinSymbol symbol;
+};
+
+// The full map over the whole screen (north up): the city picture that drags and pinches
+// (finger, mouse drag, mouse wheel), the route, the places and the player's arrow.
+GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
+                         const std::vector<PlaceInfo>& places) {
+  GameObject& canvas = Canvas("FullMapCanvas", 3);
+  RectTransform& backdrop = Stretch("Backdrop", canvas.transform());
+  Panel(backdrop, Color{0.07F, 0.08F, 0.1F, 1.0F}, true);
+  RectTransform& window = Stretch("FullMapWindow", backdrop);
+  window.gameObject().AddComponent<engine::RectMask>();
+  // The drag surface lies under the map so the places' pins on the map still take taps.
+  RectTransform& dragArea = Stretch("MapDragArea", window);
+  Panel(dragArea, Color{0.0F, 0.0F, 0.0F, 0.0F}, true);
+  auto& drag = dragArea.gameObject().AddComponent<game::CustomMobileDrag>();
+  RectTransform& map = Centred("FullMap", window, {}, {1024.0F, 1024.0F});
+  Panel(map, Color::White()).sprite() = picture;
+  auto& interactive = map.gameObject().AddComponent<game::InteractiveMap>();
+  interactive.dragSensitivity = 1.0F;
+  const engine::Ref<game::InteractiveMap> mapRef(interactive);
+  drag.onDrag.AddListener([mapRef](Vector2 slide) {
+    if (game::InteractiveMap* m = mapRef.Get()) m->OnDrag(slide);
+  });
+  drag.onPinch.AddListener([mapRef](float pinch) {
+    if (game::InteractiveMap* m = mapRef.Get()) m->OnPinch(pinch);
+  });
+  RectTransform& icons = IconLayer(map);
+  BuildRoute(map, icons, gps, 5.0F, "FullMapNodes");
+
+  // The places as pulsing pins with their names, above and below in turn so neighbours' names
+  // do not run into each other.
+  float labelSide = 1.0F;
+  for (const PlaceInfo& place : places) {
+    const Vector2 at{(place.position.x / kMapHalfExtent + 1.0F) * 512.0F,
+                     (place.position.z / kMapHalfExtent + 1.0F) * 512.0F};
+    RectTransform& buttonRect =
+        UiRect(std::string(place.name) + "Pin", icons, {0.0F, 0.0F}, {0.5F, 0.5F}, at, {36, 36});
+    RectTransform& pinRect = Centred("Pin", buttonRect, {}, {36.0F, 36.0F});
+    engine::Image& pin = Panel(pinRect, Color::White(), true);
+    pin.sprite() = SpriteOf(PinPicture(place.colour, place.symbol));
+    auto& button = buttonRect.gameObject().AddComponent<game::MapButton>();
+    button.targetGraphic() = engine::Ref<engine::Graphic>(pin);
+    RectTransform& nameRect =
+        Centred("Name", buttonRect, {0.0F, labelSide * 32.0F}, {150.0F, 26.0F});
+    Panel(nameRect, Color{1.0F, 1.0F, 1.0F, 0.8F});
+    Fill("Text", nameRect, {150.0F, 26.0F}, place.title, 19, Color{0.1F, 0.1F, 0.13F, 1.0F});
+    labelSide = -labelSide;
+  }
+  RectTransform& arrow = Centred("CarArrow", icons, {}, {30.0F, 30.0F});
+  Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
+  canvas.AddComponent<MapCarArrow>().arrow = engine::Ref<RectTransform>(arrow);
+
+  RectTransform& title =
+      UiRect("Title", canvas.transform(), {0.0F, 1.0F}, {0.0F, 1.0F}, {40.0F, -30.0F}, {620, 80});
+  Panel(title, Color{0.08F, 0.1F, 0.14F, 0.85F});
+  Fill("Text", title, {580.0F, 80.0F}, "Mapa da cidade", 44, Color::White(), {},
+       engine::TextAnchor::kMiddleLeft);
+  RectTransform& hint = UiRect("Hint", canvas.transform(), {0.5F, 0.0F}, {0.5F, 0.0F},
+                               {0.0F, 30.0F}, {1100.0F, 56.0F});
+  Panel(hint, Color{0.08F, 0.1F, 0.14F, 0.75F});
+  Fill("Text", hint, {1080.0F, 56.0F}, "Arraste para mover, role ou pince para aproximar", 30,
+       Color{0.85F, 0.88F, 0.95F, 1.0F});
+  const engine::Ref<GameObject> canvasRef(canvas);
+  TextButton("Close", canvas.transform(), {1.0F, 1.0F}, {-180.0F, -70.0F}, {280.0F, 100.0F},
+             "Fechar", 44, kSecondaryColour)
+      .onClick()
+      .AddListener([canvasRef] {
+        if (GameObject* c = canvasRef.Get()) c->SetActive(false);
+      });
+  canvas.SetActive(false);
+  return canvas;
+}
+
+// ---- Places ---------------------------------------------------------------------------------
+
+// The shared button the places offer, on its own canvas at the bottom of the screen.
+game::BlipInteractionButton& BuildInteractionButton(GameObject& actionCanvas) {
+  RectTransform& rect = UiRect("InteractionButton", actionCanvas.transform(), {0.5F, 0.0F},
+                               {0.5F, 0.0F}, {0.0F, 70.0F}, {520.0F, 120.0F});
+  auto& background = Panel(rect, Color{0.08F, 0.1F, 0.14F, 0.9F}, true);
+  auto& shared = rect.gameObject().AddComponent<game::BlipInteractionButton>();
+  auto& button = rect.gameObject().AddComponent<engine::Button>();
+  button.targetGraphic() = engine::Ref<engine::Graphic>(background);
+  shared.button = engine::Ref<engine::Button>(button);
+  RectTransform& iconRect = Centred("Icon", rect, {-190.0F, 0.0F}, {90.0F, 90.0F});
+  shared.icon = engine::Ref<engine::Image>(Panel(iconRect, Color::White()));
+  shared.title =
+      engine::Ref<engine::Text>(Fill("Title", rect, {360.0F, 54.0F}, "", 40, Color::White(),
+                                     {60.0F, 18.0F}, engine::TextAnchor::kMiddleLeft));
+  Fill("Hint", rect, {360.0F, 36.0F}, "Toque para entrar", 28, Color{0.75F, 0.8F, 0.88F, 1.0F},
+       {60.0F, -28.0F}, engine::TextAnchor::kMiddleLeft);
+  rect.gameObject().SetActive(false);
+  return shared;
+}
+
+// A place's zone: a box on the street in front of its gate, wide enough to take both lanes.
+game::BlipPoint& PlaceZone(const PlaceInfo& place, engine::Button& exit) {
+  GameObject& zone = GameObject::Create(place.name);
+  zone.transform().SetPosition(place.position + Vector3{0.0F, 0.0F, -4.0F});
+  zone.transform().SetLocalScale({26.0F, 8.0F, 18.0F});
+  auto& blip = zone.AddComponent<game::BlipPoint>();
+  blip.interactors = 1 << game::TargetManager::kPlayerLayer;
+  blip.interactionTitle = place.title;
+  blip.interactionIcon = SpriteOf(PinPicture(place.colour, place.symbol));
+  blip.actionExit = engine::Ref<engine::Button>(exit);
+  return blip;
+}
+
+struct Popups {
+  game::Aviso* aviso = nullptr;
+  game::UnlockPanel* unlock = nullptr;
+};
+
+RectTransform& PopupLayers(GameObject& popup, game::PopupAnimations& animations, Vector2 boxSize) {
+  RectTransform& back = Stretch("Background", popup.transform());
+  Panel(back, Color{0.0F, 0.0F, 0.0F, 0.6F}, true);
+  animations.background =
+      engine::Ref<engine::CanvasGroup>(back.gameObject().AddComponent<engine::CanvasGroup>());
+  RectTransform& front = Centred("Foreground", popup.transform(), {}, boxSize);
+  Panel(front, Color{0.12F, 0.14F, 0.2F, 0.98F}, true);
+  animations.foreground =
+      engine::Ref<engine::CanvasGroup>(front.gameObject().AddComponent<engine::CanvasGroup>());
+  return front;
+}
+
+// The store's confirmation popup and the new-car reveal, above everything else.
+Popups BuildPopups() {
+  GameObject& canvas = Canvas("PopupCanvas", 10);
+  Popups popups;
+  RectTransform& avisoRect = Stretch("Aviso", canvas.transform());
+  auto& aviso = avisoRect.gameObject().AddComponent<game::Aviso>();
+  RectTransform& box = PopupLayers(avisoRect.gameObject(), aviso, {900.0F, 460.0F});
+  aviso.description = engine::Ref<engine::Text>(
+      Fill("Description", box, {820.0F, 220.0F}, "", 46, Color::White(), {0.0F, 70.0F}));
+  engine::Button& ok = TextButton("OK", box, {0.5F, 0.5F}, {200.0F, -150.0F}, {300.0F, 100.0F},
+                                  "OK", 44, kButtonColour);
+  engine::Button& deny = TextButton("Cancel", box, {0.5F, 0.5F}, {-200.0F, -150.0F},
+                                    {300.0F, 100.0F}, "Cancelar", 44, kSecondaryColour);
+  aviso.denyButton = engine::Ref<engine::Button>(deny);
+  const engine::Ref<game::Aviso> avisoRef(aviso);
+  ok.onClick().AddListener([avisoRef] {
+    if (game::Aviso* a = avisoRef.Get()) a->OK();
+  });
+  deny.onClick().AddListener([avisoRef] {
+    if (game::Aviso* a = avisoRef.Get()) a->CANCEL();
+  });
+  avisoRect.gameObject().SetActive(false);
+  popups.aviso = &aviso;
+
+  RectTransform& unlockRect = Stretch("UnlockPanel", canvas.transform());
+  auto& unlock = unlockRect.gameObject().AddComponent<game::UnlockPanel>();
+  RectTransform& stage = PopupLayers(unlockRect.gameObject(), unlock, {700.0F, 620.0F});
+  RectTransform& flare = Centred("Flare", stage, {0.0F, 60.0F}, {520.0F, 520.0F});
+  Panel(flare, Color{1.0F, 0.85F, 0.35F, 0.25F});
+  unlock.flare = engine::Ref<engine::Transform>(flare);
+  RectTransform& icon = Centred("Icon", stage, {0.0F, 60.0F}, {384.0F, 192.0F});
+  unlock.icon = engine::Ref<engine::Image>(Panel(icon, Color::White()));
+  unlock.unlockClip = Clip("Sounds/Unlock");
+  engine::Button& close = TextButton("Close", stage, {0.5F, 0.5F}, {0.0F, -240.0F},
+                                     {300.0F, 100.0F}, "OK", 44, kButtonColour);
+  const engine::Ref<game::UnlockPanel> unlockRef(unlock);
+  close.onClick().AddListener([unlockRef] {
+    if (game::UnlockPanel* u = unlockRef.Get()) u->Dismis();
+  });
+  unlockRect.gameObject().SetActive(false);
+  popups.unlock = &unlock;
+  return popups;
+}
+
+// The dealership's screen, opened at its stand by the car shop's place: the car's name on top,
+// browse arrows at the sides, capacity bottom left, price and "Comprar" bottom right.
+game::InGameStoreUI& BuildStore(const std::shared_ptr<const game::GameStoreScriptable>& catalog,
+                                const Popups& popups, engine::Button*& exit) {
+  GameObject& canvas = Canvas("StoreCanvas", 2);
+  engine::Transform& root = canvas.transform();
+  auto& store = canvas.AddComponent<game::InGameStoreUI>();
+  store.database = catalog;
+  store.aviso = engine::Ref<game::Aviso>(popups.aviso);
+  store.unlock = engine::Ref<game::UnlockPanel>(popups.unlock);
+
+  RectTransform& nameBox =
+      UiRect("NameBox", root, {0.5F, 1.0F}, {0.5F, 1.0F}, {0.0F, -40.0F}, {900.0F, 150.0F});
+  Panel(nameBox, kPanelColour);
+  Fill("Shop", nameBox, {880.0F, 40.0F}, "Loja de carros", 32, kCoinColour, {0.0F, 45.0F});
+  store.carName = engine::Ref<engine::Text>(
+      Fill("CarName", nameBox, {880.0F, 90.0F}, "", 64, Color::White(), {0.0F, -18.0F}));
+  engine::Button& prev = TextButton("Prev", root, {0.0F, 0.5F}, {130.0F, 0.0F}, {150.0F, 150.0F},
+                                    "<", 80, kSecondaryColour);
+  engine::Button& next = TextButton("Next", root, {1.0F, 0.5F}, {-130.0F, 0.0F}, {150.0F, 150.0F},
+                                    ">", 80, kSecondaryColour);
+  store.prevBtn = engine::Ref<engine::Button>(prev);
+  store.nextBtn = engine::Ref<engine::Button>(next);
+
+  RectTransform& aspectsBox =
+      UiRect("Aspects", root, {0.0F, 0.0F}, {0.0F, 0.0F}, {40.0F, 40.0F}, {560.0F, 150.0F});
+  Panel(aspectsBox, kPanelColour);
+  Fill("Title", aspectsBox, {520.0F, 60.0F}, "Capacidade", 38, Color::White(), {0.0F, 35.0F},
+       engine::TextAnchor::kMiddleLeft);
+  auto& aspects = aspectsBox.gameObject().AddComponent<game::CarAspects>();
+  RectTransform& track = Centred("Track", aspectsBox, {0.0F, -30.0F}, {520.0F, 36.0F});
+  Panel(track, Color{0.2F, 0.22F, 0.3F, 1.0F});
+  RectTransform& bar = Centred("Fill", track, {}, {520.0F, 36.0F});
+  engine::Image& fill = Panel(bar, kButtonColour);
+  fill.type() = engine::ImageType::kFilled;
+  fill.fillMethod() = engine::FillMethod::kHorizontal;
+  fill.SetFillAmount(0.0F);
+  aspects.capacity = engine::Ref<engine::Image>(fill);
+  store.aspects = engine::Ref<game::CarAspects>(aspects);
+
+  RectTransform& buy =
+      UiRect("BuyOption", root, {1.0F, 0.0F}, {1.0F, 0.0F}, {-40.0F, 40.0F}, {560.0F, 150.0F});
+  Panel(buy, kPanelColour);
+  engine::Text& price = Fill("Price", buy, {280.0F, 70.0F}, "", 52, kCoinColour, {-130.0F, 20.0F},
+                             engine::TextAnchor::kMiddleRight);
+  Fill("Coins", buy, {280.0F, 40.0F}, "moedas", 30, Color::White(), {-130.0F, -35.0F},
+       engine::TextAnchor::kMiddleRight);
+  store.carPrice = engine::Ref<engine::Text>(price);
+  engine::Button& buyButton = TextButton("Comprar", buy, {0.5F, 0.5F}, {140.0F, 0.0F},
+                                         {240.0F, 110.0F}, "Comprar", 40, kButtonColour);
+  store.buyOption = engine::Ref<GameObject>(buy.gameObject());
+  // Over the buy box: an owned car says so instead.
+  RectTransform& owned =
+      UiRect("BoughtWarn", root, {1.0F, 0.0F}, {1.0F, 0.0F}, {-40.0F, 200.0F}, {560.0F, 80.0F});
+  Panel(owned, Color{0.2F, 0.62F, 0.32F, 0.95F});
+  Fill("Text", owned, {540.0F, 80.0F}, "Este carro já é seu", 38);
+  store.boughtWarn = engine::Ref<GameObject>(owned.gameObject());
+
+  exit = &TextButton("Exit", root, {0.5F, 0.0F}, {0.0F, 100.0F}, {300.0F, 110.0F}, "Sair", 48,
+                     Color{0.85F, 0.2F, 0.2F, 1.0F});
+  const engine::Ref<game::InGameStoreUI> storeRef(store);
+  prev.onClick().AddListener([storeRef] {
+    if (game::InGameStoreUI* s = storeRef.Get()) s->ChooseCar(false);
+  });
+  next.onClick().AddListener([storeRef] {
+    if (game::InGameStoreUI* s = storeRef.Get()) s->ChooseCar(true);
+  });
+  buyButton.onClick().AddListener([storeRef] {
+    if (game::InGameStoreUI* s = storeRef.Get()) s->Comprar();
+  });
+  canvas.SetActive(false);
+  return store;
+}
+
+struct GarageScreen {
+  GameObject* canvas = nullptr;
+  engine::Text* list = nullptr;
+  engine::Button* exit = nullptr;
+};
+
+// The garage lot: what the player owns, and the way out.
+GarageScreen BuildGarageScreen() {
+  GameObject& canvas = Canvas("GarageCanvas", 2);
+  RectTransform& box = Centred("GaragePanel", canvas.transform(), {}, {1000.0F, 620.0F});
+  Panel(box, Color{0.08F, 0.1F, 0.14F, 0.92F}, true);
+  Fill("Title", box, {900.0F, 90.0F}, "Garagem", 64, kCoinColour, {0.0F, 240.0F});
+  GarageScreen screen;
+  screen.list = &Fill("Cars", box, {900.0F, 330.0F}, "", 38, Color::White(), {0.0F, 20.0F});
+  Fill("Hint", box, {900.0F, 50.0F}, "Troque de carro e pinte-o no menu.", 30,
+       Color{0.75F, 0.8F, 0.88F, 1.0F}, {0.0F, -175.0F});
+  screen.exit = &TextButton("Exit", box, {0.5F, 0.5F}, {0.0F, -245.0F}, {300.0F, 100.0F}, "Sair",
+                            46, Color{0.85F, 0.2F, 0.2F, 1.0F});
+  canvas.SetActive(false);
+  screen.canvas = &canvas;
+  return screen;
+}
+
+// The names of the cars in the saved garage, one a line.
+std::string GarageList(const game::GameStoreScriptable& catalog) {
+  std::string names;
+  for (const game::Car& car : game::Save::cars()) {
+    if (car.storeIndex < 0 || static_cast<std::size_t>(car.storeIndex) >= catalog.cars.size())
+      continue;
+    names += "\n" + catalog.cars[static_cast<std::size_t>(car.storeIndex)].name;
+  }
+  return names.empty() ? std::string("Nenhum carro") : "Seus carros:" + names;
+}
+
+// ---- Tutorial -------------------------------------------------------------------------------
+
+// The tap-through tutorial over the drive, shown on the first drive only.
+void BuildTutorial(game::ScoreUI& score) {
+  std::optional<game::TutorialScriptable> pages = game::TutorialScriptable::Load();
+  if (!pages) return;
+  GameObject& canvas = Canvas("TutorialCanvas", 6);
+  RectTransform& cover = Stretch("Tutorial", canvas.transform());
+  Panel(cover, Color{0.0F, 0.0F, 0.0F, 0.35F}, true);
+  auto& tutorial = cover.gameObject().AddComponent<game::TutorialController>();
+  RectTransform& dialog =
+      UiRect("Dialog", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 170.0F}, {1100.0F, 260.0F});
+  Panel(dialog, Color{0.1F, 0.12F, 0.18F, 0.95F});
+  auto& group = dialog.gameObject().AddComponent<engine::CanvasGroup>();
+  group.blocksRaycasts() = false;
+  tutorial.DialogPanel = engine::Ref<engine::CanvasGroup>(group);
+  tutorial.description = engine::Ref<engine::Text>(
+      Fill("Description", dialog, {1020.0F, 170.0F}, "", 42, Color::White(), {0.0F, 20.0F}));
+  Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28, kCoinColour, {0.0F, -100.0F});
+  RectTransform& intro =
+      UiRect("Intro", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 450.0F}, {1100.0F, 120.0F});
+  Fill("Text", intro, {1100.0F, 120.0F}, "Bem-vindo à cidade", 80, Color::White());
+  tutorial.intro = engine::Ref<GameObject>(intro.gameObject());
+  tutorial.score = engine::Ref<game::ScoreUI>(score);
+  tutorial.tutorial = std::make_shared<game::TutorialScriptable>(std::move(*pages));
 }
 
 }  // namespace
 
 void BuildGameplayScene(engine::Scene& /*scene*/) {
   // Every later scene's save component reloads the files and takes over the facade.
-  auto& save = engine::GameObject::Create("Save").AddComponent<game::Save>();
-  engine::GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
+  GameObject::Create("Save").AddComponent<game::Save>();
+  GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
+  // The ad service starts once per run, here too when the drive is started on its own.
+  GameObject::Create("Monetise").AddComponent<game::MonetiseInitializer>();
 
-  engine::GameObject& cameraObject = engine::GameObject::Create("Main Camera");
-  cameraObject.tag = "MainCamera";
-  cameraObject.transform().SetPosition(engine::Vector3{0.0F, 2.2F, -6.0F});
-  cameraObject.AddComponent<engine::Camera>();
-  auto& chase = cameraObject.AddComponent<kit::CameraController>();
+  const CityLayout city = CityLayout::Generate(kCitySeed);
+  BuildSun();
+  BuildCity(city);
+  const CityMap mapPixels = CityMap::Render(city, kMapPixels, kMapHalfExtent);
+  const engine::Sprite picture = SpriteOf(
+      engine::Texture::FromPixels(mapPixels.width, mapPixels.height, mapPixels.rgba, "CityMap"));
 
-  auto& manager = engine::GameObject::Create("GameManager").AddComponent<game::GameManager>();
-  manager.manager = engine::Ref<game::SaveManager>(save);
-  manager.carCamera = engine::Ref<kit::CameraController>(chase);
+  const auto factory = std::make_shared<const CarFactory>();
+  const std::shared_ptr<const game::GameStoreScriptable> catalog = LoadStoreCatalog(factory);
 
-  engine::GameObject& canvasObject = engine::GameObject::CreateWith<engine::RectTransform>("HUD");
-  canvasObject.AddComponent<engine::Canvas>();
-  engine::Transform& canvas = canvasObject.transform();
+  auto& manager = GameObject::Create("TargetManager").AddComponent<game::TargetManager>();
+  game::GPS& gps = BuildGps(city);
+  std::vector<engine::Ref<engine::Transform>> spawns = BuildSpawnPoints(city);
 
-  // The top strip of the HUD sits below the ad banner.
-  engine::RectTransform& top = Rect("Top", canvas, {0.0F, 0.0F}, {0.0F, 0.0F});
-  top.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
+  // The police start round the spawn point the player chose.
+  const std::size_t chosen = static_cast<std::size_t>(
+      std::clamp(game::SceneProps::spawnPoint, 0, static_cast<int>(city.spawnPoints.size()) - 1));
+  const std::vector<game::PursuitAIControl*> police =
+      BuildPolice(city, *factory, city.spawnPoints[chosen].position, kPoliceCount);
+
+  GameObject& controls = GameObject::Create("Controls");
+  auto& input = controls.AddComponent<game::CustomInput>();
+  engine::Camera& camera = BuildMainCamera();
+  Mavren::CarCamera& chase = BuildChaseCamera(camera, input);
+
+  // The driving interface; the drag area first, so every other control lies above it.
+  GameObject& hud = Canvas("Hud", 0);
+  RectTransform& gameplay = Stretch("Gameplay", hud.transform());
+  RectTransform& dragArea = Stretch("DragArea", gameplay);
+  Panel(dragArea, Color{0.0F, 0.0F, 0.0F, 0.0F}, true);
+  auto& drag = dragArea.gameObject().AddComponent<game::CustomMobileDrag>();
+  drag.customSensitivity = 1.5F;
+  const engine::Ref<Mavren::CarCamera> chaseRef(chase);
+  drag.onDrag.AddListener([chaseRef](Vector2 slide) {
+    if (Mavren::CarCamera* c = chaseRef.Get()) c->OnDrag(slide);
+  });
+  // The top strip sits below the ad banner.
+  RectTransform& top = Stretch("Top", gameplay);
   top.gameObject().AddComponent<game::AdBannerLayoutResizer>().rectTransform =
-      engine::Ref<engine::RectTransform>(top);
-  auto& ads = engine::GameObject::Create("Ads").AddComponent<game::GameplayAds>();
+      engine::Ref<RectTransform>(top);
+  const ScoreParts score = BuildScore(top);
+
+  RectTransform& gauge = UiRect("Speedometer", gameplay, {1.0F, 0.0F}, {1.0F, 0.0F},
+                                {-30.0F, 30.0F}, {380.0F, 120.0F});
+  Panel(gauge, kPanelColour);
+  engine::Text& speedText = Fill("Speed", gauge, {350.0F, 120.0F}, "0 km/h", 64, Color::White(), {},
+                                 engine::TextAnchor::kMiddleRight);
+  auto& speed = gauge.gameObject().AddComponent<SpeedLabel>();
+  speed.label = engine::Ref<engine::Text>(speedText);
+
+  const MinimapParts minimap = BuildMinimap(gameplay, picture, gps, police);
+  manager.minimap = engine::Ref<game::MinimapController>(*minimap.controller);
+  auto& setup = GameObject::Create("PlayerSetup").AddComponent<PlayerCarSetup>();
+  setup.speed = engine::Ref<SpeedLabel>(speed);
+  manager.initializers.emplace_back(setup);
+  manager.initializers.emplace_back(chase);
+
+  game::PauseUI& pause = BuildPause(hud.transform(), gameplay.gameObject());
+  const engine::Ref<game::PauseUI> pauseRef(pause);
+  TextButton("PauseButton", top, {0.0F, 1.0F}, {85.0F, -85.0F}, {110.0F, 110.0F}, "II", 56,
+             kPanelColour)
+      .onClick()
+      .AddListener([pauseRef] {
+        if (game::PauseUI* p = pauseRef.Get()) p->Pause();
+      });
+
+  // Places: the car shop (its stand on the lot, in front of the showroom) and the garage.
+  const std::vector<PlaceInfo> places{
+      {"CarShop", "Loja de carros", city.carShop.entrance, kShopColour, PinSymbol::kCar},
+      {"Garage", "Garagem", city.garage.entrance, kGarageColour, PinSymbol::kHouse}};
+  GameObject& fullMap = BuildFullMap(picture, gps, places);
+  const engine::Ref<GameObject> fullMapRef(fullMap);
+  TextButton("MapButton", top, {0.0F, 1.0F}, {250.0F, -85.0F}, {180.0F, 110.0F}, "Mapa", 44,
+             kPanelColour)
+      .onClick()
+      .AddListener([fullMapRef] {
+        if (GameObject* m = fullMapRef.Get()) m->SetActive(true);
+      });
+  auto& keys = controls.AddComponent<GameplayKeys>();
+  keys.pause = pauseRef;
+  keys.fullMap = fullMapRef;
+
+  GameObject& actionCanvas = Canvas("ActionCanvas", 1);
+  auto& blips = GameObject::Create("Blips").AddComponent<game::BlipsBehaviour>();
+  blips.interactionButton =
+      engine::Ref<game::BlipInteractionButton>(BuildInteractionButton(actionCanvas));
+  blips.actionCanvas = engine::Ref<GameObject>(actionCanvas);
+  blips.gameplayCanvas = engine::Ref<GameObject>(hud);
+
+  const Popups popups = BuildPopups();
+  engine::Button* storeExit = nullptr;
+  game::InGameStoreUI& store = BuildStore(catalog, popups, storeExit);
+  GameObject& stand = GameObject::Create("ShopStand");
+  stand.transform().SetPositionAndRotation(
+      city.carShop.center + Vector3{0.0F, city.settings.kerbHeight, -8.0F},
+      engine::Quaternion::Euler(0.0F, 215.0F, 0.0F));
+  // The shop's own view of the stand, over the chase camera while the shop is open.
+  GameObject& shopCameraObject = GameObject::Create("ShopCamera");
+  auto& shopCamera = shopCameraObject.AddComponent<engine::Camera>();
+  shopCamera.depth = 10.0F;
+  shopCamera.fieldOfView = 38.0F;
+  shopCamera.backgroundColor = camera.backgroundColor;
+  shopCameraObject.transform().SetPosition(stand.transform().position() +
+                                           Vector3{-4.0F, 2.6F, -9.5F});
+  shopCameraObject.transform().LookAt(stand.transform().position() + Vector3{0.0F, 0.6F, 0.0F});
+  shopCameraObject.SetActive(false);
+
+  game::BlipPoint& shop = PlaceZone(places[0], *storeExit);
+  shop.point = engine::Ref<engine::Transform>(stand.transform());
+  blips.carShopBlip = engine::Ref<game::BlipPoint>(shop);
+  const engine::Ref<game::InGameStoreUI> storeRef(store);
+  const engine::Ref<engine::Transform> standRef(stand.transform());
+  const engine::Ref<GameObject> shopCameraRef(shopCameraObject);
+  shop.onEnter.AddListener([storeRef, standRef, shopCameraRef] {
+    if (GameObject* view = shopCameraRef.Get()) view->SetActive(true);
+    if (game::InGameStoreUI* s = storeRef.Get()) s->SetSpawnPosition(standRef);
+  });
+  shop.onExit.AddListener([storeRef, shopCameraRef] {
+    if (GameObject* view = shopCameraRef.Get()) view->SetActive(false);
+    if (game::InGameStoreUI* s = storeRef.Get()) s->gameObject().SetActive(false);
+  });
+
+  const GarageScreen garageScreen = BuildGarageScreen();
+  game::BlipPoint& garage = PlaceZone(places[1], *garageScreen.exit);
+  garage.point = engine::Ref<engine::Transform>(garage.transform());
+  const engine::Ref<GameObject> garageRef(*garageScreen.canvas);
+  const engine::Ref<engine::Text> garageListRef(*garageScreen.list);
+  // Filled on entering: the shop may have sold a car since.
+  garage.onEnter.AddListener([garageRef, garageListRef, catalog] {
+    if (engine::Text* list = garageListRef.Get()) list->text() = GarageList(*catalog);
+    if (GameObject* screen = garageRef.Get()) screen->SetActive(true);
+  });
+  garage.onExit.AddListener([garageRef] {
+    if (GameObject* screen = garageRef.Get()) screen->SetActive(false);
+  });
+
+  auto& spawner = GameObject::Create("CarSpawner").AddComponent<game::CarSpawner>();
+  spawner.store = catalog;
+  spawner.manager = engine::Ref<game::TargetManager>(manager);
+  spawner.spawns = std::move(spawns);
+  spawner.gps = engine::Ref<game::GPS>(gps);
+
+  auto& ads = GameObject::Create("Ads").AddComponent<game::GameplayAds>();
   ads.useBanner = true;
 
-  engine::RectTransform& coinsRect = Rect("Coins", top, {-170.0F, -70.0F}, {280.0F, 90.0F});
-  coinsRect.SetAnchors({1.0F, 1.0F}, {1.0F, 1.0F});
-  coinsRect.gameObject().AddComponent<engine::Image>().color() =
-      engine::Color{0.0F, 0.0F, 0.0F, 0.5F};
-  engine::RectTransform& figure = Rect("Figure", coinsRect, {0.0F, 0.0F}, {280.0F, 90.0F});
-  auto& coins = coinsRect.gameObject().AddComponent<game::AnimatedCoinsUI>();
-  coins.coinsTxt =
-      engine::Ref<engine::Text>(Label(figure, 48, engine::Color{1.0F, 0.84F, 0.25F, 1.0F}));
+  if (!engine::Prefs::HasKey(kTutorialSeenKey)) {
+    BuildTutorial(*score.ui);
+    engine::Prefs::SetInt(kTutorialSeenKey, 1);
+  }
 
-  engine::RectTransform& menuRect = Rect("MenuButton", top, {140.0F, -70.0F}, {240.0F, 90.0F});
-  menuRect.SetAnchors({0.0F, 1.0F}, {0.0F, 1.0F});
-  auto& menuImage = menuRect.gameObject().AddComponent<engine::Image>();
-  menuImage.color() = engine::Color{0.22F, 0.3F, 0.45F, 1.0F};
-  engine::RectTransform& menuLabel = Rect("Label", menuRect, {0.0F, 0.0F}, {240.0F, 90.0F});
-  Label(menuLabel, 44, engine::Color::White()).text() = "Menu";
-  auto& menuButton = menuRect.gameObject().AddComponent<game::CustomButton>();
-  menuButton.targetGraphic() = engine::Ref<engine::Graphic>(menuImage);
-  menuButton.onClick().AddListener([] { GoToMenu(); });
+  // Pictures and demos drive the car from a script named in the environment.
+  const std::string script = GameplayScript::FromEnvironment();
+  if (!script.empty()) {
+    auto& driver = controls.AddComponent<GameplayScript>();
+    driver.script = script;
+    driver.pause = pauseRef;
+    driver.shop = engine::Ref<game::BlipPoint>(shop);
+    driver.fullMap = fullMapRef;
+  }
 }
 
 }  // namespace content

@@ -10,7 +10,6 @@
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/PursuitAIControl.h"
 #include "game/gameplay/TargetManager.h"
@@ -41,22 +40,10 @@ class PursuitTest : public testing_support::EngineTest {
     return car;
   }
 
-  // The player's car, with the body sensor the breadcrumb ray looks for (a trigger, so it
-  // neither pushes nor weighs), handed to the target manager.
+  // The player's car (the factory gives it the body sensor the breadcrumb ray looks for),
+  // handed to the target manager.
   kit::CarController& SpawnPlayer(engine::Vector3 at, float heading = 0.0F, bool frozen = false) {
     kit::CarController& car = Place(factory().Build(0), at, heading);
-    engine::GameObject& sensor = engine::GameObject::Create("Sensor", &car.transform());
-    auto mesh = std::make_shared<engine::CollisionMesh>();
-    for (const float x : {-0.9F, 0.9F})
-      for (const float y : {0.3F, 1.5F})
-        for (const float z : {-2.0F, 2.0F})
-          mesh->vertices.push_back({x, y, z});
-    mesh->triangles = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
-                       2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7};
-    auto& collider = sensor.AddComponent<engine::MeshCollider>();
-    collider.sharedMesh = mesh;
-    collider.convex = true;
-    collider.isTrigger = true;
     if (frozen) car.GetComponent<engine::Rigidbody>()->isKinematic = true;
     manager_->SetTarget(engine::Ref<kit::VehicleController>(car));
     return car;

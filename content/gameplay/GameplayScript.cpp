@@ -1,0 +1,84 @@
+#include "content/gameplay/GameplayScript.h"
+
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Time.h"
+#include "engine/core/math/Quaternion.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/gameplay/PauseUI.h"
+#include "game/gameplay/TargetManager.h"
+#include "game/navigation/BlipPoint.h"
+#include "game/store/InGameStoreUI.h"
+#include "kit/VehicleController.h"
+#include "kit/VehicleInput.h"
+
+namespace content {
+
+std::string GameplayScript::FromEnvironment() {
+  const char* value = std::getenv("CORVANTEL_GAMEPLAY_SCRIPT");
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+void GameplayScript::Start() {
+  startTime_ = engine::Time::unscaledTime();
+  if (script != "drift" && script != "shop" && script != "store" && script != "map" &&
+      script != "pause") {
+    if (!script.empty()) engine::Log::Warning("Unknown gameplay script \"" + script + "\"");
+    SetEnabled(false);
+  }
+}
+
+void GameplayScript::Update() {
+  const game::TargetManager* manager = game::TargetManager::instance();
+  kit::VehicleController* car = manager != nullptr ? manager->target.Get() : nullptr;
+  if (car == nullptr) return;
+  car->playerControlled = false;
+  const float t = engine::Time::unscaledTime() - startTime_;
+  kit::VehicleInput input;
+  if (script == "shop" || script == "store") {
+    const game::BlipPoint* place = shop.Get();
+    if (!placed_ && place != nullptr) {
+      placed_ = true;
+      // In the gate, facing into the lot.
+      const engine::Transform& zone = place->transform();
+      car->transform().SetPositionAndRotation(zone.position() + engine::Vector3{0.0F, 0.2F, 0.0F},
+                                              zone.rotation());
+      if (engine::Rigidbody* body = car->rigidbody()) {
+        body->SetVelocity(engine::Vector3::Zero());
+        body->SetAngularVelocity(engine::Vector3::Zero());
+      }
+    }
+    if (script == "store" && t > 1.0F && !done_ && shop) {
+      done_ = true;
+      shop->Enter(true);
+    }
+    // Past the starter car, to one with a price.
+    if (script == "store" && t > 1.6F && !browsed_) {
+      browsed_ = true;
+      if (auto* store = engine::FindObjectOfType<game::InGameStoreUI>()) store->ChooseCar(true);
+    }
+    car->input() = input;
+    return;
+  }
+  if (t > 0.5F) input.throttle = 1.0F;
+  if (script == "drift" && t > 5.0F) {
+    input = t < 6.2F ? kit::VehicleInput{1.0F, 0.0F, true, false}
+                     : kit::VehicleInput{0.0F, 0.3F, false, false};
+  }
+  // The map waits for the first route (the spawner asks for it 5 s into the drive).
+  if (t > (script == "map" ? 6.5F : 2.0F) && !done_) {
+    if (script == "pause" && pause) {
+      done_ = true;
+      pause->Pause();
+    }
+    if (script == "map" && fullMap) {
+      done_ = true;
+      fullMap->SetActive(true);
+    }
+  }
+  car->input() = input;
+}
+
+}  // namespace content

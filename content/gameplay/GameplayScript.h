@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+namespace game {
+class BlipPoint;
+class PauseUI;
+}  // namespace game
+
+namespace content {
+
+// Scripted moments of the drive for pictures and demos, chosen by name in
+// $CORVANTEL_GAMEPLAY_SCRIPT:
+// "drift"  accelerates for 4.5 s, then a handbrake turn at full lock for 1.2 s, then rolls on;
+// "shop"   puts the car at the car shop's gate, where its button is offered;
+// "store"  as "shop", then enters the shop after 1 s and shows its second car;
+// "map"    drives for 6.5 s (the first route is on), then opens the full map;
+// "pause"  drives for 2 s, then pauses.
+// While a script drives, the car takes its controls from here, not from the player.
+class GameplayScript : public engine::Component {
+ public:
+  std::string script;
+  engine::Ref<game::PauseUI> pause;
+  engine::Ref<game::BlipPoint> shop;        // the car shop's place
+  engine::Ref<engine::GameObject> fullMap;  // the full map's canvas
+
+  // The script named in $CORVANTEL_GAMEPLAY_SCRIPT, empty when unset.
+  static std::string FromEnvironment();
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  float startTime_ = 0.0F;  // real seconds
+  bool placed_ = false;
+  bool done_ = false;
+  bool browsed_ = false;
+};
+
+}  // namespace content
