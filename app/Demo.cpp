@@ -94,10 +94,24 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// What the seed decides: which affordable car the player buys and the colour it is painted.
+struct Choices {
+  int storeSteps = 1;  // presses of "next" from the first car: 1 or 2
+  float hue = 0.6F;    // where on the hue bar the paint is picked, 0..1
+  static Choices From(int seed) {
+    engine::Random::InitState(seed);
+    Choices choices;
+    choices.storeSteps = engine::Random::Range(1, 3);
+    choices.hue = engine::Random::Range(0.05F, 0.95F);
+    return choices;
+  }
+};
+
 class Session {
  public:
-  Session(engine::Engine& engine, DemoReport& report, std::function<void()> everyFrame)
-      : engine_(engine), report_(report), ui_(engine, std::move(everyFrame)) {}
+  Session(engine::Engine& engine, DemoReport& report, Choices choices,
+          std::function<void()> everyFrame)
+      : engine_(engine), report_(report), choices_(choices), ui_(engine, std::move(everyFrame)) {}
 
   void Run() {
     Step("the menu", [this] { OpenMenu(); });
@@ -171,8 +185,10 @@ class Session {
   void BuyAndSelectCar() {
     ui_.Click("Home/StoreButton");
     ui_.Seconds(0.6);
-    ui_.Click("StorePanel/Next");
-    ui_.Seconds(0.3);
+    for (int i = 0; i < choices_.storeSteps; ++i) {
+      ui_.Click("StorePanel/Next");
+      ui_.Seconds(0.3);
+    }
     report_.carBought = TextOf("StorePanel/NameBox/CarName");
     report_.carPrice = std::atoi(TextOf("StorePanel/BuyOption/Price").c_str());
     const std::size_t owned = game::Save::cars().size();
@@ -199,13 +215,19 @@ class Session {
     ui_.Seconds(0.6);
     ui_.Click("PaintPanel/Box/Body");
     ui_.Seconds(0.6);
-    ui_.ClickAt("PaintPanel/Box/ColorPicker/Hue", 0.62F, 0.5F);
+    ui_.ClickAt("PaintPanel/Box/ColorPicker/Hue", choices_.hue, 0.5F);
     ui_.ClickAt("PaintPanel/Box/ColorPicker/Square", 0.85F, 0.8F);
     ui_.ClickAt("PaintPanel/Box/RimModel", 0.9F, 0.5F);
     const std::string tag = PaintFileOfShopCar();
     ui_.Click("PaintPanel/Save");
     game::Files::Flush();
     report_.carPainted = !tag.empty() && game::Files::Exits(tag);
+    if (auto* shop = engine::FindObjectOfType<game::CarShopUI>()) {
+      const engine::Color paint = shop->shopItems().colors.paint;
+      char colour[64];
+      std::snprintf(colour, sizeof colour, "%.2f %.2f %.2f", paint.r, paint.g, paint.b);
+      report_.paint = colour;
+    }
     if (!report_.carPainted) throw DemoError("saving wrote no paint file for the selected car");
     ui_.Click("PaintPanel/Back");
     ui_.Seconds(0.6);
@@ -241,6 +263,7 @@ class Session {
  private:
   engine::Engine& engine_;
   DemoReport& report_;
+  Choices choices_;
   UiDriver ui_;
 };
 
@@ -295,7 +318,8 @@ std::vector<std::string> DemoReport::SummaryLines() const {
                   " (+" + std::to_string(redeemedCoins) + " coins)");
   lines.push_back("car bought: " + (carBought.empty() ? std::string("none") : carBought) + " for " +
                   std::to_string(carPrice) + " coins" + (carSelected ? ", selected" : ""));
-  lines.push_back(std::string("car painted: ") + (carPainted ? "yes, saved" : "no"));
+  lines.push_back(std::string("car painted: ") +
+                  (carPainted ? "yes, body " + paint + ", saved" : std::string("no")));
   lines.push_back("tutorial pages tapped: " + std::to_string(tutorialPages));
   lines.push_back("score runs banked: " + std::to_string(scoreRunsBanked) + " (+" +
                   std::to_string(scoreCoins) + " coins)");
@@ -330,7 +354,7 @@ DemoReport Demo::Run() {
   SetEnv(game::Codiguin::kHostVariable, service.base());
 
   engine::Clock::SetManual(kStartTicks);
-  engine::Random::InitState(options_.seed);
+  const Choices choices = Choices::From(options_.seed);
   engine::Platform::screen().width = 1920;  // canvas pixels are screen pixels
   engine::Platform::screen().height = 1080;
   const engine::LogCapture log;
@@ -340,7 +364,7 @@ DemoReport Demo::Run() {
   {
     engine::Engine engine;
     content::RegisterBuildList();
-    Session session(engine, report, [ads] {
+    Session session(engine, report, choices, [ads] {
       engine::Clock::AdvanceSeconds(kFrameSeconds);
       ads->Advance(kFrameSeconds);
     });

@@ -17,6 +17,7 @@ struct DemoReport {
   int carPrice = 0;
   bool carSelected = false;
   bool carPainted = false;
+  std::string paint;  // the body's colour, red green blue 0..1
   int scoreRunsBanked = 0;
   int scoreCoins = 0;
   int policeNoticed = 0;

@@ -98,13 +98,20 @@ void UiDriver::ClickObject(std::string_view path, engine::GameObject& object, fl
   const engine::Vector2 point{corners[0].x + fx * (corners[2].x - corners[0].x),
                               corners[0].y + fy * (corners[2].y - corners[0].y)};
   engine::ScriptedInputBackend& mouse = engine::Input::Script();
+  // The hand comes from aside, as a player's would: a menu button hovered for longer than its
+  // grow tween (which also flattens its z scale to 0) stops taking hits, so a second click
+  // without leaving it would miss.
+  mouse.SetMousePosition({0.0F, 0.0F});
+  Frames(1);
   mouse.SetMousePosition(point);
   Frames(1);
   // What a player would hit there: the button itself or something inside it.
   engine::GameObject* hit = engine_.Module<engine::EventSystem>().RaycastTop(point);
   const bool onTarget = hit != nullptr && hit->transform().IsChildOf(object.transform());
   if (!onTarget && hit != &object) {
-    throw DemoError("'" + std::string(path) + "' is covered by " + NameOf(hit));
+    throw DemoError("'" + std::string(path) + "' is covered by " + NameOf(hit) + " at (" +
+                    std::to_string(static_cast<int>(point.x)) + ", " +
+                    std::to_string(static_cast<int>(point.y)) + ")");
   }
   mouse.ClickMouseButton(0);
   Frames(1);
