@@ -35,15 +35,8 @@ engine::Text& Label(const std::string& name, engine::Transform& parent, engine::
 
 }  // namespace
 
-void BuildLanguageTestScene(engine::Scene& /*scene*/) {
-  engine::GameObject::Create("LanguageManager").AddComponent<game::LanguageManager>();
-
-  engine::GameObject& canvasObject =
-      engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
-  canvasObject.AddComponent<engine::Canvas>();
-  engine::Transform& canvas = canvasObject.transform();
-
-  engine::RectTransform& panelRect = Rect("LanguagePanel", canvas, {0.0F, 0.0F}, {900, 620});
+engine::RectTransform& BuildLanguageTestPanel(engine::Transform& parent) {
+  engine::RectTransform& panelRect = Rect("LanguagePanel", parent, {0.0F, 0.0F}, {900, 620});
   panelRect.gameObject().AddComponent<engine::Image>().color() =
       engine::Color{0.92F, 0.92F, 0.95F, 1.0F};
   engine::Transform& panel = panelRect;
@@ -58,7 +51,7 @@ void BuildLanguageTestScene(engine::Scene& /*scene*/) {
   inputRect.gameObject().AddComponent<engine::Image>();
   engine::Text& typed = Label("Text", inputRect, {580, 80}, 36);
   engine::Text& hint = Label("Hint", inputRect, {580, 80}, 36);
-  hint.text() = "Word";
+  hint.text() = "Palavra";
   hint.color() = engine::Color{0.5F, 0.5F, 0.5F, 1.0F};
   auto& input = inputRect.gameObject().AddComponent<engine::InputField>();
   input.textComponent() = engine::Ref<engine::Text>(typed);
@@ -67,7 +60,7 @@ void BuildLanguageTestScene(engine::Scene& /*scene*/) {
   engine::RectTransform& buttonRect = Rect("Translate", panel, {0.0F, -40.0F}, {360, 80});
   buttonRect.gameObject().AddComponent<engine::Image>().color() =
       engine::Color{0.3F, 0.55F, 0.9F, 1.0F};
-  Label("Label", buttonRect, {360, 80}, 36).text() = "Translate";
+  Label("Label", buttonRect, {360, 80}, 36).text() = "Traduzir";
   auto& button = buttonRect.gameObject().AddComponent<engine::Button>();
 
   engine::RectTransform& meaningRect = Rect("Meaning", panel, {0.0F, -190.0F}, {800, 160});
@@ -78,6 +71,16 @@ void BuildLanguageTestScene(engine::Scene& /*scene*/) {
   testPanel.input = engine::Ref<engine::InputField>(input);
   testPanel.button = engine::Ref<engine::Button>(button);
   testPanel.label = engine::Ref<engine::Text>(meaning);
+  return panelRect;
+}
+
+void BuildLanguageTestScene(engine::Scene& /*scene*/) {
+  engine::GameObject::Create("LanguageManager").AddComponent<game::LanguageManager>();
+
+  engine::GameObject& canvasObject =
+      engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
+  canvasObject.AddComponent<engine::Canvas>();
+  BuildLanguageTestPanel(canvasObject.transform());
 }
 
 }  // namespace content

@@ -15,7 +15,15 @@
 #include "content/cars/CarFactory.h"
 #include "content/cars/CarModel.h"
 #include "content/cars/StoreCatalog.h"
+#include "content/city/CityLayout.h"
+#include "content/menu/DrivePanel.h"
+#include "content/menu/MenuWidgets.h"
+#include "content/menu/SelectedCarLabel.h"
+#include "content/menu/SpawnChoices.h"
+#include "content/menu/WalletLog.h"
 #include "content/meshes/Primitives.h"
+#include "content/scenes/CityScene.h"
+#include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/PaintPanel.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -53,6 +61,7 @@
 #include "game/flow/LoadingScreen.h"
 #include "game/flow/OrientationManager.h"
 #include "game/gameplay/TargetManager.h"
+#include "game/i18n/LanguageManager.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/BlipsBehaviour.h"
 #include "game/social/FacebookSDK.h"
@@ -84,6 +93,7 @@
 #include "game/ui/MusicManager.h"
 #include "game/ui/MuteMusicButton.h"
 #include "game/ui/PersistRotation.h"
+#include "game/ui/PopupAnimations.h"
 #include "game/ui/RandomMusicMenu.h"
 #include "game/ui/TopPanel.h"
 
@@ -94,61 +104,18 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
-constexpr Color kPanelColor{0.08F, 0.1F, 0.16F, 0.92F};
-constexpr Color kPopupColor{0.11F, 0.14F, 0.24F, 1.0F};
-constexpr Color kButtonColor{0.95F, 0.55F, 0.12F, 1.0F};
-constexpr Color kSecondaryButton{0.22F, 0.3F, 0.45F, 1.0F};
-constexpr Color kTextColor{0.97F, 0.97F, 0.97F, 1.0F};
-constexpr Color kCoinColor{1.0F, 0.84F, 0.25F, 1.0F};
-constexpr Color kRubyColor{0.95F, 0.3F, 0.45F, 1.0F};
-
-engine::RectTransform& Rect(const std::string& name, engine::Transform& parent, Vector2 position,
-                            Vector2 size) {
-  engine::GameObject& object = engine::GameObject::CreateWith<engine::RectTransform>(name, &parent);
-  auto& rect = static_cast<engine::RectTransform&>(object.transform());
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(position);
-  return rect;
-}
-
-// A rectangle over the whole parent.
-engine::RectTransform& Stretch(const std::string& name, engine::Transform& parent) {
-  engine::RectTransform& rect = Rect(name, parent, {0.0F, 0.0F}, {0.0F, 0.0F});
-  rect.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
-  return rect;
-}
-
-engine::Text& Label(const std::string& name, engine::Transform& parent, Vector2 position,
-                    Vector2 size, int fontSize, const std::string& text,
-                    engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter) {
-  engine::RectTransform& rect = Rect(name, parent, position, size);
-  auto& label = rect.gameObject().AddComponent<engine::Text>();
-  label.text() = text;
-  label.fontSize() = fontSize;
-  label.alignment() = alignment;
-  label.raycastTarget() = false;
-  label.color() = kTextColor;
-  return label;
-}
-
-engine::Image& Panel(engine::RectTransform& rect, Color color) {
-  auto& image = rect.gameObject().AddComponent<engine::Image>();
-  image.color() = color;
-  return image;
-}
-
-// A shrinking button with a label that plays the menu's click.
-game::CustomButton& MenuButton(const std::string& name, engine::Transform& parent, Vector2 position,
-                               Vector2 size, const std::string& text, Color color = kButtonColor,
-                               int fontSize = 44) {
-  engine::RectTransform& rect = Rect(name, parent, position, size);
-  engine::Image& image = Panel(rect, color);
-  Label("Label", rect, {0.0F, 0.0F}, size, fontSize, text);
-  auto& button = rect.gameObject().AddComponent<game::CustomButton>();
-  button.targetGraphic() = engine::Ref<engine::Graphic>(image);
-  rect.gameObject().AddComponent<game::MenuClickSound>();
-  return button;
-}
+using menu::kButtonColor;
+using menu::kCoinColor;
+using menu::kPanelColor;
+using menu::kPopupColor;
+using menu::kRubyColor;
+using menu::kSecondaryButton;
+using menu::Label;
+using menu::MenuButton;
+using menu::Panel;
+using menu::PopupLayers;
+using menu::Rect;
+using menu::Stretch;
 
 engine::Toggle& MenuToggle(const std::string& name, engine::Transform& parent, Vector2 position,
                            const std::string& text) {
@@ -238,20 +205,6 @@ struct Popups {
   game::UnlockPanel* unlock = nullptr;
 };
 
-// Background and foreground layers of a popup, the way PopupAnimations fades them.
-engine::RectTransform& PopupLayers(engine::GameObject& popup, game::PopupAnimations& animations,
-                                   Vector2 boxSize) {
-  engine::RectTransform& back = Stretch("Background", popup.transform());
-  Panel(back, Color{0.0F, 0.0F, 0.0F, 0.6F});
-  animations.background =
-      engine::Ref<engine::CanvasGroup>(back.gameObject().AddComponent<engine::CanvasGroup>());
-  engine::RectTransform& front = Rect("Foreground", popup.transform(), {0.0F, 0.0F}, boxSize);
-  Panel(front, kPopupColor);
-  animations.foreground =
-      engine::Ref<engine::CanvasGroup>(front.gameObject().AddComponent<engine::CanvasGroup>());
-  return front;
-}
-
 Popups BuildPopups(engine::Transform& canvas,
                    const std::shared_ptr<engine::AudioClip>& unlockClip) {
   Popups popups;
@@ -278,6 +231,7 @@ Popups BuildPopups(engine::Transform& canvas,
   unlock.flare = engine::Ref<engine::Transform>(flare);
   engine::RectTransform& icon = Rect("Icon", stage, {0.0F, 60.0F}, {384.0F, 192.0F});
   unlock.icon = engine::Ref<engine::Image>(Panel(icon, Color::White()));
+  Label("Title", stage, {0.0F, 255.0F}, {640.0F, 80.0F}, 52, "Novo carro!").color() = kCoinColor;
   unlock.unlockClip = unlockClip;
   game::CustomButton& close = MenuButton("Close", stage, {0.0F, -240.0F}, {300.0F, 100.0F}, "OK");
   const engine::Ref<game::UnlockPanel> unlockRef(unlock);
@@ -331,7 +285,6 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
   rewards.sfx = claimClip;
   const engine::Ref<game::DailyRewards> popupRef(rewards);
   claim.onClick().AddListener([popupRef] { popupRef->Redeem(); });
-  close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
 
   // Above the reward-ad button on the right: the login area holds the bottom-left corner, and
   // the badge's pulse grows it to 1.6 times its size.
@@ -343,6 +296,15 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
   badge.counter = engine::Ref<engine::Text>(
       Label("Counter", badgeButton.transform(), {0.0F, 0.0F}, {310.0F, 86.0F}, 32, ""));
   badgeButton.onClick().AddListener([popupRef] { popupRef->Show(); });
+  // The badge reads the next claim's time when it is shown: shown afresh as the popup closes,
+  // it counts down to a claim just made instead of still inviting one.
+  const engine::Ref<engine::GameObject> badgeRef(badgeButton.gameObject());
+  close.onClick().AddListener([popupRef, badgeRef] {
+    popupRef->Dismis();
+    badgeRef->SetActive(false);
+    badgeRef->transform().SetLocalScale(engine::Vector3::One());  // the pulse starts afresh
+    badgeRef->SetActive(true);
+  });
 }
 
 // The redeem-code panel, opened from the home panel.
@@ -415,8 +377,8 @@ game::LoadingScreen& BuildLoadingScreen() {
   return loading;
 }
 
-// The login area: who is playing (guest or social account) with the profile, the social login
-// and the policies link; the login panel covers the menu only until a login completes.
+// The login area: who is playing (guest or social account), with the profile popup; the login
+// panel covers the menu only until a login completes.
 void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
   engine::GameObject& loginObject = engine::GameObject::Create("Login");
   auto& face = loginObject.AddComponent<game::FacebookSDK>();
@@ -424,23 +386,49 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
 
   engine::RectTransform& account = Rect("Account", home, {-620.0F, -380.0F}, {600.0F, 200.0F});
   Panel(account, kPanelColor);
-  engine::RectTransform& avatarRect = Rect("Avatar", account, {-220.0F, 20.0F}, {120.0F, 120.0F});
+  engine::RectTransform& avatarRect = Rect("Avatar", account, {-220.0F, 0.0F}, {120.0F, 120.0F});
   engine::Image& avatar = Panel(avatarRect, Color{0.3F, 0.36F, 0.5F, 1.0F});
   avatar.raycastTarget() = false;
-  engine::Text& name = Label("Name", account, {80.0F, 55.0F}, {420.0F, 60.0F}, 38, "",
+  engine::Text& name = Label("Name", account, {80.0F, 45.0F}, {420.0F, 60.0F}, 38, "",
                              engine::TextAnchor::kMiddleLeft);
-  engine::Text& id = Label("Id", account, {80.0F, 10.0F}, {420.0F, 40.0F}, 18, "",
-                           engine::TextAnchor::kMiddleLeft);
-  id.color() = Color{0.7F, 0.75F, 0.85F, 1.0F};
-  auto& profile = account.gameObject().AddComponent<game::Profile>();
-  profile.name = engine::Ref<engine::Text>(name);
-  profile.id = engine::Ref<engine::Text>(id);
-  game::CustomButton& social = MenuButton("SocialLogin", account, {40.0F, -55.0F}, {260.0F, 70.0F},
+  game::CustomButton& profileButton = MenuButton("ProfileButton", account, {10.0F, -45.0F},
+                                                 {200.0F, 70.0F}, "Perfil", kSecondaryButton, 32);
+  game::CustomButton& social = MenuButton("SocialLogin", account, {200.0F, -45.0F}, {160.0F, 70.0F},
                                           "Entrar", kButtonColor, 32);
   social.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
-  game::CustomButton& policies = MenuButton("Policies", account, {210.0F, -55.0F}, {150.0F, 70.0F},
-                                            "Políticas", kSecondaryButton, 26);
+
+  // The profile popup: the name and id of the login, refreshed each time it is shown.
+  engine::RectTransform& profileRect = Stretch("ProfilePanel", canvas);
+  profileRect.gameObject().SetActive(false);
+  auto& popup = profileRect.gameObject().AddComponent<game::PopupAnimations>();
+  engine::RectTransform& box = PopupLayers(profileRect.gameObject(), popup, {1100.0F, 620.0F});
+  Label("Title", box, {0.0F, 240.0F}, {1000.0F, 90.0F}, 56, "Perfil");
+  engine::RectTransform& bigAvatar = Rect("Avatar", box, {-330.0F, 40.0F}, {200.0F, 200.0F});
+  engine::Image& profileAvatar = Panel(bigAvatar, Color{0.3F, 0.36F, 0.5F, 1.0F});
+  profileAvatar.raycastTarget() = false;
+  engine::Text& profileName =
+      Label("Name", box, {120.0F, 90.0F}, {640.0F, 70.0F}, 46, "", engine::TextAnchor::kMiddleLeft);
+  Label("IdCaption", box, {120.0F, 30.0F}, {640.0F, 40.0F}, 28, "Identificador",
+        engine::TextAnchor::kMiddleLeft)
+      .color() = Color{0.7F, 0.75F, 0.85F, 1.0F};
+  engine::Text& profileId =
+      Label("Id", box, {120.0F, -15.0F}, {640.0F, 50.0F}, 26, "", engine::TextAnchor::kMiddleLeft);
+  profileId.color() = Color{0.85F, 0.88F, 0.95F, 1.0F};
+  auto& profile = profileRect.gameObject().AddComponent<game::Profile>();
+  profile.name = engine::Ref<engine::Text>(profileName);
+  profile.id = engine::Ref<engine::Text>(profileId);
+  game::CustomButton& profileSocial =
+      MenuButton("SocialLogin", box, {-340.0F, -200.0F}, {320.0F, 100.0F}, "Entrar com rede social",
+                 kButtonColor, 28);
+  profileSocial.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
+  game::CustomButton& policies = MenuButton("Policies", box, {0.0F, -200.0F}, {320.0F, 100.0F},
+                                            "Políticas", kSecondaryButton, 34);
   policies.onClick().AddListener([faceRef] { faceRef->PoliciesLink(); });
+  game::CustomButton& close =
+      MenuButton("Close", box, {340.0F, -200.0F}, {320.0F, 100.0F}, "Fechar", kSecondaryButton, 34);
+  const engine::Ref<game::PopupAnimations> popupRef(popup);
+  close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
+  profileButton.onClick().AddListener([popupRef] { popupRef->Show(); });
 
   engine::RectTransform& loginRect = Stretch("LoginPanel", canvas);
   Panel(loginRect, Color{0.02F, 0.03F, 0.08F, 0.95F});
@@ -461,11 +449,18 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
   manager.faceSdk = faceRef;
   const engine::Ref<game::LoginManager> managerRef(manager);
   const engine::Ref<game::Profile> profileRef(profile);
-  face.onLogin.AddListener(manager,
-                           [managerRef, profileRef](const std::shared_ptr<game::LoginInfo>& info) {
-                             managerRef->ValidateLogin(info);
-                             if (profileRef) profileRef->Refresh();
-                           });
+  const engine::Ref<engine::Image> profileAvatarRef(profileAvatar);
+  const engine::Ref<engine::Image> avatarRef(avatar);
+  face.onLogin.AddListener(manager, [managerRef, profileRef, profileAvatarRef,
+                                     avatarRef](const std::shared_ptr<game::LoginInfo>& info) {
+    managerRef->ValidateLogin(info);
+    if (profileRef) profileRef->Refresh();
+    // The popup shows the same picture as the login area once a social login brings one.
+    if (profileAvatarRef && avatarRef && info && info->userImg) {
+      profileAvatarRef->sprite() = avatarRef->sprite();
+      profileAvatarRef->color() = Color::White();
+    }
+  });
 }
 
 // A side view of a car model drawn from its dimensions in its own paint, facing right: the
@@ -672,6 +667,12 @@ StoreScreen BuildStore(engine::Transform& canvas,
   game::CustomButton& select = MenuButton("Selecionar", bought, {0.0F, 0.0F}, {520.0F, 120.0F},
                                           "Selecionar", Color{0.2F, 0.62F, 0.32F, 1.0F}, 44);
   store.boughtOption = engine::Ref<engine::GameObject>(bought.gameObject());
+  auto& selectedLabel = select.gameObject().AddComponent<menu::SelectedCarLabel>();
+  selectedLabel.store = engine::Ref<game::StoreUI>(store);
+  if (engine::Transform* label = select.transform().Find("Label")) {
+    selectedLabel.label =
+        engine::Ref<engine::Text>(*label->gameObject().GetComponent<engine::Text>());
+  }
 
   screen.back = &MenuButton("Back", root, {-740.0F, 330.0F}, {300.0F, 100.0F}, "Voltar",
                             kSecondaryButton, 40);
@@ -749,12 +750,31 @@ void ShowDrivenCar(game::GarageCar& garage) {
   if (car) garage.Spawn(*car);
 }
 
+// The language test panel over the menu, opened from the options.
+void BuildLanguagePopup(engine::Transform& canvas, game::CustomButton& opener) {
+  engine::GameObject::Create("LanguageManager").AddComponent<game::LanguageManager>();
+  engine::RectTransform& popupRect = Stretch("LanguagePopup", canvas);
+  popupRect.gameObject().SetActive(false);
+  auto& popup = popupRect.gameObject().AddComponent<game::PopupAnimations>();
+  engine::RectTransform& box = PopupLayers(popupRect.gameObject(), popup, {1100.0F, 920.0F});
+  Label("Title", box, {0.0F, 390.0F}, {1000.0F, 90.0F}, 52, "Teste de idiomas");
+  BuildLanguageTestPanel(box);
+  game::CustomButton& close =
+      MenuButton("Close", box, {0.0F, -390.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
+  const engine::Ref<game::PopupAnimations> popupRef(popup);
+  close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
+  opener.onClick().AddListener([popupRef] { popupRef->Show(); });
+}
+
 }  // namespace
 
 void BuildMenuScene(engine::Scene& /*scene*/) {
   engine::GameObject::Create("Menu");
   // Loads the player's files, or writes the first-run ones, in the scene's creation step.
-  engine::GameObject::Create("Save").AddComponent<game::Save>();
+  engine::GameObject::Create("Save")
+      .AddComponent<game::Save>()
+      .gameObject()
+      .AddComponent<menu::WalletLog>();
   engine::GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
 
   const std::shared_ptr<engine::AudioClip> click = Clip("Sounds/Click");
@@ -802,7 +822,8 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   home.keepHeader = true;
   Label("Title", homeRect, {0.0F, 250.0F}, {1400.0F, 180.0F}, 120, "CORVANTEL").color() =
       kCoinColor;
-  game::CustomButton& play = MenuButton("Play", homeRect, {0.0F, 40.0F}, {520.0F, 120.0F}, "Jogar");
+  game::CustomButton& play =
+      MenuButton("Play", homeRect, {0.0F, 40.0F}, {520.0F, 120.0F}, "Dirigir", menu::kGoButton, 56);
   game::CustomButton& optionsButton = MenuButton("Options", homeRect, {0.0F, -110.0F},
                                                  {520.0F, 110.0F}, "Opções", kSecondaryButton);
   game::CustomButton& musicButton = MenuButton("Musics", homeRect, {0.0F, -250.0F},
@@ -845,8 +866,10 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
       [optionsRef](bool on) { optionsRef->SetGlobalReflection(on); });
   options.toggleShadows = engine::Ref<engine::Toggle>(shadows);
   options.toggleReflections = engine::Ref<engine::Toggle>(reflections);
-  game::CustomButton& optionsBack =
-      MenuButton("Back", optionsBox, {0.0F, -270.0F}, {400.0F, 100.0F}, "Voltar", kSecondaryButton);
+  game::CustomButton& optionsBack = MenuButton("Back", optionsBox, {240.0F, -270.0F},
+                                               {400.0F, 100.0F}, "Voltar", kSecondaryButton);
+  game::CustomButton& languagesButton = MenuButton("Languages", optionsBox, {-240.0F, -270.0F},
+                                                   {400.0F, 100.0F}, "Idiomas", kSecondaryButton);
 
   engine::RectTransform& musicRect = Stretch("MusicPanel", canvas);
   auto& musicPanel = musicRect.gameObject().AddComponent<game::MainPanel>();
@@ -888,12 +911,11 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   BuildRewards(canvas, homeRect, menu, Clip("Sounds/Cash"));
   BuildRedeemCode(canvas, homeRect);
   Popups popups = BuildPopups(canvas, Clip("Sounds/Unlock"));
-  const engine::Ref<game::Aviso> aviso(popups.aviso);
-  const engine::Ref<game::MenuUI> menuRef(menu);
-  play.onClick().AddListener([aviso, menuRef] {
-    aviso->Show(
-        "Começar a corrida?", [menuRef] { menuRef->LoadGameSample(); }, [] {});
-  });
+  // Before a drive the player picks where in the city it starts.
+  const menu::DrivePanel drive =
+      menu::BuildDrivePanel(canvas, menu, SpawnChoices(CityLayout::Generate(kCitySeed)));
+  play.onClick().AddListener(drive.open);
+  BuildLanguagePopup(canvas, languagesButton);
 
   // Music: a random track on the loading screen's source, so it can fade with the cover.
   auto& music = engine::GameObject::Create("Music").AddComponent<game::RandomMusicMenu>();
@@ -932,6 +954,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   // Popups draw over the screens built after them.
   popups.aviso->transform().SetAsLastSibling();
   popups.unlock->transform().SetAsLastSibling();
+  drive.popup->transform().SetAsLastSibling();
   const engine::Ref<game::StoreUI> storeRef(*store.store);
   auto& flow = engine::GameObject::Create("MenuFlow").AddComponent<game::MenuFlowManager>();
   flow.store = storeRef;

@@ -185,15 +185,22 @@ class WheelSliderSync : public engine::Component {
 
 // Opens the body colour picker once the shop has been shown (the showing itself closes it) and
 // paints the car with the picker's colour, as a first touch of the picker would.
+// Each showing of the paint shop starts on the body colour, so the picker is there at once. A
+// frame later, so the picker has started on its first showing.
 class OpenBodyPicker : public engine::Component {
  public:
   engine::Ref<game::PaintMode> editor;
   engine::Ref<game::ColorPicker> picker;
 
  protected:
-  void Start() override {
-    editor->SetChassisMode();
-    picker->Change();
+  void OnEnable() override {
+    Invoke(
+        "Open",
+        [this] {
+          if (editor) editor->SetChassisMode();
+          if (picker) picker->Change();
+        },
+        0.0F);
   }
 };
 
@@ -305,6 +312,9 @@ void BuildPaintPanel(engine::Transform& canvas, engine::RectTransform& home,
                      game::MenuAnimations& animations, std::function<void()> onOpen,
                      std::function<void()> onBack) {
   PaintShop shop = BuildPanel(canvas);
+  auto& opener = shop.panel->gameObject().AddComponent<OpenBodyPicker>();
+  opener.editor = engine::Ref<game::PaintMode>(*shop.editor);
+  opener.picker = engine::Ref<game::ColorPicker>(*shop.picker);
   const int index = static_cast<int>(animations.panels.size());
   animations.panels.emplace_back(*shop.panel);
   game::CustomButton& open =

@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,15 +24,6 @@ Vector3 PivotPoint(Vector2 xy, float z) {
 }
 
 // Divides by a scale; false when an axis is flattened to nothing.
-bool Unscale(Vector3& v, Vector3 scale) {
-  constexpr float kTiny = 1e-12F;
-  if (std::fabs(scale.x) < kTiny || std::fabs(scale.y) < kTiny || std::fabs(scale.z) < kTiny) {
-    return false;
-  }
-  v = {v.x / scale.x, v.y / scale.y, v.z / scale.z};
-  return true;
-}
-
 }  // namespace
 
 void RectTransform::SetAnchorMin(Vector2 v) {
@@ -129,29 +121,30 @@ std::array<Vector3, 4> RectTransform::worldCorners() const {
 }
 
 std::optional<Vector2> RectTransform::ScreenPointToLocal(Vector2 screenPoint) const {
-  std::vector<const RectTransform*> chain{this};
-  while (const auto* rp = dynamic_cast<const RectTransform*>(chain.back()->parent())) {
-    chain.push_back(rp);
-  }
-  // A ray straight into the screen, taken down the hierarchy into this rectangle's space.
-  Vector3 origin{screenPoint.x, screenPoint.y, 0.0F};
-  Vector3 direction = Vector3::Forward();
-  if (const Transform* outer = chain.back()->parent()) {
-    origin = outer->InverseTransformPoint(origin);
-    direction = outer->InverseTransformVector(direction);
-  }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const RectTransform& rt = **it;
-    const Quaternion inverse = Quaternion::Inverse(rt.localRotation());
-    origin = inverse * (origin - PivotPoint(rt.PivotInParent(), rt.localPosition().z));
-    direction = inverse * direction;
-    if (!Unscale(origin, rt.localScale()) || !Unscale(direction, rt.localScale())) {
-      return std::nullopt;
-    }
-  }
-  if (std::fabs(direction.z) < 1e-6F) return std::nullopt;
-  const float t = -origin.z / direction.z;
-  return Vector2{origin.x + direction.x * t, origin.y + direction.y * t};
+  // The rectangle's plane is spanned by its own x and y axes as placed on the screen. Working
+  // from those (rather than inverting each level's scale) keeps a rectangle with a zero depth
+  // scale hittable: buttons that shrink on hover are tweened to a z scale of 0.
+  // Long axes keep the rounding of the screen-sized positions out of the result.
+  constexpr float kSpan = 1024.0F;
+  const Vector3 origin = LocalToWorld(Vector3::Zero());
+  const Vector3 axisX = LocalToWorld({kSpan, 0.0F, 0.0F}) - origin;
+  const Vector3 axisY = LocalToWorld({0.0F, kSpan, 0.0F}) - origin;
+  const Vector3 normal = Vector3::Cross(axisX, axisY);
+  const Vector3 ray = Vector3::Forward();  // straight into the screen
+  const float facing = Vector3::Dot(normal, ray);
+  if (std::fabs(facing) < 1e-6F * std::max(normal.magnitude(), 1e-12F)) return std::nullopt;
+  const Vector3 start{screenPoint.x, screenPoint.y, 0.0F};
+  const float t = Vector3::Dot(normal, origin - start) / facing;
+  const Vector3 offset = start + ray * t - origin;
+  // The hit point in the axes' coordinates (they need not be at right angles or unit length).
+  const float xx = Vector3::Dot(axisX, axisX);
+  const float xy = Vector3::Dot(axisX, axisY);
+  const float yy = Vector3::Dot(axisY, axisY);
+  const float det = xx * yy - xy * xy;
+  if (!(std::fabs(det) > 0.0F)) return std::nullopt;
+  const float dx = Vector3::Dot(offset, axisX);
+  const float dy = Vector3::Dot(offset, axisY);
+  return Vector2{kSpan * (dx * yy - dy * xy) / det, kSpan * (dy * xx - dx * xy) / det};
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const {

@@ -99,6 +99,17 @@ TEST_F(RectTransformTest, ScreenPointToLocalHonoursPivotScaleAndRotation) {
 
   card.SetLocalRotation(engine::Quaternion::Euler(0, 90, 0));  // edge-on to the screen
   EXPECT_FALSE(card.ScreenPointToLocal(pivotOnScreen).has_value());
+
+  // A flat card has no depth to invert: a zero z scale (a hover shrink tweens to it) leaves it
+  // where it was, on its own and under a flattened parent.
+  card.SetLocalRotation(engine::Quaternion::Identity());
+  card.SetLocalScale({0.5F, 0.5F, 0.0F});
+  ExpectNear(*card.ScreenPointToLocal(pivotOnScreen + Vector2{40, 20}), {120, 60}, "flat card");
+  engine::RectTransform& inner = engine::RectTransform::CreateChild("inner", card, {0, 0}, {10, 10});
+  inner.SetLocalScale({2, 2, 1});
+  // Its origin is the card's middle, (150, 75) in the card.
+  ExpectNear(*inner.ScreenPointToLocal(pivotOnScreen + Vector2{40, 20}), {-15, -7.5F},
+             "inside a flat card");
 }
 
 TEST_F(RectTransformTest, NestedCanvasGroupAlphasMultiply) {
