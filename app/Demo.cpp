@@ -213,8 +213,11 @@ class Session {
   void PaintCar() {
     ui_.Click("Home/PaintShop");
     ui_.Seconds(0.6);
-    ui_.Click("PaintPanel/Box/Body");
-    ui_.Seconds(0.6);
+    // The shop may open on the body colour already; else the body button brings the picker.
+    if (UiDriver::Find("PaintPanel/Box/ColorPicker") == nullptr) {
+      ui_.Click("PaintPanel/Box/Body");
+      ui_.Seconds(0.6);
+    }
     ui_.ClickAt("PaintPanel/Box/ColorPicker/Hue", choices_.hue, 0.5F);
     ui_.ClickAt("PaintPanel/Box/ColorPicker/Square", 0.85F, 0.8F);
     ui_.ClickAt("PaintPanel/Box/RimModel", 0.9F, 0.5F);
@@ -242,8 +245,13 @@ class Session {
 
   void Drive() {
     ui_.Click("Home/Play");
-    ui_.Seconds(0.5);
-    ui_.Click("Aviso/Foreground/OK");
+    ui_.Seconds(0.6);
+    // The menu asks where to start (the lit place stays) or only whether to go.
+    if (UiDriver::Find("DrivePanel") != nullptr) {
+      ui_.Click("DrivePanel/Foreground/Drive");
+    } else {
+      ui_.Click("Aviso/Foreground/OK");
+    }
     if (!ui_.WaitFor([] { return InScene(game::MenuUI::kGameplayScene); }, 30.0)) {
       throw DemoError("the loading screen never reached the city");
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,10 +81,22 @@ class KeyboardPilot {
       return;
     }
     Hold(keys, KeyCode::kLeftShift, false);
+    // The aim behind the car (a corner overshot, a wall in front): back round in a turn until
+    // it is ahead again.
+    if (turning_ > 0.0 || (std::abs(steerAngle) > 110.0F && speed < 30.0F)) {
+      turning_ = turning_ > 0.0 ? turning_ - kFrameSeconds : 3.0;
+      if (std::abs(steerAngle) < 60.0F) turning_ = 0.0;
+      Hold(keys, KeyCode::kW, false);
+      Hold(keys, KeyCode::kS, true);
+      Hold(keys, KeyCode::kSpace, false);
+      Hold(keys, KeyCode::kA, steerAngle > 0.0F);
+      Hold(keys, KeyCode::kD, steerAngle < 0.0F);
+      return;
+    }
     stuck_ = speed < 4.0F ? stuck_ + kFrameSeconds : 0.0;
     if (stuck_ > 2.0) {
       stuck_ = 0.0;
-      escaping_ = 1.5;
+      escaping_ = 2.0;
       return;
     }
     // Moving again: the next escape starts by backing out towards the aim.
@@ -148,6 +161,7 @@ class KeyboardPilot {
 
   double stuck_ = 0.0;
   double escaping_ = 0.0;
+  double turning_ = 0.0;
   int escapeTry_ = 0;
 };
 
@@ -165,6 +179,19 @@ class ScoreWatch {
  private:
   float last_ = 0.0F;
 };
+
+// With $CORVANTEL_DEMO_TRACE set, where the car is every two seconds, for tuning the pilot.
+void Trace(const char* leg, int frame, const kit::VehicleController& car, Vector3 goal,
+           const game::GPS& gps) {
+  static const bool on = std::getenv("CORVANTEL_DEMO_TRACE") != nullptr;
+  if (!on || frame % 120 != 0) return;
+  const Vector3 p = car.transform().position();
+  const Vector3 up = car.transform().rotation() * Vector3::Up();
+  std::fprintf(stderr,
+               "%s %5.0f s  at %6.0f %6.0f  up %.2f  %4.0f km/h  %5.0f m to go  route %zu%s\n", leg,
+               frame / 60.0, p.x, p.z, up.y, car.speedPerHour(), Vector3::Distance(p, goal),
+               gps.route.size(), gps.gpsAtivado ? "" : "  (GPS off)");
+}
 
 std::string Rounded(const char* what, Vector3 p) {
   // Decimetres: far coarser than any build's rounding of the same arithmetic.
@@ -210,36 +237,25 @@ void DemoDrive::Run() {
   if (!ui_.WaitFor([gps] { return gps->gpsAtivado; }, 10.0)) {
     throw DemoError("the GPS never turned on");
   }
-  engine::Transform* destination = gps->destinoT.Get();
-  const Vector3 goal = destination != nullptr ? destination->position() : Vector3::Zero();
-
+  // The GPS's own destination, kept for after the car shop.
+  const engine::Ref<engine::Transform> destination = gps->destinoT;
+  if (!destination) throw DemoError("the GPS has no destination");
   KeyboardPilot pilot;
-  const double start = engine::Time::timeAsDouble();
-  const int frames = static_cast<int>(kMaxDriveSeconds / kFrameSeconds);
-  for (int i = 0; i < frames && !report_.gpsArrived; ++i) {
-    kit::VehicleController* car = PlayerCar();
-    if (car == nullptr) throw DemoError("the player's car went away");
-    pilot.Drive(*car, gps->route, goal);
-    ui_.Frames(1);
-    look();
-    if (!gps->gpsAtivado) {
-      report_.gpsArrived = true;
-      report_.gpsArrivalSeconds = engine::Time::timeAsDouble() - start;
-    }
-  }
-  if (!report_.gpsArrived) throw DemoError("the GPS destination was not reached in time");
 
-  // On to the car shop: its blip on the map routes the GPS there.
+  // First the car shop, a few blocks from the start: its place routes the GPS there (as the
+  // full map's pin would), the car drives into its zone and the blip button opens the shop.
   game::BlipsBehaviour* blips = game::BlipsBehaviour::instance();
   game::BlipPoint* shop = blips == nullptr ? nullptr : blips->carShopBlip.Get();
   if (shop == nullptr) throw DemoError("the city has no car shop");
-  kit::VehicleController* car = PlayerCar();
-  gps->LigarGPS(engine::Ref<engine::GameObject>(car->gameObject()),
+  gps->LigarGPS(engine::Ref<engine::GameObject>(PlayerCar()->gameObject()),
                 engine::Ref<engine::GameObject>(shop->gameObject()));
   const Vector3 shopAt = shop->transform().position();
   const int shopFrames = static_cast<int>(kMaxShopSeconds / kFrameSeconds);
   for (int i = 0; i < shopFrames && !shop->collided; ++i) {
-    pilot.Drive(*PlayerCar(), gps->route, shopAt);
+    kit::VehicleController* car = PlayerCar();
+    if (car == nullptr) throw DemoError("the player's car went away");
+    pilot.Drive(*car, gps->route, shopAt);
+    Trace("shop ", i, *car, shopAt, *gps);
     ui_.Frames(1);
     look();
   }
@@ -260,11 +276,32 @@ void DemoDrive::Run() {
   ui_.Seconds(0.5);
   if (engine::Button* exit = shop->actionExit.Get()) {
     ui_.ClickObject("the car shop's exit", exit->gameObject());
-    ui_.Seconds(1.0);
   }
   // Leaving the place shows an interstitial once it is filled.
-  ui_.Seconds(1.0);
+  ui_.Seconds(2.0);
   if (ui_.CloseAd()) ++report_.adsClosed;
+
+  // Then the GPS's destination across the city, speeding and drifting with the police after
+  // the car; the GPS turns itself off on arrival.
+  gps->LigarGPS(engine::Ref<engine::GameObject>(PlayerCar()->gameObject()),
+                engine::Ref<engine::GameObject>(destination->gameObject()));
+  const Vector3 goal = destination->position();
+  const double start = engine::Time::timeAsDouble();
+  const int frames = static_cast<int>(kMaxDriveSeconds / kFrameSeconds);
+  for (int i = 0; i < frames && !report_.gpsArrived; ++i) {
+    kit::VehicleController* car = PlayerCar();
+    if (car == nullptr) throw DemoError("the player's car went away");
+    pilot.Drive(*car, gps->route, goal);
+    Trace("drive", i, *car, goal, *gps);
+    ui_.Frames(1);
+    look();
+    if (!gps->gpsAtivado) {
+      report_.gpsArrived = true;
+      report_.gpsArrivalSeconds = engine::Time::timeAsDouble() - start;
+    }
+  }
+  KeyboardPilot::Release();
+  if (!report_.gpsArrived) throw DemoError("the GPS destination was not reached in time");
 
   // Let the last score run end and be paid before leaving.
   ui_.Seconds(game::ScoreSystem::kTimeoutSeconds + 3.0);
