@@ -105,16 +105,28 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
       << lines.back();
   std::map<std::string, std::string> facts = Facts(first.output);
   EXPECT_EQ(facts["coins before"], "15000") << "a new player starts with the first-run wallet";
-  EXPECT_TRUE(facts["car bought"].starts_with("Faisca for 6000 coins, selected"))
+  std::smatch bought;
+  ASSERT_TRUE(std::regex_match(facts["car bought"], bought,
+                               std::regex(R"((\w+) for (\d+) coins, selected)")))
       << facts["car bought"];
+  const int price = std::stoi(bought[2].str());
+  EXPECT_GT(price, 0) << "the first-run car is free; the demo buys another";
   EXPECT_EQ(facts["code redeemed"], "corvantel-demo (+2500 coins)");
-  EXPECT_EQ(facts["car painted"], "yes, saved");
+  EXPECT_TRUE(std::regex_match(facts["car painted"],
+                               std::regex(R"(yes, body [01]\.\d\d [01]\.\d\d [01]\.\d\d, saved)")))
+      << facts["car painted"];
+  EXPECT_GT(Leading(facts["tutorial pages tapped"]), 0) << "a first drive shows the tutorial";
+  EXPECT_GT(Leading(facts["score runs banked"]), 0);
+  EXPECT_NE(facts["police that noticed the player"].find(" of 6"), std::string::npos);
+  EXPECT_GT(Leading(facts["police that noticed the player"]), 0);
+  EXPECT_TRUE(facts["GPS arrival"].starts_with("yes, after ")) << facts["GPS arrival"];
+  EXPECT_EQ(facts["car shop entered"], "yes");
   EXPECT_EQ(facts["back in the menu"], "yes");
   EXPECT_EQ(facts["errors logged"], "0");
   EXPECT_EQ(facts.count("stopped at"), 0U);
   // Every coin is accounted for: the wallet after is the one before and what came and went.
   const int expected = Leading(facts["coins before"]) + Leading(facts["daily reward"]) +
-                       Bracketed(facts["code redeemed"]) - 6000 +
+                       Bracketed(facts["code redeemed"]) - price +
                        Bracketed(facts["score runs banked"]);
   EXPECT_EQ(Leading(facts["coins after"]), expected) << first.output;
 }
