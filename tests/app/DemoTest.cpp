@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/DemoWebService.h"
 #include "app/StateHash.h"
 #include "tests/support/RunCommand.h"
@@ -47,6 +48,23 @@ testing_support::RunResult RunDemo(const std::string& binary, int seed) {
   // The summary alone on stdout; the log goes to stderr.
   return testing_support::RunCommand(
       "'" + binary + "' --headless --demo --seed " + std::to_string(seed), false);
+}
+
+TEST(DemoCommandLine, TakesASeedAndRefusesWhatItCannotHonour) {
+  std::string error;
+  const auto demo = app::ParseCommandLine({"--headless", "--demo", "--seed", "-7"}, error);
+  ASSERT_TRUE(demo) << error;
+  EXPECT_TRUE(demo->demo);
+  EXPECT_EQ(demo->seed, -7);
+  EXPECT_EQ(app::ParseCommandLine({"--demo"}, error)->seed, 12345);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--demo", "--seed"},
+                                              {"--demo", "--seed", "7x"},
+                                              {"--demo", "--scene", "Menu"},
+                                              {"--demo", "--screenshot", "a.png"}}) {
+    error.clear();
+    EXPECT_FALSE(app::ParseCommandLine(bad, error)) << bad.back();
+    EXPECT_FALSE(error.empty());
+  }
 }
 
 TEST(DemoWebService, AnswersKnownCodesWithCoinsAndOthersWithUndefined) {
