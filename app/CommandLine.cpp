@@ -7,7 +7,7 @@ namespace app {
 const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
          "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
-         "                 [--help]\n"
+         "                 [--room-url URL] [--room-join] [--room-add-object] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
@@ -18,6 +18,9 @@ const char* Usage() {
          "                     and exit\n"
          "  --demo             play a new player's first session headless and print a summary\n"
          "  --seed N           the demo's random seed (default 12345)\n"
+         "  --room-url URL     room server WebSocket URL for the RoomTest scene\n"
+         "  --room-join        press the rooms panel's join button once it shows\n"
+         "  --room-add-object  press the rooms panel's AddObject button once it shows\n"
          "  --help             print this text\n";
 }
 
@@ -80,6 +83,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.seed = seed;
+    } else if (a == "--room-url") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--room-url needs a URL";
+        return std::nullopt;
+      }
+      cl.roomUrl = args[++i];
+    } else if (a == "--room-join") {
+      cl.roomJoin = true;
+    } else if (a == "--room-add-object") {
+      cl.roomAddObject = true;
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -18,6 +18,10 @@ struct CommandLine {
   std::string exportWaypoints;  // JSON file for the city's waypoint graph; empty: none
   bool demo = false;            // play the scripted first session and print its summary
   int seed = 12345;             // the demo's random seed
+  std::string roomUrl;          // room server URL for the RoomTest scene; empty: the setting
+  bool roomJoin = false;        // press the rooms panel's join button as soon as it shows
+  // Press the rooms panel's AddObject button as soon as it shows.
+  bool roomAddObject = false;
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

@@ -11,7 +11,9 @@
 #include "app/FramePacer.h"
 #include "content/BuildList.h"
 #include "content/gameplay/WaypointExport.h"
+#include "content/scenes/RoomTestScene.h"
 #include "engine/core/DataDirectoryLock.h"
+#include "engine/core/DebugPanels.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -19,6 +21,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/net/Http.h"
+#include "game/net/RoomDebugOverlay.h"
 
 #if defined(CORVANTEL_HAS_DESKTOP)
 #include "engine/audio/AudioModule.h"
@@ -132,9 +135,18 @@ bool CheckScene(const std::string& scene) {
   return false;
 }
 
+// The rooms panel's buttons, pressed for a run without anyone at the keyboard.
+void ApplyRoomFlags(engine::Engine& engine, const app::CommandLine& cl) {
+  content::RoomTestSettings().url = cl.roomUrl;
+  auto& panels = engine.Module<engine::DebugPanels>();
+  if (cl.roomJoin) panels.PressWhenShown(game::RoomDebugOverlay::kJoinButton);
+  if (cl.roomAddObject) panels.PressWhenShown(game::RoomDebugOverlay::kAddButton);
+}
+
 int RunEngine(const app::CommandLine& cl) {
   engine::Engine engine;
   content::RegisterBuildList();
+  ApplyRoomFlags(engine, cl);
   const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
   if (!CheckScene(scene)) return 2;
 

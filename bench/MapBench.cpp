@@ -45,9 +45,10 @@ void BM_FrameWithPlaces(benchmark::State& state) {
   engine::Engine engine;
   const auto count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i) {
+    const int row = i / 40;  // places on a 40-wide grid, 50 m apart
     engine::GameObject& zone = engine::GameObject::Create("Place");
     zone.transform().SetPosition({-950.0F + 50.0F * static_cast<float>(i % 40), 0.0F,
-                                  -950.0F + 50.0F * static_cast<float>(i / 40)});
+                                  -950.0F + 50.0F * static_cast<float>(row)});
     zone.transform().SetLocalScale({20.0F, 6.0F, 20.0F});
     zone.AddComponent<game::BlipPoint>().interactors = 1 << 3;
   }

@@ -8,6 +8,7 @@
 #include "content/scenes/MenuScene.h"
 #include "content/scenes/PaintPanel.h"
 #include "content/scenes/RouteTestScene.h"
+#include "content/scenes/RoomTestScene.h"
 #include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
 
@@ -26,6 +27,7 @@ void RegisterBuildList() {
   engine::SceneManager::AddToBuild("City", BuildCityScene);
   engine::SceneManager::AddToBuild("CityOverview", BuildCityOverviewScene);
   engine::SceneManager::AddToBuild("CityDemo", BuildCityDemoScene);
+  engine::SceneManager::AddToBuild("RoomTest", BuildRoomTestScene);
 }
 
 }  // namespace content

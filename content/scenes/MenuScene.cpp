@@ -18,6 +18,7 @@
 #include "content/city/CityLayout.h"
 #include "content/menu/DrivePanel.h"
 #include "content/menu/MenuWidgets.h"
+#include "content/menu/RoomsPanel.h"
 #include "content/menu/SelectedCarLabel.h"
 #include "content/menu/SpawnChoices.h"
 #include "content/menu/WalletLog.h"
@@ -104,6 +105,7 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
+using menu::BuildRoomsPanel;
 using menu::kButtonColor;
 using menu::kCoinColor;
 using menu::kPanelColor;
@@ -532,6 +534,9 @@ std::shared_ptr<const game::GameStoreScriptable> MenuCatalog(
 // the sun, and the camera on the opening shot's director, which looks at one stand at a time.
 constexpr engine::Vector3 kStorePivot{0.0F, 0.9F, 0.0F};
 constexpr engine::Vector3 kGaragePivot{40.0F, 0.9F, 0.0F};
+// The paint shop's panel holds the right half: the camera looks past the stand so the car shows
+// on the left.
+constexpr engine::Vector3 kPaintPivot{2.2F, 0.9F, 0.0F};
 constexpr float kStandHeading = 145.0F;  // degrees: a three-quarter view of the car's front
 
 engine::Transform& Turntable(const std::string& name, engine::Vector3 at,
@@ -967,6 +972,9 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
                                                {420.0F, 110.0F}, "Loja", kButtonColor, 44);
   game::CustomButton& garageButton = MenuButton("GarageButton", homeRect, {700.0F, 40.0F},
                                                 {420.0F, 110.0F}, "Garagem", kSecondaryButton, 44);
+  game::CustomButton& roomsButton = MenuButton("RoomsButton", homeRect, {700.0F, -90.0F},
+                                               {420.0F, 100.0F}, "Salas", kSecondaryButton, 40);
+  BuildRoomsPanel(canvas, roomsButton);
   // The store and garage screens show the showroom: the home's backdrop steps aside and the
   // camera turns to the screen's stand.
   const engine::Ref<engine::GameObject> backdropRef(backdrop.gameObject());
@@ -993,7 +1001,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
       canvas, homeRect, animations,
       [backdropRef, directorRef, storeRef, standRef] {
         backdropRef->SetActive(false);
-        directorRef->SetPosition(kStorePivot);
+        directorRef->SetPosition(kPaintPivot);
         storeRef->OnQuit();
         if (game::CustomCarController* car = storeRef->currentCar.Get()) {
           if (game::TargetManager* targets = game::TargetManager::instance()) {

@@ -185,22 +185,15 @@ class WheelSliderSync : public engine::Component {
 
 // Opens the body colour picker once the shop has been shown (the showing itself closes it) and
 // paints the car with the picker's colour, as a first touch of the picker would.
-// Each showing of the paint shop starts on the body colour, so the picker is there at once. A
-// frame later, so the picker has started on its first showing.
 class OpenBodyPicker : public engine::Component {
  public:
   engine::Ref<game::PaintMode> editor;
   engine::Ref<game::ColorPicker> picker;
 
  protected:
-  void OnEnable() override {
-    Invoke(
-        "Open",
-        [this] {
-          if (editor) editor->SetChassisMode();
-          if (picker) picker->Change();
-        },
-        0.0F);
+  void Start() override {
+    editor->SetChassisMode();
+    picker->Change();
   }
 };
 
@@ -231,6 +224,10 @@ PaintShop BuildPanel(engine::Transform& canvas) {
   game::CustomButton& rims =
       Button("Rims", box, {280.0F, 320.0F}, {260.0F, 90.0F}, "Rodas", kSecondaryButton, 34);
 
+  // Under the picker, seen while it is closed: what the buttons above are for.
+  Label("Hint", box, {0.0F, 70.0F}, {760.0F, 120.0F}, 36, "Escolha acima o que pintar",
+        engine::TextAnchor::kMiddleCenter)
+      .color() = Color{0.75F, 0.8F, 0.9F, 1.0F};
   // The colour picker: the saturation-brightness square with the preview beside it, the hue
   // bar below.
   engine::RectTransform& pickerRect = Rect("ColorPicker", box, {0.0F, 70.0F}, {800.0F, 380.0F});
@@ -293,7 +290,21 @@ PaintShop BuildPanel(engine::Transform& canvas) {
 
   game::CustomButton& save =
       Button("Save", root, {-560.0F, -450.0F}, {300.0F, 100.0F}, "Salvar", kButtonColor);
-  save.onClick().AddListener([editorRef] { editorRef->SaveCustomizations(); });
+  // The button itself tells the player the car was saved, for a moment.
+  engine::Text* saveText =
+      save.transform().Find("Label")->gameObject().GetComponent<engine::Text>();
+  const engine::Ref<engine::Text> saveLabel(*saveText);
+  const engine::Ref<game::CustomButton> saveRef(save);
+  save.onClick().AddListener([editorRef, saveLabel, saveRef] {
+    editorRef->SaveCustomizations();
+    saveLabel->text() = "Salvo!";
+    saveRef->Invoke(
+        "ResetLabel",
+        [saveLabel] {
+          if (saveLabel) saveLabel->text() = "Salvar";
+        },
+        2.0F);
+  });
   game::CustomButton& back =
       Button("Back", root, {-820.0F, -450.0F}, {200.0F, 100.0F}, "Voltar", kSecondaryButton);
 
@@ -312,9 +323,6 @@ void BuildPaintPanel(engine::Transform& canvas, engine::RectTransform& home,
                      game::MenuAnimations& animations, std::function<void()> onOpen,
                      std::function<void()> onBack) {
   PaintShop shop = BuildPanel(canvas);
-  auto& opener = shop.panel->gameObject().AddComponent<OpenBodyPicker>();
-  opener.editor = engine::Ref<game::PaintMode>(*shop.editor);
-  opener.picker = engine::Ref<game::ColorPicker>(*shop.picker);
   const int index = static_cast<int>(animations.panels.size());
   animations.panels.emplace_back(*shop.panel);
   game::CustomButton& open =

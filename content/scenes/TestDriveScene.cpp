@@ -397,12 +397,12 @@ Hud BuildHud(kit::VehicleController& car) {
   engine::RectTransform& help =
       UiRect("Help", signs, {0.0F, 1.0F}, {0.0F, 1.0F}, {24.0F, -164.0F}, {712.0F, 106.0F});
   help.gameObject().AddComponent<engine::CanvasGroup>().alpha() = 0.8F;
-  Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F},
-        "WASD / setas: conduzir   Espaço: travão de mão", 26, engine::TextAnchor::kMiddleLeft);
+  Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F}, "WASD / setas: dirigir   Espaço: freio de mão",
+        26, engine::TextAnchor::kMiddleLeft);
   Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F},
-        "R: repor   1-3: trocar de carro   F2: tempos   F11: ecrã", 26,
+        "R: reposicionar   1-6: trocar de carro   F2: tempos   F11: tela cheia", 26,
         engine::TextAnchor::kMiddleLeft);
-  Label("Keys3", help, {0.0F, -72.0F}, {712.0F, 34.0F}, "Esc: pausa   Arrastar: olhar em volta", 26,
+  Label("Keys3", help, {0.0F, -72.0F}, {712.0F, 34.0F}, "Esc: pausa   Arrastar: olhar ao redor", 26,
         engine::TextAnchor::kMiddleLeft);
 
   // Speed at the bottom right, on its own panel.
@@ -443,7 +443,7 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   BuildObstacles(kit);
   BuildLampPosts(kit);
 
-  // The first car model, dressed from its customisation file once it starts; keys 1–3 switch.
+  // The first car model, dressed from its customisation file once it starts; keys 1–6 switch.
   auto factory = std::make_shared<const CarFactory>();
   GameObject& carObject = factory->Build(0);
   carObject.transform().SetPosition({0.0F, 0.1F, -150.0F});

@@ -15,9 +15,11 @@
 namespace content {
 
 void CarSwitcher::Update() {
-  constexpr std::array<engine::KeyCode, 3> kKeys{engine::KeyCode::kAlpha1, engine::KeyCode::kAlpha2,
-                                                 engine::KeyCode::kAlpha3};
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+  constexpr std::array<engine::KeyCode, 6> kKeys{
+      engine::KeyCode::kAlpha1, engine::KeyCode::kAlpha2, engine::KeyCode::kAlpha3,
+      engine::KeyCode::kAlpha4, engine::KeyCode::kAlpha5, engine::KeyCode::kAlpha6};
+  const std::size_t models = factory ? factory->models().size() : 0;
+  for (std::size_t i = 0; i < kKeys.size() && i < models; ++i) {
     if (engine::Input::GetKeyDown(kKeys[i])) Switch(static_cast<int>(i));
   }
 }

@@ -9,11 +9,24 @@
 #include <numeric>
 #include <utility>
 
+#include "engine/core/DebugGui.h"
+#include "engine/core/DebugPanels.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Guarded.h"
 
 namespace engine::gl {
 
 namespace {
+
+// The scenes' debug panels drawn with ImGui widgets.
+class ImGuiDebugGui final : public DebugGui {
+ public:
+  void Text(std::string_view text) override {
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  }
+  bool Button(std::string_view label) override { return ImGui::Button(std::string(label).c_str()); }
+};
+
 constexpr std::array<const char*, kFramePhaseCount> kPhaseNames{
     "Main-thread queue", "Time",   "Fixed steps",      "Start", "Update",
     "Late update",       "Render", "Destroy and loads"};
@@ -131,17 +144,36 @@ void DebugOverlay::DrawFrameTimes(const FrameProfile& profile, const RenderFigur
 }
 
 void DebugOverlay::DrawPanels() {
-  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 10.0F, 420.0F),
-                          ImGuiCond_FirstUseEver, ImVec2(1.0F, 0.0F));
-  if (!ImGui::Begin("Debug (F3)", &panelsOpen_)) {
+  // Sized to its panels, which change as a session goes on, and kept against the right edge:
+  // a pivot given only on first use would be applied before the first size is known.
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 10.0F, 420.0F), ImGuiCond_Always,
+                          ImVec2(1.0F, 0.0F));
+  if (!ImGui::Begin("Debug (F3)", &panelsOpen_, ImGuiWindowFlags_AlwaysAutoResize)) {
     ImGui::End();
     return;
   }
-  if (panels_.empty()) ImGui::TextUnformatted("No debug panels in this scene.");
+  DebugPanels* scenePanels =
+      Engine::HasCurrent() ? Engine::Current().FindModule<DebugPanels>() : nullptr;
+  const bool none = panels_.empty() && (scenePanels == nullptr || scenePanels->count() == 0);
+  if (none) ImGui::TextUnformatted("No debug panels in this scene.");
   for (const Panel& panel : panels_) {
     if (ImGui::CollapsingHeader(panel.title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
       Guarded(panel.title, panel.draw);
     }
+  }
+  if (scenePanels != nullptr) {
+    ImGuiDebugGui gui;
+    // Each panel's widgets under an id scope of its own, so two panels may use one label.
+    bool scoped = false;
+    scenePanels->DrawAll(gui, [&scoped](const std::string& title) {
+      if (scoped) ImGui::PopID();
+      ImGui::PushID(title.c_str());
+      scoped = true;
+      ImGui::Separator();
+      ImGui::TextUnformatted(title.c_str());
+    });
+    if (scoped) ImGui::PopID();
+    scenePanels->MarkDrawnByHost();
   }
   ImGui::End();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/core/DebugPanels.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -106,7 +107,21 @@ void DesktopModule::HandleHotKeys() {
   if (input.GetKeyDown(KeyCode::kF11)) window_->SetFullscreen(!window_->fullscreen());
   if (overlay_ && overlay_->initialized()) {
     if (input.GetKeyDown(KeyCode::kF2)) overlay_->frameTimesOpen() = !overlay_->frameTimesOpen();
-    if (input.GetKeyDown(KeyCode::kF3)) overlay_->panelsOpen() = !overlay_->panelsOpen();
+    // The scenes' panels keep the open flag, so a scene (or a test run) can open them too.
+    DebugPanels* scenePanels = Engine::Current().FindModule<DebugPanels>();
+    if (scenePanels != nullptr) {
+      // The window's own close button changed the overlay's flag; else the scene's is newer.
+      if (overlay_->panelsOpen() != panelsSynced_) {
+        scenePanels->open = overlay_->panelsOpen();
+      } else {
+        overlay_->panelsOpen() = scenePanels->open;
+      }
+    }
+    if (input.GetKeyDown(KeyCode::kF3)) {
+      overlay_->panelsOpen() = !overlay_->panelsOpen();
+      if (scenePanels != nullptr) scenePanels->open = overlay_->panelsOpen();
+    }
+    panelsSynced_ = overlay_->panelsOpen();
     // Timing every hook costs; it runs only while someone looks at the figures.
     Engine& engine = Engine::Current();
     if (overlay_->frameTimesOpen() != timingWasOn_) {

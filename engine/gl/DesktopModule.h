@@ -71,6 +71,7 @@ class DesktopModule final : public EngineModule {
   bool renderEnabled_ = true;
   bool drawn_ = false;
   bool timingWasOn_ = false;
+  bool panelsSynced_ = false;  // the F3 flag as last agreed with the scenes' panels
   std::int64_t framesRendered_ = 0;
 };
 

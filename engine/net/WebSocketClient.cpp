@@ -723,9 +723,14 @@ bool WebSocketClient::Connect() {
     } else {
       session = std::make_unique<StreamSession<beast::tcp_stream>>(*this, *endpoint_, settings);
     }
-    opened = session->Start();
-    const std::lock_guard lock(sessionMutex_);
-    session_ = std::move(session);
+    // Published before it starts: its onOpen may send at once, from its own thread, and a send
+    // must find the session it runs in.
+    Session& starting = *session;
+    {
+      const std::lock_guard lock(sessionMutex_);
+      session_ = std::move(session);
+    }
+    opened = starting.Start();
   }
   return opened.get();
 }

@@ -333,6 +333,12 @@ void ByteSocketComponent::StopThreads() {
   if (keepAliveThread.joinable()) keepAliveThread.join();
 }
 
+void ByteSocketComponent::ShutdownSocket() {
+  StopThreads();
+  ws_.reset();
+  client_ = nullptr;
+}
+
 void ByteSocketComponent::OnDestroy() {
   StopThreads();
   if (instance == this) instance = nullptr;

@@ -89,6 +89,10 @@ class ByteSocketComponent : public engine::Component {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  // Stops the threads and frees the WebSocket, which joins its receiving thread: no callback
+  // runs after this. For derived clients whose callbacks reach their own members, before those
+  // members go. Safe to call twice.
+  void ShutdownSocket();
 
  private:
   template <class Key, class Callback>

@@ -27,8 +27,12 @@ std::string Interpreter() {
 
 PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds,
                        const std::vector<std::string>& extra) {
-  const std::string script =
-      (std::filesystem::path(__FILE__).parent_path() / "websocket_peer.py").string();
+  // With CCACHE_BASEDIR the compiler sees this file's path relative to the build directory,
+  // the parent of the tests' binary directory; the tests run elsewhere.
+  std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+  if (here.is_relative())
+    here = std::filesystem::path(CORVANTEL_TEST_BINARY_DIR).parent_path() / here;
+  const std::string script = (here / "websocket_peer.py").string();
   int out[2] = {-1, -1};
   if (::pipe(out) != 0) {
     problem_ = "cannot make a pipe for the Python peer";

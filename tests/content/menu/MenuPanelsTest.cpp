@@ -215,7 +215,7 @@ TEST_F(MenuPanelsTest, EveryPanelOfTheHomeOpensOnScreenWithoutAnError) {
   Draw("menu.png");
   ExpectNotBlank();
   for (const char* button : {"Play", "StoreButton", "GarageButton", "PaintShop", "Options",
-                             "RedeemCodeButton", "RewardedCoins", "ProfileButton"}) {
+                             "RedeemCodeButton", "RewardedCoins", "Account/ProfileButton"}) {
     ExpectButtonOnScreen(std::string("Home/") + button);
   }
 
@@ -234,7 +234,7 @@ TEST_F(MenuPanelsTest, EveryPanelOfTheHomeOpensOnScreenWithoutAnError) {
        "code.png",
        {"RedeemCode/Box/Redeem", "RedeemCode/Box/Close"},
        "RedeemCode/Box/Close"},
-      {"Home/ProfileButton",
+      {"Home/Account/ProfileButton",
        "profile.png",
        {"ProfilePanel/Foreground/Policies", "ProfilePanel/Foreground/Close"},
        "ProfilePanel/Foreground/Close"},
@@ -270,14 +270,16 @@ TEST_F(MenuPanelsTest, EveryPanelOfTheHomeOpensOnScreenWithoutAnError) {
 }
 
 TEST_F(MenuPanelsTest, TheProfileShowsTheGuestAndTheLanguagePanelLooksWordsUp) {
-  Press("Home/ProfileButton");
+  Press("Home/Account/ProfileButton");
   StepSeconds(1.0);
   const std::string name =
       Find("ProfilePanel/Foreground/Name")->GetComponent<engine::Text>()->text();
   EXPECT_EQ(name.rfind("Visitante_", 0), 0U) << name;
   EXPECT_EQ(name, Find("Home/Account/Name")->GetComponent<engine::Text>()->text());
   EXPECT_FALSE(Find("ProfilePanel/Foreground/Id")->GetComponent<engine::Text>()->text().empty());
-  EXPECT_FALSE(Find("LoginPanel")->activeSelf()) << "the guest login covers nothing";
+  engine::GameObject* login = Find("MenuCanvas/LoginPanel");
+  ASSERT_NE(login, nullptr);
+  EXPECT_FALSE(login->activeSelf()) << "the guest login covers nothing";
   Press("ProfilePanel/Foreground/Close");
   StepSeconds(1.0);
 

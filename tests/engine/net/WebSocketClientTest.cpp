@@ -125,6 +125,21 @@ TEST_F(WebSocketClientTest, BinaryAndTextMessagesMakeTheRoundTrip) {
   });
 }
 
+// A protocol's first message often goes out from onOpen (a join request), on the client's own
+// thread while Connect has not returned yet; it must not be lost.
+TEST_F(WebSocketClientTest, AMessageSentFromOnOpenIsDelivered) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    WebSocketClient client(server.Url());
+    Recorder recorder(client);
+    std::atomic<bool> sent{false};
+    client.onOpen = [&client, &sent] { sent = client.SendText("join"); };
+    ASSERT_TRUE(client.Connect());
+    EXPECT_TRUE(sent) << "attempt " << attempt;
+    ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.messages.empty(); }));
+    recorder.Locked([&] { EXPECT_EQ(recorder.messages[0], ToBytes("join")); });
+  }
+}
+
 TEST_F(WebSocketClientTest, MessagesFromFourThreadsArriveWholeAndInEachThreadsOrder) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 1000;

@@ -12,7 +12,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputBackend.h"
-#include "game/store/Aviso.h"
 #include "game/ui/MenuAnimations.h"
 #include "game/ui/RandomMusicMenu.h"
 #include "tests/game/data/SaveFixture.h"
@@ -45,16 +44,15 @@ class MenuSceneTest : public game_data_tests::SaveTest {
   }
 };
 
-TEST_F(MenuSceneTest, PlayAsksFirstAndCancelClosesThePopup) {
-  ClickAt({960, 580});  // "Jogar"
-  game::Aviso* aviso = game::Aviso::instance();
-  ASSERT_NE(aviso, nullptr);
-  EXPECT_TRUE(aviso->gameObject().activeSelf());
-  EXPECT_EQ(aviso->description->text(), "Começar a corrida?");
+TEST_F(MenuSceneTest, DirigirAsksWhereToStartAndVoltarClosesTheChoice) {
+  ClickAt({960, 580});  // "Dirigir"
   StepSeconds(0.5);
-  ClickAt({760, 390});  // "Cancelar"
+  engine::GameObject* choice = engine::FindGameObject("DrivePanel");
+  ASSERT_NE(choice, nullptr);
+  EXPECT_TRUE(choice->activeSelf());
+  ClickAt({740, 270});  // "Voltar"
   StepSeconds(0.4);
-  EXPECT_FALSE(aviso->gameObject().activeSelf());
+  EXPECT_FALSE(choice->activeSelf());
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
 }
 
@@ -68,7 +66,7 @@ TEST_F(MenuSceneTest, OptionsOpenAndBackReturnsHome) {
   ClickAt({840, 620});                                 // level 2, "Média"
   EXPECT_EQ(engine::Prefs::GetInt("quality", -1), 2);
   EXPECT_EQ(engine::Platform::qualityLevel(), 2);
-  ClickAt({960, 210});  // "Voltar"
+  ClickAt({1200, 210});  // "Voltar", right of "Idiomas"
   StepSeconds(0.4);
   EXPECT_TRUE(Find("Home").activeSelf());
 }

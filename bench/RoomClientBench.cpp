@@ -1,0 +1,93 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/math/Vector3.h"
+#include "game/net/BytePacket.h"
+#include "game/net/ClientServer.h"
+#include "game/net/Handlers.h"
+
+namespace {
+
+std::vector<std::uint8_t> Message(std::int32_t type, game::Handlers code, const std::string& text) {
+  game::BytePacket packet;
+  packet.Write(type);
+  packet.Write(game::Code(code));
+  packet.Write(text);
+  return packet.bytes;
+}
+
+// A room client holding `count` copies of other players' objects.
+game::ClientServer& RoomOf(int count) {
+  auto& client = engine::GameObject::Create("Room").AddComponent<game::ClientServer>();
+  client.url = "ws://127.0.0.1:1/";
+  client.autoConnect = false;
+  client.store.list.push_back(
+      engine::Prefab{"Cube", [](engine::Transform* parent) -> engine::GameObject& {
+                       return engine::GameObject::Create("Cube", parent);
+                     }});
+  engine::Engine::Current().Step();
+  client.OnMessage(Message(4, game::Handlers::ON_CONNECTED, "me"));
+  for (int i = 0; i < count; ++i) {
+    game::BytePacket add;
+    add.Write(std::int32_t{9});
+    add.Write(game::Code(game::Handlers::ADD_OBJECT));
+    add.Write(std::string("you"));
+    add.Write(std::int32_t{0});
+    add.Write(std::int32_t{0});
+    add.Write("o" + std::to_string(i));
+    client.OnMessage(add.bytes);
+  }
+  engine::Engine::Current().Step();
+  return client;
+}
+
+// One UPDATE_OBJECT as the receiving thread handles it: history, log line, dispatch, registry
+// lookup under its lock and the transform's read. It should grow with the log of the count.
+void BM_UpdateObjectReceived(benchmark::State& state) {
+  engine::Log::SetStderr(false);
+  engine::Engine engine;
+  const int count = static_cast<int>(state.range(0));
+  game::ClientServer& client = RoomOf(count);
+  std::vector<std::vector<std::uint8_t>> updates;
+  for (int i = 0; i < count; ++i) {
+    game::BytePacket update;
+    update.Write(std::int32_t{4});
+    update.Write(game::Code(game::Handlers::UPDATE_OBJECT));
+    update.Write("o" + std::to_string(i));
+    update.Write(engine::Vector3{1, 2, 3});
+    update.Write(engine::Vector3{0, 90, 0});
+    updates.push_back(update.bytes);
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    client.OnMessage(updates[next]);
+    next = (next + 1) % updates.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  engine::Log::SetStderr(true);
+}
+BENCHMARK(BM_UpdateObjectReceived)->Arg(8)->Arg(1000)->Arg(10000);
+
+// A frame of a room whose copies all glide towards their last pose.
+void BM_FrameOfGlidingCopies(benchmark::State& state) {
+  engine::Log::SetStderr(false);
+  engine::Engine engine;
+  RoomOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    engine.Step();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  engine::Log::SetStderr(true);
+}
+BENCHMARK(BM_FrameOfGlidingCopies)->Arg(8)->Arg(1000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

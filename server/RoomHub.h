@@ -1,0 +1,137 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "game/net/BytePacket.h"
+
+namespace server {
+
+// Handler codes of the room protocol, the second int32 of a handler message.
+enum class RoomCode : std::int32_t {
+  kOnConnected = 94,
+  kJoinRandomRoom = 102,
+  kAddObject = 120,
+  kRemoveObject = 121,
+  kUpdateObject = 122,
+};
+
+// One outgoing binary message, built once and shared by every client it goes to.
+using Message = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// A connected client as the hub sees it: something that takes outgoing messages.
+class RoomPeer {
+ public:
+  virtual ~RoomPeer() = default;
+  // Queues one binary message; called from any thread, must not block on the network.
+  virtual void Deliver(const Message& message) = 0;
+};
+
+// What the server refused, by reason. Every field counts messages (or connections) since start.
+struct DropCounters {
+  std::atomic<std::uint64_t> oversize{0};       // above the message size limit
+  std::atomic<std::uint64_t> malformed{0};      // short, bad string, unknown engine type, text
+  std::atomic<std::uint64_t> foreignOwner{0};   // ADD_OBJECT naming another client as owner
+  std::atomic<std::uint64_t> notOwner{0};       // update or removal of an object it does not own
+  std::atomic<std::uint64_t> notInRoom{0};      // object messages before joining a room
+  std::atomic<std::uint64_t> unknownCode{0};    // a handler code the server has no handler for
+  std::atomic<std::uint64_t> objectLimit{0};    // ADD_OBJECT past the per-client object limit
+  std::atomic<std::uint64_t> sendQueueFull{0};  // outgoing messages dropped for a slow reader
+
+  // Messages refused from clients (the outgoing drops not included).
+  std::uint64_t Received() const;
+  // "oversize 0, malformed 2, ..." in the field order above.
+  std::string Summary() const;
+  // The same counters as a JSON object text.
+  std::string Json() const;
+};
+
+// One room of the list the HTTP side serves.
+struct RoomInfo {
+  std::string name;
+  int capacity = 0;
+  int count = 0;
+};
+
+// The room protocol without the network: clients, rooms, objects and who owns them. The
+// network layer hands it each whole binary message of a client; the hub answers through the
+// clients' RoomPeer. Trusts no client: an owner must be the sender's own id, only an object's
+// owner may update or remove it, and anything malformed is dropped and counted.
+//
+// Threading: every call for one client comes from one thread at a time (the connection's
+// strand); calls for different clients run in parallel. Rooms have a lock each; the directory
+// of rooms has one more, taken before a room's.
+class RoomHub {
+ public:
+  static constexpr std::size_t kMaxMessageBytes = std::size_t{64} * 1024;
+
+  struct Settings {
+    int roomCapacity = 8;          // clients per room
+    int maxObjectsPerClient = 64;  // live objects one client may register
+  };
+
+  struct Room;
+  // A connected client. Owned by its connection; the hub keeps it in a room until Disconnect.
+  class Client {
+   public:
+    const std::string& id() const { return id_; }
+
+   private:
+    friend class RoomHub;
+    std::string id_;
+    RoomPeer* peer_ = nullptr;          // the connection, which outlives the Client
+    std::shared_ptr<Room> room_;        // set by the join; touched on the client's thread
+    std::vector<std::string> objects_;  // ids of its live objects
+    game::BytePacket scratch_;          // reused reader, so messages cost no allocation
+  };
+
+  explicit RoomHub(Settings settings);
+  ~RoomHub();
+  RoomHub(const RoomHub&) = delete;
+  RoomHub& operator=(const RoomHub&) = delete;
+
+  // A new connection: gives it a fresh id and sends it ON_CONNECTED.
+  std::unique_ptr<Client> Connect(RoomPeer& peer);
+  // One whole binary message from the client.
+  void Receive(Client& client, std::span<const std::uint8_t> message);
+  // The client has gone: it leaves its room, whose other clients are told its objects are gone.
+  // Idempotent; no message reaches its peer afterwards.
+  void Disconnect(Client& client);
+
+  // The rooms in creation order, with their occupancy.
+  std::vector<RoomInfo> Rooms() const;
+  int connectedClients() const { return connected_.load(); }
+  const Settings& settings() const { return settings_; }
+  DropCounters& drops() { return drops_; }
+  const DropCounters& drops() const { return drops_; }
+
+  // The binary PONG (engine type 3 alone), shared by every answer to a ping.
+  static const Message& Pong();
+
+ private:
+  void Join(Client& client);
+  void AddObject(Client& client, game::BytePacket& packet);
+  void UpdateObject(Client& client, std::span<const std::uint8_t> message,
+                    game::BytePacket& packet);
+  void RemoveObject(Client& client, game::BytePacket& packet);
+  std::string FreshId(char kind);
+
+  Settings settings_;
+  std::string prefix_;  // differs per run, so ids of an earlier run are never reused
+  std::atomic<std::uint64_t> nextId_{1};
+  std::atomic<int> connected_{0};
+  DropCounters drops_;
+  mutable std::mutex directoryMutex_;  // guards rooms_ and each room's count
+  std::vector<std::shared_ptr<Room>> rooms_;
+  std::uint64_t nextRoom_ = 1;  // guarded by directoryMutex_
+};
+
+}  // namespace server

@@ -1,0 +1,57 @@
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "server/RoomHub.h"
+#include "server/RoomServer.h"
+#include "server/RoomServerOptions.h"
+
+namespace {
+
+// Every client is a file descriptor: take all the system allows this process.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  const auto options = server::RoomServerOptions::Parse(args, error);
+  if (!options) {
+    std::fprintf(stderr, "corvantel-rooms: %s\n%s", error.c_str(),
+                 server::RoomServerOptions::Usage().c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(server::RoomServerOptions::Usage().c_str(), stdout);
+    return 0;
+  }
+  RaiseOpenFileLimit();
+  try {
+    server::RoomServer rooms(*options);
+    rooms.Listen();
+    rooms.Run();
+    const server::DropCounters& drops = rooms.hub().drops();
+    std::printf("%s\n", fmt::format("summary: {} connections, {} refused; dropped {} messages "
+                                    "from clients ({})",
+                                    rooms.acceptedConnections(), rooms.rejectedConnections(),
+                                    drops.Received(), drops.Summary())
+                            .c_str());
+    std::fflush(stdout);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "corvantel-rooms: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}

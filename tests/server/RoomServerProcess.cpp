@@ -1,0 +1,93 @@
+#include "tests/server/RoomServerProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;  // NOLINT: POSIX declares it nowhere else
+
+namespace testing_support {
+
+RoomServerProcess::RoomServerProcess(const std::vector<std::string>& extraArgs)
+    : logPath_(dir_.str() + "/rooms.log") {
+  std::vector<std::string> args = {CORVANTEL_ROOMS_BINARY, "--ws-port", "0", "--http-port", "0"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath_.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  const int spawned =
+      ::posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    pid_ = -1;
+    problem_ = "cannot start " + args[0];
+    return;
+  }
+  const std::regex listening(R"(listening ws://\S+:(\d+)/socket\.io/ http://\S+:(\d+)/rooms)");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::smatch match;
+    const std::string text = Output();
+    if (std::regex_search(text, match, listening)) {
+      wsPort_ = std::stoi(match[1]);
+      httpPort_ = std::stoi(match[2]);
+      return;
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  problem_ = "the server did not start: \"" + Output() + "\"";
+}
+
+RoomServerProcess::~RoomServerProcess() {
+  Stop();
+}
+
+std::string RoomServerProcess::Url() const {
+  return "ws://127.0.0.1:" + std::to_string(wsPort_) + "/socket.io/?EIO=4&transport=websocket";
+}
+
+int RoomServerProcess::Stop() {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return -1;
+}
+
+std::string RoomServerProcess::Output() const {
+  std::ifstream in(logPath_);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "tests/support/TempDir.h"
+
+namespace testing_support {
+
+// A real corvantel-rooms process on ports the system picks, its output kept in a file.
+class RoomServerProcess {
+ public:
+  explicit RoomServerProcess(const std::vector<std::string>& extraArgs = {});
+  ~RoomServerProcess();
+  RoomServerProcess(const RoomServerProcess&) = delete;
+  RoomServerProcess& operator=(const RoomServerProcess&) = delete;
+
+  // False when the server did not print its listening line; problem() then says what it did.
+  bool started() const { return wsPort_ > 0 && httpPort_ > 0; }
+  const std::string& problem() const { return problem_; }
+  int wsPort() const { return wsPort_; }
+  int httpPort() const { return httpPort_; }
+  std::string Url() const;
+  // SIGTERM, then waits (up to 10 s) for the exit; the exit code, -1 when it did not exit
+  // normally in time (it is then killed).
+  int Stop();
+  // Everything it printed so far.
+  std::string Output() const;
+
+ private:
+  TempDir dir_;
+  std::string logPath_;
+  pid_t pid_ = -1;
+  int wsPort_ = 0;
+  int httpPort_ = 0;
+  std::string problem_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/server/RoomServerProcess.h"
+#include "tests/support/RunCommand.h"
+
+namespace {
+
+using testing_support::RoomServerProcess;
+using testing_support::RunCommand;
+using testing_support::RunResult;
+
+std::string Python() {
+  return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
+// Runs a scenario of rooms_peer.py, the Python client, against `server`.
+RunResult RunPeer(const std::string& mode, const RoomServerProcess& server) {
+  return RunCommand(Python() + " '" CORVANTEL_ROOMS_PEER_SCRIPT "' " + mode + " " +
+                    std::to_string(server.wsPort()) + " " + std::to_string(server.httpPort()));
+}
+
+int Count(const std::string& text, const std::regex& pattern) {
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), {}));
+}
+
+struct Scenario {
+  const char* mode;
+  std::vector<std::string> flags;
+  int connections;        // WebSocket connections the scenario opens and closes
+  const char* inSummary;  // a part of the exit summary it must leave
+};
+
+// Names the scenario in the test's output.
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+  *out << scenario.mode;
+}
+
+class PythonPeerScenario : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(PythonPeerScenario, PassesAgainstTheRealServer) {
+  const Scenario& scenario = GetParam();
+  RoomServerProcess server(scenario.flags);
+  ASSERT_TRUE(server.started()) << server.problem();
+  const RunResult peer = RunPeer(scenario.mode, server);
+  if (peer.exitCode == 3) GTEST_SKIP() << "python3-websockets is missing (scripts/setup)";
+  EXPECT_EQ(peer.exitCode, 0) << peer.output << "\nserver:\n" << server.Output();
+  EXPECT_EQ(server.Stop(), 0) << server.Output();
+  const std::string log = server.Output();
+  EXPECT_NE(log.find(scenario.inSummary), std::string::npos) << log;
+  EXPECT_EQ(Count(log, std::regex(R"(\nopen \S+-c\d+ from 127\.0\.0\.1:\d+)")),
+            scenario.connections)
+      << log;
+  EXPECT_EQ(Count(log, std::regex(R"(\nclose \S+-c\d+ from 127\.0\.0\.1:\d+ \()")),
+            scenario.connections)
+      << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoomServer, PythonPeerScenario,
+    ::testing::Values(
+        Scenario{"protocol", {}, 3, "summary: 3 connections, 0 refused"},
+        Scenario{"capacity", {}, 10, "summary: 10 connections, 0 refused; dropped 0 messages"},
+        Scenario{"hostile", {}, 3, "oversize 1, malformed"},
+        Scenario{"refused", {"--max-clients", "2"}, 2, "summary: 2 connections, 1 refused"},
+        Scenario{"slowreader", {}, 2, "dropped 0 messages from clients"}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
+TEST(RoomServerCommandLine, ExplainsItselfAndRefusesWrongFlags) {
+  const std::string binary = CORVANTEL_ROOMS_BINARY;
+  const RunResult help = RunCommand("'" + binary + "' --help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("--room-capacity N"), std::string::npos) << help.output;
+
+  struct Wrong {
+    const char* args;
+    const char* says;
+  };
+  for (const Wrong& wrong : {
+           Wrong{"--ws-port 70000", "--ws-port takes a whole number from 0 to 65535"},
+           Wrong{"--room-capacity 0", "--room-capacity takes a whole number from 1"},
+           Wrong{"--max-clients x", "--max-clients takes a whole number"},
+           Wrong{"--http-port", "--http-port needs a value"},
+           Wrong{"--frobnicate", "unknown option --frobnicate"},
+       }) {
+    const RunResult run = RunCommand("'" + binary + "' " + wrong.args);
+    EXPECT_EQ(run.exitCode, 2) << wrong.args;
+    EXPECT_NE(run.output.find(wrong.says), std::string::npos) << run.output;
+  }
+  const RunResult badAddress = RunCommand("'" + binary + "' --bind nowhere --ws-port 0");
+  EXPECT_EQ(badAddress.exitCode, 1);
+  EXPECT_NE(badAddress.output.find("\"nowhere\" is not an address"), std::string::npos)
+      << badAddress.output;
+}
+
+TEST(RoomServerCommandLine, SaysWhichPortIsTaken) {
+  RoomServerProcess first;
+  ASSERT_TRUE(first.started()) << first.problem();
+  const RunResult second =
+      RunCommand(std::string("'") + CORVANTEL_ROOMS_BINARY + "' --http-port 0 --ws-port " +
+                 std::to_string(first.wsPort()));
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.output.find("cannot listen for WebSocket clients on 127.0.0.1:" +
+                               std::to_string(first.wsPort())),
+            std::string::npos)
+      << second.output;
+}
+
+// The load tool against the server, small: every update relayed to every roommate.
+TEST(RoomBot, RelaysEveryUpdateToEveryRoommate) {
+  RoomServerProcess server;
+  ASSERT_TRUE(server.started()) << server.problem();
+  const RunResult bot = RunCommand(std::string("'") + CORVANTEL_ROOM_BOT_BINARY + "' --url '" +
+                                   server.Url() + "' --clients 20 --rate 10 --duration 1.5");
+  ASSERT_EQ(bot.exitCode, 0) << bot.output;
+  // 20 clients in rooms of 8, 8 and 4; 15 updates each, each reaching the other 7, 7 or 3.
+  EXPECT_NE(bot.output.find("20 clients connected, joined 3 rooms"), std::string::npos)
+      << bot.output;
+  EXPECT_NE(bot.output.find("updates sent 300, received 1860 of 1860 expected, lost 0, stray 0"),
+            std::string::npos)
+      << bot.output;
+  EXPECT_TRUE(std::regex_search(bot.output, std::regex(R"(median \d+\.\d+ ms, p99 \d+\.\d+ ms)")))
+      << bot.output;
+  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_NE(server.Output().find("summary: 20 connections, 0 refused; dropped 0 messages"),
+            std::string::npos)
+      << server.Output();
+}
+
+TEST(RoomBot, ExplainsItselfAndSaysWhyItCannotRun) {
+  const std::string binary = CORVANTEL_ROOM_BOT_BINARY;
+  const RunResult help = RunCommand("'" + binary + "' --help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("--clients N"), std::string::npos);
+  const RunResult wrong = RunCommand("'" + binary + "' --clients 0");
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_NE(wrong.output.find("--clients takes a whole number from 1"), std::string::npos)
+      << wrong.output;
+  const RunResult badUrl = RunCommand("'" + binary + "' --url http://127.0.0.1:1/");
+  EXPECT_EQ(badUrl.exitCode, 2);
+  EXPECT_NE(badUrl.output.find("ws:// or wss://"), std::string::npos) << badUrl.output;
+
+  // Nothing listens there (the server that had the port has stopped).
+  int freePort = 0;
+  {
+    RoomServerProcess gone;
+    ASSERT_TRUE(gone.started()) << gone.problem();
+    freePort = gone.wsPort();
+  }
+  const RunResult refused =
+      RunCommand("'" + binary + "' --clients 2 --url ws://127.0.0.1:" + std::to_string(freePort) +
+                 "/socket.io/");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("2 of 2 clients could not connect"), std::string::npos)
+      << refused.output;
+}
+
+}  // namespace

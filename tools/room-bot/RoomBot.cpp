@@ -1,0 +1,458 @@
+#include "tools/room-bot/RoomBot.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/net/WebSocketClient.h"
+#include "game/net/BytePacket.h"
+#include "game/net/EnginePacketType.h"
+
+namespace tools {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using game::BytePacket;
+using game::EnginePacketType;
+
+constexpr std::int32_t kOnConnected = 94;
+constexpr std::int32_t kJoinRandomRoom = 102;
+constexpr std::int32_t kAddObject = 120;
+constexpr std::int32_t kRemoveObject = 121;
+constexpr std::int32_t kUpdateObject = 122;
+
+std::int64_t NowNs(Clock::time_point origin) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin).count();
+}
+
+// One light client: its socket, what the server told it, and what it received.
+struct BotClient {
+  int index = 0;
+  std::unique_ptr<engine::WebSocketClient> ws;
+
+  std::mutex mutex;  // guards the three strings, written on the receiving thread
+  std::string sid;
+  std::string room;
+  std::string objectId;
+
+  std::atomic<bool> connectFailed{false};
+  std::atomic<bool> registered{false};
+  std::atomic<int> remoteObjects{0};
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<std::uint64_t> stray{0};
+  std::atomic<std::uint64_t> sent{0};
+  std::atomic<std::uint64_t> sendFailed{0};
+  std::vector<std::int32_t> latencyUs;   // the receiving thread's until the run ends
+  std::unordered_map<int, int> lastSeq;  // the receiving thread's: per sender
+  BytePacket packet;                     // its sender thread's
+};
+
+// Shared by every client of a run.
+struct RunState {
+  Clock::time_point origin = Clock::now();
+  int clients = 0;
+  int maxSeq = 0;
+  int templateIndex = 0;
+  std::vector<std::unique_ptr<BotClient>> bots;
+  // When each (sender, sequence) update went out, in ns since origin; 0 while not sent.
+  std::unique_ptr<std::atomic<std::int64_t>[]> sendTimes;
+
+  std::atomic<std::int64_t>& SendTime(int sender, int seq) {
+    return sendTimes[(static_cast<std::size_t>(sender) * static_cast<std::size_t>(maxSeq)) +
+                     static_cast<std::size_t>(seq)];
+  }
+};
+
+void SendEnqueued(BotClient& bot, BytePacket& packet) {
+  packet.WriteBefore(static_cast<std::int32_t>(EnginePacketType::ENQUEUED));
+  bot.ws->Send(packet.bytes);
+}
+
+void OnUpdate(RunState& run, BotClient& bot, BytePacket& packet) {
+  const std::int64_t now = NowNs(run.origin);
+  (void)packet.ReadString();
+  const engine::Vector3 pos = packet.ReadVector3();
+  const int seq = static_cast<int>(pos.x);
+  const int sender = static_cast<int>(pos.y);
+  if (sender < 0 || sender >= run.clients || seq < 0 || seq >= run.maxSeq) {
+    bot.stray.fetch_add(1);
+    return;
+  }
+  const std::int64_t sentAt = run.SendTime(sender, seq).load(std::memory_order_acquire);
+  const auto last = bot.lastSeq.find(sender);
+  if (sentAt == 0 || (last != bot.lastSeq.end() && seq <= last->second)) {
+    bot.stray.fetch_add(1);
+    return;
+  }
+  bot.lastSeq[sender] = seq;
+  bot.latencyUs.push_back(
+      static_cast<std::int32_t>(std::max<std::int64_t>(0, now - sentAt) / 1000));
+  bot.received.fetch_add(1, std::memory_order_release);
+}
+
+void OnMessage(RunState& run, BotClient& bot, const std::vector<std::uint8_t>& bytes) {
+  try {
+    BytePacket packet(bytes, true);
+    if (packet.type != EnginePacketType::MESSAGE && packet.type != EnginePacketType::ENQUEUED) {
+      return;  // PONG answers, nothing else comes
+    }
+    const std::int32_t code = packet.ReadInt();
+    BytePacket out;
+    switch (code) {
+      case kOnConnected: {
+        const std::string sid = packet.ReadString();
+        const std::lock_guard lock(bot.mutex);
+        bot.sid = sid;
+        return;
+      }
+      case kJoinRandomRoom: {
+        const std::string room = packet.ReadString();
+        std::string sid;
+        {
+          const std::lock_guard lock(bot.mutex);
+          bot.room = room;
+          sid = bot.sid;
+        }
+        out.Write(kAddObject);
+        out.Write(sid);
+        out.Write(static_cast<std::int32_t>(run.templateIndex));
+        out.Write(std::int32_t{0});  // its first and only object
+        SendEnqueued(bot, out);
+        return;
+      }
+      case kAddObject: {
+        const std::string owner = packet.ReadString();
+        (void)packet.ReadInt();
+        packet.Jump(4);
+        const std::string id = packet.ReadString();
+        const std::lock_guard lock(bot.mutex);
+        if (owner == bot.sid) {
+          bot.objectId = id;
+          bot.registered.store(true, std::memory_order_release);
+        } else {
+          bot.remoteObjects.fetch_add(1);
+        }
+        return;
+      }
+      case kUpdateObject:
+        OnUpdate(run, bot, packet);
+        return;
+      case kRemoveObject:
+        bot.remoteObjects.fetch_sub(1);
+        return;
+      default:
+        return;
+    }
+  } catch (const std::exception&) {
+    bot.stray.fetch_add(1);
+  }
+}
+
+// Runs `work(i)` for i in [0, count) on `threads` threads.
+template <class Work>
+void Parallel(int count, int threads, const Work& work) {
+  std::atomic<int> next{0};
+  std::vector<std::thread> pool;
+  const int n = std::clamp(threads, 1, std::max(1, count));
+  pool.reserve(static_cast<std::size_t>(n));
+  for (int t = 0; t < n; ++t) {
+    pool.emplace_back([&] {
+      for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+        work(i);
+    });
+  }
+  for (std::thread& thread : pool)
+    thread.join();
+}
+
+bool ParseNumber(const std::string& text, double low, double high, double& out) {
+  double value = 0.0;
+  const char* const end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || !(value >= low && value <= high)) return false;
+  out = value;
+  return true;
+}
+
+double Percentile(std::vector<std::int32_t>& samples, double fraction) {
+  if (samples.empty()) return 0.0;
+  const auto k = static_cast<std::size_t>(
+      std::min<double>(static_cast<double>(samples.size()) - 1,
+                       std::floor(fraction * static_cast<double>(samples.size()))));
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(k),
+                   samples.end());
+  return samples[k] / 1000.0;
+}
+
+}  // namespace
+
+std::string RoomBot::Usage() {
+  return "Usage: corvantel-room-bot [options]\n"
+         "Many light room clients in one process: each joins a room, registers one object and\n"
+         "sends its updates; prints the updates sent and received and the relay latency.\n"
+         "  --url URL             room server (default "
+         "ws://127.0.0.1:4567/socket.io/?EIO=4&transport=websocket)\n"
+         "  --clients N           clients (default 16)\n"
+         "  --rate R              updates per second per client (default 10)\n"
+         "  --duration S          seconds of updates (default 10)\n"
+         "  --setup-timeout S     seconds to connect, join and register (default: 20 + N/50)\n"
+         "  --drain S             seconds to wait for the last relays (default 3)\n"
+         "  --template N          template index the objects announce (default 0)\n"
+         "  --connect-threads N   threads that open the connections (default 16)\n"
+         "  --sender-threads N    threads that send the updates (default 4)\n"
+         "  --help                this text\n"
+         "Exit code 0 when the run finished (losses are printed), 1 when the clients could not\n"
+         "set up, 2 for a wrong command line.\n";
+}
+
+std::optional<RoomBot::Options> RoomBot::ParseOptions(const std::vector<std::string>& args,
+                                                      std::string& error) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      error = arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unexpected argument " + arg;
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    double number = 0.0;
+    const auto numeric = [&](double low, double high, bool whole) {
+      if (!ParseNumber(value, low, high, number) || (whole && number != std::floor(number))) {
+        error = fmt::format("{} takes {} from {} to {}, not \"{}\"", arg,
+                            whole ? "a whole number" : "a number", low, high, value);
+        return false;
+      }
+      return true;
+    };
+    if (arg == "--url") {
+      if (value.rfind("ws://", 0) != 0 && value.rfind("wss://", 0) != 0) {
+        error = "--url takes a ws:// or wss:// address, not \"" + value + "\"";
+        return std::nullopt;
+      }
+      options.url = value;
+    } else if (arg == "--clients") {
+      if (!numeric(1, 100000, true)) return std::nullopt;
+      options.clients = static_cast<int>(number);
+    } else if (arg == "--rate") {
+      if (!numeric(0.1, 1000, false)) return std::nullopt;
+      options.rate = number;
+    } else if (arg == "--duration") {
+      if (!numeric(0.1, 3600, false)) return std::nullopt;
+      options.duration = number;
+    } else if (arg == "--setup-timeout") {
+      if (!numeric(0.1, 3600, false)) return std::nullopt;
+      options.setupTimeout = number;
+    } else if (arg == "--drain") {
+      if (!numeric(0, 600, false)) return std::nullopt;
+      options.drainTimeout = number;
+    } else if (arg == "--template") {
+      if (!numeric(-1, 1000000, true)) return std::nullopt;
+      options.templateIndex = static_cast<int>(number);
+    } else if (arg == "--connect-threads") {
+      if (!numeric(1, 1024, true)) return std::nullopt;
+      options.connectThreads = static_cast<int>(number);
+    } else if (arg == "--sender-threads") {
+      if (!numeric(1, 256, true)) return std::nullopt;
+      options.senderThreads = static_cast<int>(number);
+    } else {
+      error = "unknown option " + arg;
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
+  RunState run;
+  run.clients = options.clients;
+  run.templateIndex = options.templateIndex;
+  const int steps = std::max(1, static_cast<int>(std::floor(options.duration * options.rate)));
+  run.maxSeq = steps + 1;
+  run.sendTimes = std::make_unique<std::atomic<std::int64_t>[]>(
+      static_cast<std::size_t>(run.clients) * static_cast<std::size_t>(run.maxSeq));
+  for (int i = 0; i < run.clients; ++i) {
+    auto bot = std::make_unique<BotClient>();
+    bot->index = i;
+    run.bots.push_back(std::move(bot));
+  }
+
+  // Connect, join and register: the replies drive each client on its receiving thread.
+  const Clock::time_point setupStart = Clock::now();
+  Parallel(run.clients, options.connectThreads, [&run, &options](int i) {
+    BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
+    bot.ws = std::make_unique<engine::WebSocketClient>(options.url);
+    bot.ws->onMessage = [&run, &bot](std::vector<std::uint8_t> bytes) {
+      OnMessage(run, bot, bytes);
+    };
+    if (!bot.ws->Connect()) {
+      bot.connectFailed = true;
+      return;
+    }
+    // Sent here, not from the ON_CONNECTED callback: the socket takes sends from its callbacks
+    // only once Connect has returned.
+    BytePacket join;
+    join.Write(kJoinRandomRoom);
+    SendEnqueued(bot, join);
+  });
+  const auto failed = std::count_if(run.bots.begin(), run.bots.end(),
+                                    [](const auto& bot) { return bot->connectFailed.load(); });
+  if (failed > 0) {
+    throw std::runtime_error(
+        fmt::format("{} of {} clients could not connect to {}", failed, run.clients, options.url));
+  }
+  const double setupTimeout =
+      options.setupTimeout > 0 ? options.setupTimeout : 20.0 + (run.clients / 50.0);
+  std::map<std::string, int> roomSizes;
+  for (;;) {
+    const bool allRegistered = std::all_of(run.bots.begin(), run.bots.end(), [](const auto& bot) {
+      return bot->registered.load(std::memory_order_acquire);
+    });
+    bool allSeeRoommates = false;
+    if (allRegistered) {
+      roomSizes.clear();
+      for (const auto& bot : run.bots) {
+        const std::lock_guard lock(bot->mutex);
+        ++roomSizes[bot->room];
+      }
+      allSeeRoommates = std::all_of(run.bots.begin(), run.bots.end(), [&](const auto& bot) {
+        const std::lock_guard lock(bot->mutex);
+        return bot->remoteObjects.load() == roomSizes[bot->room] - 1;
+      });
+    }
+    if (allSeeRoommates) break;
+    if (std::chrono::duration<double>(Clock::now() - setupStart).count() > setupTimeout) {
+      const auto registered = std::count_if(run.bots.begin(), run.bots.end(),
+                                            [](const auto& bot) { return bot->registered.load(); });
+      const auto inRoom = std::count_if(run.bots.begin(), run.bots.end(), [](const auto& bot) {
+        const std::lock_guard lock(bot->mutex);
+        return !bot->room.empty();
+      });
+      throw std::runtime_error(fmt::format(
+          "setup timed out after {} s: {} of {} clients joined a room, {} registered their "
+          "object{}",
+          setupTimeout, inRoom, run.clients, registered,
+          allRegistered ? ", but not all saw their roommates' objects" : ""));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  log << fmt::format("room-bot: {} clients connected, joined {} rooms and registered in {:.2f} s\n",
+                     run.clients, roomSizes.size(),
+                     std::chrono::duration<double>(Clock::now() - setupStart).count());
+  log << fmt::format("room-bot: sending {} updates per second each for {} s\n", options.rate,
+                     options.duration);
+  log.flush();
+
+  // Updates: client i sends at i/N of the period, so the load is even over time.
+  const auto period = std::chrono::duration<double>(1.0 / options.rate);
+  const Clock::time_point sendStart = Clock::now() + std::chrono::milliseconds(100);
+  const int senderThreads = std::clamp(options.senderThreads, 1, run.clients);
+  Parallel(senderThreads, senderThreads, [&](int t) {
+    for (int seq = 0; seq < steps; ++seq) {
+      for (int i = t; i < run.clients; i += senderThreads) {
+        BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
+        const auto due = sendStart + std::chrono::duration_cast<Clock::duration>(
+                                         period * (seq + (static_cast<double>(i) / run.clients)));
+        std::this_thread::sleep_until(due);
+        BytePacket& packet = bot.packet;
+        packet.Clear();
+        packet.Write(kUpdateObject);
+        packet.Write(bot.objectId);  // written before `registered`, read after it
+        packet.Write(engine::Vector3{static_cast<float>(seq), static_cast<float>(i), 0.0F});
+        packet.Write(engine::Vector3{0.0F, static_cast<float>((seq * 10) % 360), 0.0F});
+        packet.WriteBefore(static_cast<std::int32_t>(EnginePacketType::MESSAGE));
+        run.SendTime(i, seq).store(std::max<std::int64_t>(1, NowNs(run.origin)),
+                                   std::memory_order_release);
+        if (bot.ws->Send(packet.bytes)) {
+          bot.sent.fetch_add(1);
+        } else {
+          bot.sendFailed.fetch_add(1);
+          run.SendTime(i, seq).store(0);
+        }
+      }
+    }
+  });
+
+  Report report;
+  report.clients = run.clients;
+  report.rooms = static_cast<int>(roomSizes.size());
+  for (const auto& bot : run.bots) {
+    const std::lock_guard lock(bot->mutex);
+    report.sent += bot->sent.load();
+    report.sendFailed += bot->sendFailed.load();
+    report.expected += bot->sent.load() * static_cast<std::uint64_t>(roomSizes[bot->room] - 1);
+  }
+  const Clock::time_point drainEnd =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(options.drainTimeout));
+  const auto receivedNow = [&run] {
+    std::uint64_t total = 0;
+    for (const auto& bot : run.bots)
+      total += bot->received.load(std::memory_order_acquire);
+    return total;
+  };
+  while (receivedNow() < report.expected && Clock::now() < drainEnd)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  // Closing ends the receiving threads, after which their samples are ours to read.
+  Parallel(run.clients, options.connectThreads,
+           [&run](int i) { run.bots[static_cast<std::size_t>(i)]->ws->Close(); });
+  std::vector<std::int32_t> samples;
+  for (const auto& bot : run.bots) {
+    bot->ws.reset();
+    report.received += bot->received.load();
+    report.stray += bot->stray.load();
+    samples.insert(samples.end(), bot->latencyUs.begin(), bot->latencyUs.end());
+  }
+  report.medianMs = Percentile(samples, 0.5);
+  report.p99Ms = Percentile(samples, 0.99);
+  report.maxMs = samples.empty() ? 0.0 : *std::max_element(samples.begin(), samples.end()) / 1000.0;
+  return report;
+}
+
+int RoomBot::Main(const std::vector<std::string>& args) {
+  std::string error;
+  const std::optional<Options> options = ParseOptions(args, error);
+  if (!options) {
+    std::cerr << "corvantel-room-bot: " << error << "\n" << Usage();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << Usage();
+    return 0;
+  }
+  try {
+    const Report report = Run(*options, std::cout);
+    std::cout << fmt::format(
+        "room-bot: updates sent {}, received {} of {} expected, lost {}, stray {}, send refused "
+        "{}\n",
+        report.sent, report.received, report.expected, report.lost(), report.stray,
+        report.sendFailed);
+    std::cout << fmt::format(
+        "room-bot: relay latency median {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms\n", report.medianMs,
+        report.p99Ms, report.maxMs);
+    return 0;
+  } catch (const std::exception& failure) {
+    std::cerr << "corvantel-room-bot: " << failure.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace tools
