@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "content/gameplay/TouchControls.h"
 #include "engine/core/Log.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
@@ -23,6 +24,11 @@ std::string GameplayScript::FromEnvironment() {
 
 void GameplayScript::Start() {
   startTime_ = engine::Time::unscaledTime();
+  if (script == "touch") {
+    // The drift, seen as a touch-screen player sees it.
+    if (auto* touch = engine::FindObjectOfType<TouchControls>()) touch->Show();
+    script = "drift";
+  }
   if (script != "drift" && script != "shop" && script != "store" && script != "map" &&
       script != "pause") {
     if (!script.empty()) engine::Log::Warning("Unknown gameplay script \"" + script + "\"");

@@ -19,7 +19,8 @@ namespace content {
 // "shop"   puts the car at the car shop's gate, where its button is offered;
 // "store"  as "shop", then enters the shop after 1 s and shows its second car;
 // "map"    drives for 6.5 s (the first route is on), then opens the full map;
-// "pause"  drives for 2 s, then pauses.
+// "pause"  drives for 2 s, then pauses;
+// "touch"  "drift" with the touch pads shown.
 // While a script drives, the car takes its controls from here, not from the player.
 class GameplayScript : public engine::Component {
  public:

@@ -17,6 +17,7 @@
 #include "content/gameplay/GameplayScript.h"
 #include "content/gameplay/MapCarArrow.h"
 #include "content/gameplay/PlayerCarSetup.h"
+#include "content/gameplay/TouchControls.h"
 #include "content/maptest/MapPictures.h"
 #include "content/scenes/CityScene.h"
 #include "content/testdrive/SpeedLabel.h"
@@ -82,6 +83,7 @@
 #include "game/store/GameStoreScriptable.h"
 #include "game/store/InGameStoreUI.h"
 #include "game/store/UnlockPanel.h"
+#include "kit/UserInput.h"
 
 namespace content {
 
@@ -761,6 +763,52 @@ void BuildTutorial(game::ScoreUI& score) {
   tutorial.tutorial = std::make_shared<game::TutorialScriptable>(std::move(*pages));
 }
 
+// Where a finger or the mouse turns the chase camera: everywhere but the player input's touch
+// zones for the pedals and the steering (bottom left and right), so driving does not turn it.
+void BuildDragAreas(RectTransform& gameplay, const engine::Ref<Mavren::CarCamera>& chase,
+                    const game::CustomInput& input) {
+  const float left = input.steerRightZone.max.x;
+  const float right = input.brakeZone.min.x;
+  const float top = std::max(input.steerLeftZone.max.y, input.handbrakeZone.max.y);
+  const auto area = [&](const char* name, Vector2 min, Vector2 max) {
+    RectTransform& rect = Stretch(name, gameplay);
+    rect.SetAnchors(min, max);
+    Panel(rect, Color{0.0F, 0.0F, 0.0F, 0.0F}, true);
+    auto& drag = rect.gameObject().AddComponent<game::CustomMobileDrag>();
+    drag.customSensitivity = 1.5F;
+    drag.onDrag.AddListener([chase](Vector2 slide) {
+      if (Mavren::CarCamera* c = chase.Get()) c->OnDrag(slide);
+    });
+  };
+  area("DragArea", {left, 0.0F}, {right, 1.0F});
+  area("DragAreaTop", {0.0F, top}, {1.0F, 1.0F});
+}
+
+// The pedals and steering marks over the touch zones, hidden until the first touch.
+TouchControls& BuildTouchPads(RectTransform& gameplay, const game::CustomInput& input,
+                              GameObject& controls) {
+  RectTransform& pads = Stretch("TouchPads", gameplay);
+  const auto pad = [&pads](const char* name, const kit::UserInput::Zone& zone, const char* label) {
+    RectTransform& rect = Stretch(name, pads);
+    rect.SetAnchors(zone.min, zone.max);
+    RectTransform& face = Stretch("Face", rect);
+    face.SetSizeDelta({-16.0F, -16.0F});
+    // A raycast target, so the camera's drag areas never see a driving finger.
+    Panel(face, Color{0.85F, 0.9F, 1.0F, 0.22F}, true);
+    Fill("Label", face, {200.0F, 60.0F}, label, 34, Color{1.0F, 1.0F, 1.0F, 0.85F});
+  };
+  pad("SteerLeft", input.steerLeftZone, "<");
+  pad("SteerRight", input.steerRightZone, ">");
+  pad("Brake", input.brakeZone, "Freio");
+  pad("Throttle", input.throttleZone, "Acelerar");
+  pad("Handbrake", input.handbrakeZone, "Freio de mão");
+  pad("Boost", input.boostZone, "Nitro");
+  pads.gameObject().SetActive(false);
+  auto& touch = controls.AddComponent<TouchControls>();
+  touch.pads = engine::Ref<GameObject>(pads.gameObject());
+  return touch;
+}
+
 }  // namespace
 
 void BuildGameplayScene(engine::Scene& /*scene*/) {
@@ -795,17 +843,12 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   engine::Camera& camera = BuildMainCamera();
   Mavren::CarCamera& chase = BuildChaseCamera(camera, input);
 
-  // The driving interface; the drag area first, so every other control lies above it.
+  // The driving interface; the drag areas first, so every other control lies above them.
   GameObject& hud = Canvas("Hud", 0);
   RectTransform& gameplay = Stretch("Gameplay", hud.transform());
-  RectTransform& dragArea = Stretch("DragArea", gameplay);
-  Panel(dragArea, Color{0.0F, 0.0F, 0.0F, 0.0F}, true);
-  auto& drag = dragArea.gameObject().AddComponent<game::CustomMobileDrag>();
-  drag.customSensitivity = 1.5F;
   const engine::Ref<Mavren::CarCamera> chaseRef(chase);
-  drag.onDrag.AddListener([chaseRef](Vector2 slide) {
-    if (Mavren::CarCamera* c = chaseRef.Get()) c->OnDrag(slide);
-  });
+  BuildDragAreas(gameplay, chaseRef, input);
+  TouchControls& touch = BuildTouchPads(gameplay, input, controls);
   // The top strip sits below the ad banner.
   RectTransform& top = Stretch("Top", gameplay);
   top.gameObject().AddComponent<game::AdBannerLayoutResizer>().rectTransform =
@@ -821,6 +864,16 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   speed.label = engine::Ref<engine::Text>(speedText);
 
   const MinimapParts minimap = BuildMinimap(gameplay, picture, gps, police);
+  // Above the thumbs once the pads show: the left pads reach 35 % up, the right ones 55 %.
+  touch.lifts.push_back({engine::Ref<RectTransform>(*minimap.frame), {0.0F, 0.37F}});
+  touch.lifts.push_back({engine::Ref<RectTransform>(gauge), {1.0F, 0.57F}});
+  RectTransform& keyHint =
+      UiRect("KeyHint", gameplay, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 16.0F}, {1100.0F, 44.0F});
+  Panel(keyHint, Color{0.02F, 0.03F, 0.05F, 0.45F});
+  Fill("Text", keyHint, {1080.0F, 44.0F},
+       "WASD: dirigir   Espaço: freio de mão   M: mapa   Esc: pausa   Arrastar: olhar", 26,
+       Color{0.85F, 0.88F, 0.95F, 0.9F});
+  touch.keyHint = engine::Ref<GameObject>(keyHint.gameObject());
   manager.minimap = engine::Ref<game::MinimapController>(*minimap.controller);
   auto& setup = GameObject::Create("PlayerSetup").AddComponent<PlayerCarSetup>();
   setup.speed = engine::Ref<SpeedLabel>(speed);

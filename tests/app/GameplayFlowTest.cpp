@@ -6,6 +6,7 @@
 
 #include "content/BuildList.h"
 #include "content/city/CityLayout.h"
+#include "content/gameplay/TouchControls.h"
 #include "content/scenes/CityScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -306,6 +307,27 @@ TEST_F(GameplayFlowTest, DragTurnsTheChaseCameraAndMovesTheFullMap) {
   Step(2);
   EXPECT_FALSE(map->activeSelf());
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0F) << "Esc closed the map, it did not pause";
+
+  // A thumb on the throttle drives and shows the pads; it does not turn the camera.
+  const float yaw = chase->dragAmount.y;
+  auto* touch = engine::FindObjectOfType<content::TouchControls>();
+  ASSERT_NE(touch, nullptr);
+  engine::GameObject* pads = touch->pads.Get();
+  ASSERT_NE(pads, nullptr);
+  EXPECT_FALSE(pads->activeSelf());
+  keys.TouchDown(1, {1240.0F, 60.0F});  // bottom right, pixels from the bottom left
+  Step();
+  for (int i = 0; i < 120; ++i) {
+    // Sliding about on the pedal, as thumbs do.
+    keys.TouchMove(1, {1140.0F + static_cast<float>(i), 60.0F + 0.5F * static_cast<float>(i)});
+    Step();
+  }
+  EXPECT_TRUE(pads->activeSelf());
+  auto* car = dynamic_cast<kit::CarController*>(game::TargetManager::instance()->target.Get());
+  EXPECT_GT(car->speedPerHour(), 5.0F);
+  EXPECT_LE(std::abs(chase->dragAmount.y), std::abs(yaw) + 1e-3F) << "no camera turn";
+  keys.TouchUp(1);
+  Step();
   EXPECT_EQ(Errors(), "");
 }
 
