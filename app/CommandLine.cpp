@@ -6,20 +6,22 @@ namespace app {
 
 const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
-         "                 [--screenshot FILE] [--export-waypoints FILE] [--help]\n"
-         "                 [--room-url URL] [--room-join] [--room-add-object]\n"
+         "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
+         "                 [--room-url URL] [--room-join] [--room-add-object] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
          "  --realtime         headless: follow the wall clock at 60 frames per second\n"
          "  --screenshot FILE  write the view as a PNG after the run's frames (headless too)\n"
-         "  --help             print this text\n"
+         "  --export-waypoints FILE\n"
+         "                     write the city's waypoint graph as JSON (what corvantel-route\n"
+         "                     reads) and exit\n"
+         "  --demo             play a new player's first session headless and print a summary\n"
+         "  --seed N           the demo's random seed (default 12345)\n"
          "  --room-url URL     room server WebSocket URL for the RoomTest scene\n"
          "  --room-join        press the rooms panel's join button once it shows\n"
          "  --room-add-object  press the rooms panel's AddObject button once it shows\n"
-         "  --export-waypoints FILE\n"
-         "                     write the city's waypoint graph as JSON (what corvantel-route\n"
-         "                     reads) and exit\n";
+         "  --help             print this text\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -66,6 +68,21 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.scene = args[++i];
+    } else if (a == "--demo") {
+      cl.demo = true;
+    } else if (a == "--seed") {
+      if (!hasValue) {
+        error = "--seed needs a number";
+        return std::nullopt;
+      }
+      const std::string& v = args[++i];
+      int seed = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (ec != std::errc() || end != v.data() + v.size()) {
+        error = "--seed needs a whole number, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.seed = seed;
     } else if (a == "--room-url") {
       if (!hasValue || args[i + 1].empty()) {
         error = "--room-url needs a URL";
@@ -80,6 +97,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (cl.demo && (!cl.scene.empty() || !cl.screenshot.empty())) {
+    error = "--demo plays its own session; it takes no --scene or --screenshot";
+    return std::nullopt;
   }
   return cl;
 }

@@ -11,15 +11,17 @@ struct CommandLine {
   bool headless = false;
   bool realtime = false;
   bool help = false;
-  int frames = 600;          // frames to step in a headless run
-  bool framesGiven = false;  // --frames was given: a windowed run also ends after them
-  std::string scene;         // empty: the first scene of the build list
-  std::string screenshot;    // PNG written after the run's frames; empty: none
-  std::string roomUrl;       // room server URL for the RoomTest scene; empty: the setting
-  bool roomJoin = false;     // press the rooms panel's join button as soon as it shows
+  int frames = 600;             // frames to step in a headless run
+  bool framesGiven = false;     // --frames was given: a windowed run also ends after them
+  std::string scene;            // empty: the first scene of the build list
+  std::string screenshot;       // PNG written after the run's frames; empty: none
+  std::string exportWaypoints;  // JSON file for the city's waypoint graph; empty: none
+  bool demo = false;            // play the scripted first session and print its summary
+  int seed = 12345;             // the demo's random seed
+  std::string roomUrl;          // room server URL for the RoomTest scene; empty: the setting
+  bool roomJoin = false;        // press the rooms panel's join button as soon as it shows
   // Press the rooms panel's AddObject button as soon as it shows.
   bool roomAddObject = false;
-  std::string exportWaypoints;  // JSON file for the city's waypoint graph; empty: none
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Demo.h"
 #include "app/FramePacer.h"
 #include "content/BuildList.h"
 #include "content/gameplay/WaypointExport.h"
@@ -209,6 +210,21 @@ int Run(const app::CommandLine& cl) {
   return code;
 }
 
+// The scripted session prints its summary on stdout; it fails (1) when a step stopped it or an
+// error was logged.
+int RunDemo(const app::CommandLine& cl) {
+  app::DemoReport report;
+  try {
+    report = app::Demo(app::DemoOptions{cl.seed}).Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvantel: the demo could not run: %s\n", e.what());
+    return 1;
+  }
+  for (const std::string& line : report.SummaryLines())
+    std::printf("%s\n", line.c_str());
+  return report.failure.empty() && report.errorsLogged == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,5 +249,6 @@ int main(int argc, char** argv) {
     std::printf("corvantel: %d waypoints written to %s\n", count, cl->exportWaypoints.c_str());
     return 0;
   }
+  if (cl->demo) return RunDemo(*cl);
   return Run(*cl);
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// What the scripted session did, fact by fact, for its summary.
+struct DemoReport {
+  int coinsBefore = 0;
+  int coinsAfter = 0;
+  int dailyRewardCoins = 0;
+  std::string redeemedCode;
+  int redeemedCoins = 0;
+  std::string carBought;
+  int carPrice = 0;
+  bool carSelected = false;
+  bool carPainted = false;
+  std::string paint;  // the body's colour, red green blue 0..1
+  int scoreRunsBanked = 0;
+  int scoreCoins = 0;
+  int policeNoticed = 0;
+  int policeTotal = 0;
+  bool gpsArrived = false;
+  double gpsArrivalSeconds = 0.0;  // game time from the drive's start
+  int tutorialPages = 0;           // pages of the first drive's tutorial tapped through
+  bool carShopEntered = false;
+  bool backInMenu = false;
+  int adsClosed = 0;  // full-screen ads of the stand-in the player closed
+  int errorsLogged = 0;
+  std::string failure;  // the step that stopped the session and why; empty when it ran through
+  std::uint64_t stateHash = 0;
+  // Where the drive left the cars, rounded; hashed, not printed.
+  std::vector<std::string> positions;
+
+  // One fact a line, the state hash last.
+  std::vector<std::string> SummaryLines() const;
+};
+
+struct DemoOptions {
+  int seed = 12345;
+};
+
+// Plays a new player's first session without a window: guest login, the daily reward, a
+// redeem code against a web service the demo serves itself, buying, selecting and painting a
+// car, the drive with its score runs, police and GPS, the car shop, and back to the menu. It
+// runs in a fresh temporary data directory and leaves nothing behind.
+class Demo {
+ public:
+  explicit Demo(DemoOptions options) : options_(options) {}
+  DemoReport Run();
+
+  // The code the demo's web service knows, and what it pays.
+  static constexpr const char* kCode = "CORVANTEL-DEMO";
+  static constexpr int kCodeCoins = 2500;
+
+ private:
+  DemoOptions options_;
+};
+
+}  // namespace app

@@ -1,0 +1,321 @@
+#include "app/DemoDrive.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Demo.h"
+#include "app/UiDriver.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/ui/Button.h"
+#include "game/data/Save.h"
+#include "game/gameplay/PauseUI.h"
+#include "game/gameplay/PursuitAIControl.h"
+#include "game/gameplay/ScoreSystem.h"
+#include "game/gameplay/TargetManager.h"
+#include "game/navigation/BlipInteractionButton.h"
+#include "game/navigation/BlipPoint.h"
+#include "game/navigation/BlipsBehaviour.h"
+#include "game/navigation/GPS.h"
+#include "game/store/InGameStoreUI.h"
+#include "kit/VehicleController.h"
+
+namespace app {
+
+namespace {
+
+using engine::KeyCode;
+using engine::Vector3;
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr float kRadToDeg = 57.2957795F;
+constexpr float kBankablePoints = 100.0F;  // a run above this is paid in coins
+
+kit::VehicleController* PlayerCar() {
+  game::TargetManager* targets = game::TargetManager::instance();
+  return targets == nullptr ? nullptr : targets->target.Get();
+}
+
+// A driver's hands on the keyboard: follows a path of points with W/S and A/D, flat out on the
+// straights (speeding scores), a pull of the handbrake into sharp corners (drifting scores),
+// and backing out when stuck against something.
+class KeyboardPilot {
+ public:
+  void Drive(kit::VehicleController& car, const std::vector<Vector3>& path, Vector3 goal) {
+    engine::ScriptedInputBackend& keys = engine::Input::Script();
+    const Vector3 at = car.transform().position();
+    Vector3 forward = car.transform().forward();
+    forward.y = 0.0F;
+    const float speed = car.speedPerHour();
+    const float metresPerSecond = speed / 3.6F;
+    // Steer at a point a little ahead; brake for what lies a couple of seconds ahead.
+    const float steerAngle =
+        AngleTo(forward, at, PointAhead(at, path, goal, 9.0F + 0.35F * metresPerSecond));
+    const float brakeAngle =
+        AngleTo(forward, at, PointAhead(at, path, goal, std::max(30.0F, 2.6F * metresPerSecond)));
+
+    if (escaping_ > 0.0) {
+      // Boxed in (police cars stop round a car they have caught) or against a wall: back out
+      // and push out by turns, each time to the other side, with the boost.
+      escaping_ -= kFrameSeconds;
+      const bool back = escapeTry_ % 2 == 0;
+      const bool left = escapeTry_ % 4 < 2;
+      Hold(keys, KeyCode::kW, !back);
+      Hold(keys, KeyCode::kS, back);
+      Hold(keys, KeyCode::kSpace, false);
+      Hold(keys, KeyCode::kLeftShift, true);
+      Hold(keys, KeyCode::kA, left);
+      Hold(keys, KeyCode::kD, !left);
+      if (escaping_ <= 0.0) ++escapeTry_;
+      return;
+    }
+    Hold(keys, KeyCode::kLeftShift, false);
+    // The aim behind the car (a corner overshot, a wall in front): back round in a turn until
+    // it is ahead again.
+    if (turning_ > 0.0 || (std::abs(steerAngle) > 110.0F && speed < 30.0F)) {
+      turning_ = turning_ > 0.0 ? turning_ - kFrameSeconds : 3.0;
+      if (std::abs(steerAngle) < 60.0F) turning_ = 0.0;
+      Hold(keys, KeyCode::kW, false);
+      Hold(keys, KeyCode::kS, true);
+      Hold(keys, KeyCode::kSpace, false);
+      Hold(keys, KeyCode::kA, steerAngle > 0.0F);
+      Hold(keys, KeyCode::kD, steerAngle < 0.0F);
+      return;
+    }
+    stuck_ = speed < 4.0F ? stuck_ + kFrameSeconds : 0.0;
+    if (stuck_ > 2.0) {
+      stuck_ = 0.0;
+      escaping_ = 2.0;
+      return;
+    }
+    // Moving again: the next escape starts by backing out towards the aim.
+    if (speed > 20.0F) escapeTry_ = steerAngle > 0.0F ? 2 : 0;
+
+    const float sharp = std::max(std::abs(steerAngle), std::abs(brakeAngle));
+    float wanted = sharp > 60.0F ? 30.0F : sharp > 30.0F ? 45.0F : sharp > 12.0F ? 75.0F : 125.0F;
+    // Easy on the last stretch, so the car stops in the place rather than past it.
+    if (Vector3::Distance(at, goal) < 70.0F) wanted = std::min(wanted, 35.0F);
+    // A pull of the handbrake into a real corner swings the tail out: a drift.
+    const bool drift = std::abs(steerAngle) > 35.0F && speed > 40.0F && speed < 80.0F;
+    Hold(keys, KeyCode::kW, speed < wanted);
+    Hold(keys, KeyCode::kS, speed > wanted + 12.0F);
+    Hold(keys, KeyCode::kSpace, drift);
+    Hold(keys, KeyCode::kD, steerAngle > 3.0F);
+    Hold(keys, KeyCode::kA, steerAngle < -3.0F);
+  }
+
+  static void Release() {
+    engine::ScriptedInputBackend& keys = engine::Input::Script();
+    for (const KeyCode key :
+         {KeyCode::kW, KeyCode::kS, KeyCode::kA, KeyCode::kD, KeyCode::kSpace, KeyCode::kLeftShift})
+      keys.ReleaseKey(key);
+  }
+
+ private:
+  static void Hold(engine::ScriptedInputBackend& keys, KeyCode key, bool down) {
+    if (down == engine::Input::GetKey(key)) return;
+    if (down) {
+      keys.PressKey(key);
+    } else {
+      keys.ReleaseKey(key);
+    }
+  }
+
+  // Degrees from the car's heading to `point` about the up axis, positive to the right.
+  static float AngleTo(Vector3 forward, Vector3 at, Vector3 point) {
+    const Vector3 to = point - at;
+    const float cross = forward.z * to.x - forward.x * to.z;
+    const float dot = forward.x * to.x + forward.z * to.z;
+    return std::atan2(cross, dot) * kRadToDeg;
+  }
+
+  // The first point of the path at least `distance` from the car, past the point nearest it.
+  static Vector3 PointAhead(Vector3 at, const std::vector<Vector3>& path, Vector3 goal,
+                            float distance) {
+    if (path.empty()) return goal;
+    std::size_t nearest = 0;
+    float best = 1e30F;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const float d = (path[i] - at).sqrMagnitude();
+      if (d < best) {
+        best = d;
+        nearest = i;
+      }
+    }
+    for (std::size_t i = nearest; i < path.size(); ++i) {
+      if (Vector3::Distance(path[i], at) > distance) return path[i];
+    }
+    return goal;
+  }
+
+  double stuck_ = 0.0;
+  double escaping_ = 0.0;
+  double turning_ = 0.0;
+  int escapeTry_ = 0;
+};
+
+// Counts score runs as they are banked: a run above the payable points that ends.
+class ScoreWatch {
+ public:
+  void Look(DemoReport& report) {
+    game::ScoreSystem* score = game::ScoreSystem::instance();
+    if (score == nullptr) return;
+    const float now = score->score();
+    if (now < last_ && last_ > kBankablePoints) ++report.scoreRunsBanked;
+    last_ = now;
+  }
+
+ private:
+  float last_ = 0.0F;
+};
+
+// With $CORVANTEL_DEMO_TRACE set, where the car is every two seconds, for tuning the pilot.
+void Trace(const char* leg, int frame, const kit::VehicleController& car, Vector3 goal,
+           const game::GPS& gps) {
+  static const bool on = std::getenv("CORVANTEL_DEMO_TRACE") != nullptr;
+  if (!on || frame % 120 != 0) return;
+  const Vector3 p = car.transform().position();
+  const Vector3 up = car.transform().rotation() * Vector3::Up();
+  std::fprintf(stderr,
+               "%s %5.0f s  at %6.0f %6.0f  up %.2f  %4.0f km/h  %5.0f m to go  route %zu%s\n", leg,
+               frame / 60.0, p.x, p.z, up.y, car.speedPerHour(), Vector3::Distance(p, goal),
+               gps.route.size(), gps.gpsAtivado ? "" : "  (GPS off)");
+}
+
+std::string Rounded(const char* what, Vector3 p) {
+  // Decimetres: far coarser than any build's rounding of the same arithmetic.
+  char text[96];
+  std::snprintf(text, sizeof text, "%s %.1f %.1f %.1f", what, std::round(p.x * 10.0F) / 10.0F,
+                std::round(p.y * 10.0F) / 10.0F, std::round(p.z * 10.0F) / 10.0F);
+  return text;
+}
+
+}  // namespace
+
+void DemoDrive::Run() {
+  if (!ui_.WaitFor([] { return PlayerCar() != nullptr; }, 10.0)) {
+    throw DemoError("the city gave the player no car");
+  }
+  // A first drive opens with the tutorial: tap through its pages.
+  report_.tutorialPages = 0;
+  for (int page = 0; page < kMaxTutorialPages && UiDriver::Find(kTutorial) != nullptr; ++page) {
+    ui_.Click(kTutorial);
+    ++report_.tutorialPages;
+    ui_.Seconds(0.6);
+  }
+  if (UiDriver::Find(kTutorial) != nullptr) throw DemoError("the tutorial would not close");
+  const std::vector<game::PursuitAIControl*> police =
+      engine::FindObjectsOfType<game::PursuitAIControl>();
+  report_.policeTotal = static_cast<int>(police.size());
+  std::set<const game::PursuitAIControl*> noticed;
+  ScoreWatch scores;
+  const int coinsAtStart = game::Save::coins();
+  // The facts are kept current, so a drive that stops early still reports what happened.
+  const auto look = [&] {
+    scores.Look(report_);
+    for (game::PursuitAIControl* cop : police) {
+      if (cop->InPursuit) noticed.insert(cop);
+    }
+    report_.policeNoticed = static_cast<int>(noticed.size());
+    report_.scoreCoins = game::Save::coins() - coinsAtStart;
+  };
+
+  // The GPS comes on a few seconds after the car is in the city.
+  game::GPS* gps = engine::FindObjectOfType<game::GPS>();
+  if (gps == nullptr) throw DemoError("the city has no GPS");
+  if (!ui_.WaitFor([gps] { return gps->gpsAtivado; }, 10.0)) {
+    throw DemoError("the GPS never turned on");
+  }
+  // The GPS's own destination, kept for after the car shop.
+  const engine::Ref<engine::Transform> destination = gps->destinoT;
+  if (!destination) throw DemoError("the GPS has no destination");
+  KeyboardPilot pilot;
+
+  // First the car shop, a few blocks from the start: its place routes the GPS there (as the
+  // full map's pin would), the car drives into its zone and the blip button opens the shop.
+  game::BlipsBehaviour* blips = game::BlipsBehaviour::instance();
+  game::BlipPoint* shop = blips == nullptr ? nullptr : blips->carShopBlip.Get();
+  if (shop == nullptr) throw DemoError("the city has no car shop");
+  gps->LigarGPS(engine::Ref<engine::GameObject>(PlayerCar()->gameObject()),
+                engine::Ref<engine::GameObject>(shop->gameObject()));
+  const Vector3 shopAt = shop->transform().position();
+  const int shopFrames = static_cast<int>(kMaxShopSeconds / kFrameSeconds);
+  for (int i = 0; i < shopFrames && !shop->collided; ++i) {
+    kit::VehicleController* car = PlayerCar();
+    if (car == nullptr) throw DemoError("the player's car went away");
+    pilot.Drive(*car, gps->route, shopAt);
+    Trace("shop ", i, *car, shopAt, *gps);
+    ui_.Frames(1);
+    look();
+  }
+  KeyboardPilot::Release();
+  if (!shop->collided) throw DemoError("the car shop's lot was not reached in time");
+  ui_.Seconds(1.0);  // the car rolls to a stop
+  look();
+  game::BlipInteractionButton* enter = shop->actionEnter.Get();
+  if (enter == nullptr || enter->button.Get() == nullptr) {
+    throw DemoError("the car shop offers no way in");
+  }
+  ui_.ClickObject("the car shop's blip button", enter->button->gameObject());
+  ui_.Seconds(1.0);
+  auto* store = engine::FindObjectOfType<game::InGameStoreUI>();
+  report_.carShopEntered = store != nullptr;
+  if (!report_.carShopEntered) throw DemoError("the blip button did not open the car shop");
+  ui_.ClickObject("the car shop's next button", store->nextBtn->gameObject());
+  ui_.Seconds(0.5);
+  if (engine::Button* exit = shop->actionExit.Get()) {
+    ui_.ClickObject("the car shop's exit", exit->gameObject());
+  }
+  // Leaving the place shows an interstitial once it is filled.
+  ui_.Seconds(2.0);
+  if (ui_.CloseAd()) ++report_.adsClosed;
+
+  // Then the GPS's destination across the city, speeding and drifting with the police after
+  // the car; the GPS turns itself off on arrival.
+  gps->LigarGPS(engine::Ref<engine::GameObject>(PlayerCar()->gameObject()),
+                engine::Ref<engine::GameObject>(destination->gameObject()));
+  const Vector3 goal = destination->position();
+  const double start = engine::Time::timeAsDouble();
+  const int frames = static_cast<int>(kMaxDriveSeconds / kFrameSeconds);
+  for (int i = 0; i < frames && !report_.gpsArrived; ++i) {
+    kit::VehicleController* car = PlayerCar();
+    if (car == nullptr) throw DemoError("the player's car went away");
+    pilot.Drive(*car, gps->route, goal);
+    Trace("drive", i, *car, goal, *gps);
+    ui_.Frames(1);
+    look();
+    if (!gps->gpsAtivado) {
+      report_.gpsArrived = true;
+      report_.gpsArrivalSeconds = engine::Time::timeAsDouble() - start;
+    }
+  }
+  KeyboardPilot::Release();
+  if (!report_.gpsArrived) throw DemoError("the GPS destination was not reached in time");
+
+  // Let the last score run end and be paid before leaving.
+  ui_.Seconds(game::ScoreSystem::kTimeoutSeconds + 3.0);
+  look();
+  report_.positions.push_back(Rounded("player", PlayerCar()->transform().position()));
+  for (const game::PursuitAIControl* cop : police) {
+    report_.positions.push_back(Rounded("police", cop->transform().position()));
+  }
+
+  auto* pause = engine::FindObjectOfType<game::PauseUI>(true);
+  if (pause == nullptr) throw DemoError("the city has no pause screen");
+  ui_.Click(kPauseButton);
+  ui_.Seconds(1.5);
+  ui_.Click(kPauseMenuButton);
+}
+
+}  // namespace app

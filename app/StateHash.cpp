@@ -1,0 +1,16 @@
+#include "app/StateHash.h"
+
+namespace app {
+
+void StateHash::AddByte(unsigned char byte) {
+  value_ ^= byte;
+  value_ *= kPrime;
+}
+
+void StateHash::Add(std::string_view text) {
+  for (const char c : text)
+    AddByte(static_cast<unsigned char>(c));
+  AddByte(0xFF);  // never part of UTF-8 text
+}
+
+}  // namespace app

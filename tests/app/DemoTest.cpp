@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/DemoWebService.h"
+#include "app/StateHash.h"
+#include "tests/support/RunCommand.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// The summary's "name: value" facts.
+std::map<std::string, std::string> Facts(const std::string& summary) {
+  std::map<std::string, std::string> facts;
+  for (const std::string& line : Lines(summary)) {
+    const std::size_t colon = line.find(": ");
+    if (colon != std::string::npos) facts[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return facts;
+}
+
+int Leading(const std::string& text) {
+  return std::atoi(text.c_str() + (text.starts_with("+") ? 1 : 0));
+}
+
+// The coins a fact in brackets adds, "... (+2500 coins)".
+int Bracketed(const std::string& text) {
+  const std::size_t open = text.rfind("(+");
+  return open == std::string::npos ? 0 : std::atoi(text.c_str() + open + 2);
+}
+
+testing_support::RunResult RunDemo(const std::string& binary, int seed) {
+  // The summary alone on stdout; the log goes to stderr.
+  return testing_support::RunCommand(
+      "'" + binary + "' --headless --demo --seed " + std::to_string(seed), false);
+}
+
+TEST(DemoCommandLine, TakesASeedAndRefusesWhatItCannotHonour) {
+  std::string error;
+  const auto demo = app::ParseCommandLine({"--headless", "--demo", "--seed", "-7"}, error);
+  ASSERT_TRUE(demo) << error;
+  EXPECT_TRUE(demo->demo);
+  EXPECT_EQ(demo->seed, -7);
+  EXPECT_EQ(app::ParseCommandLine({"--demo"}, error)->seed, 12345);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--demo", "--seed"},
+                                              {"--demo", "--seed", "7x"},
+                                              {"--demo", "--scene", "Menu"},
+                                              {"--demo", "--screenshot", "a.png"}}) {
+    error.clear();
+    EXPECT_FALSE(app::ParseCommandLine(bad, error)) << bad.back();
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(DemoWebService, AnswersKnownCodesWithCoinsAndOthersWithUndefined) {
+  app::DemoWebService service({{"abc", 500}, {"a b&c=d/é", -100}});
+  ASSERT_TRUE(service.Start());
+  httplib::Client client("127.0.0.1", service.port());
+  const struct {
+    std::string code;
+    std::string body;
+  } cases[] = {{"abc", "500"}, {"a b&c=d/é", "-100"}, {"ABC", "undefined"}, {"", "undefined"}};
+  for (const auto& c : cases) {
+    // The client percent-encodes the value, as the game does.
+    const auto answer = client.Get("/zelta/reward", httplib::Params{{"code", c.code}}, {});
+    ASSERT_TRUE(answer) << c.code;
+    EXPECT_EQ(answer->status, 200) << c.code;
+    EXPECT_EQ(answer->body, c.body) << c.code;
+  }
+  EXPECT_EQ(service.requests(), 4);
+  EXPECT_EQ(client.Get("/elsewhere")->status, 404);
+}
+
+TEST(StateHash, SeparatesTextsAndFollowsEveryByte) {
+  const auto hash = [](std::vector<std::string> texts) {
+    app::StateHash h;
+    for (const std::string& t : texts)
+      h.Add(t);
+    return h.value();
+  };
+  EXPECT_EQ(hash({"ab", "c"}), hash({"ab", "c"}));
+  EXPECT_NE(hash({"ab", "c"}), hash({"a", "bc"}));
+  EXPECT_NE(hash({"coins 100"}), hash({"coins 101"}));
+  EXPECT_NE(hash({}), hash({""}));
+  // FNV-1a's published value for "a", then the separator byte.
+  app::StateHash one;
+  one.Add("a");
+  std::uint64_t expected = 14695981039346656037ULL;
+  for (const unsigned char byte :
+       {static_cast<unsigned char>('a'), static_cast<unsigned char>(0xFF)}) {
+    expected = (expected ^ byte) * 1099511628211ULL;
+  }
+  EXPECT_EQ(one.value(), expected);
+}
+
+// The whole session, twice with one seed: it must run through, keep its books, and print the
+// same summary and hash both times.
+TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
+  const testing_support::RunResult first = RunDemo(CORVANTEL_BINARY, 4242);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  const testing_support::RunResult second = RunDemo(CORVANTEL_BINARY, 4242);
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_EQ(first.output, second.output);
+
+  const std::vector<std::string> lines = Lines(first.output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex("state hash: [0-9a-f]{16}")))
+      << lines.back();
+  std::map<std::string, std::string> facts = Facts(first.output);
+  EXPECT_EQ(facts["coins before"], "15000") << "a new player starts with the first-run wallet";
+  std::smatch bought;
+  ASSERT_TRUE(std::regex_match(facts["car bought"], bought,
+                               std::regex(R"((\w+) for (\d+) coins, selected)")))
+      << facts["car bought"];
+  const int price = std::stoi(bought[2].str());
+  EXPECT_GT(price, 0) << "the first-run car is free; the demo buys another";
+  EXPECT_EQ(facts["code redeemed"], "corvantel-demo (+2500 coins)");
+  EXPECT_TRUE(std::regex_match(facts["car painted"],
+                               std::regex(R"(yes, body [01]\.\d\d [01]\.\d\d [01]\.\d\d, saved)")))
+      << facts["car painted"];
+  EXPECT_GT(Leading(facts["tutorial pages tapped"]), 0) << "a first drive shows the tutorial";
+  EXPECT_GT(Leading(facts["score runs banked"]), 0);
+  EXPECT_NE(facts["police that noticed the player"].find(" of 6"), std::string::npos);
+  EXPECT_GT(Leading(facts["police that noticed the player"]), 0);
+  EXPECT_TRUE(facts["GPS arrival"].starts_with("yes, after ")) << facts["GPS arrival"];
+  EXPECT_EQ(facts["car shop entered"], "yes");
+  EXPECT_EQ(facts["back in the menu"], "yes");
+  EXPECT_EQ(facts["errors logged"], "0");
+  EXPECT_EQ(facts.count("stopped at"), 0U);
+  // Every coin is accounted for: the wallet after is the one before and what came and went.
+  const int expected = Leading(facts["coins before"]) + Leading(facts["daily reward"]) +
+                       Bracketed(facts["code redeemed"]) - price +
+                       Bracketed(facts["score runs banked"]);
+  EXPECT_EQ(Leading(facts["coins after"]), expected) << first.output;
+}
+
+// The optimised build must play the same session: a release build next to this one (made by
+// scripts/demo-check) is compared when it is at least as new as the game under test.
+TEST(Demo, ReleaseBuildGivesTheSameHash) {
+  namespace fs = std::filesystem;
+  const fs::path release = CORVANTEL_RELEASE_BINARY;
+  std::error_code error;
+  if (!fs::exists(release, error) ||
+      fs::last_write_time(release, error) < fs::last_write_time(CORVANTEL_BINARY, error)) {
+    GTEST_SKIP() << "no up-to-date release build; scripts/demo-check builds and compares one";
+  }
+  const testing_support::RunResult dev = RunDemo(CORVANTEL_BINARY, 12345);
+  const testing_support::RunResult optimised = RunDemo(release.string(), 12345);
+  ASSERT_EQ(dev.exitCode, 0) << dev.output;
+  ASSERT_EQ(optimised.exitCode, 0) << optimised.output;
+  EXPECT_EQ(dev.output, optimised.output);
+}
+
+}  // namespace
