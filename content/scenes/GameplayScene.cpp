@@ -781,7 +781,10 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   manager.initializers.emplace_back(setup);
   manager.initializers.emplace_back(chase);
 
-  game::PauseUI& pause = BuildPausePanel(hud.transform(), gameplay.gameObject());
+  // Its own canvas above the tutorial's, so pausing during the tutorial still reaches its
+  // buttons.
+  game::PauseUI& pause =
+      BuildPausePanel(Canvas("PauseCanvas", 8).transform(), gameplay.gameObject());
   const engine::Ref<game::PauseUI> pauseRef(pause);
   TextButton("PauseButton", top, {0.0F, 1.0F}, {85.0F, -85.0F}, {110.0F, 110.0F}, "II", 56,
              kPanelColour)
