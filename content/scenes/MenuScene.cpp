@@ -26,6 +26,7 @@
 #include "content/scenes/CityScene.h"
 #include "content/scenes/LanguageTestScene.h"
 #include "content/scenes/PaintPanel.h"
+#include "content/scenes/RoomTestScene.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -65,6 +66,9 @@
 #include "game/i18n/LanguageManager.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/BlipsBehaviour.h"
+#include "game/net/ClientServer.h"
+#include "game/net/RoomDebugOverlay.h"
+#include "game/net/RoomSettings.h"
 #include "game/social/FacebookSDK.h"
 #include "game/social/LoginManager.h"
 #include "game/social/Profile.h"
@@ -975,6 +979,14 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   game::CustomButton& roomsButton = MenuButton("RoomsButton", homeRect, {700.0F, -90.0F},
                                                {420.0F, 100.0F}, "Salas", kSecondaryButton, 40);
   BuildRoomsPanel(canvas, roomsButton);
+  // The rooms debug panel (F3 on the desktop): a room client that connects only when asked.
+  engine::GameObject& roomObject = engine::GameObject::Create("ClientServer");
+  auto& roomClient = roomObject.AddComponent<game::ClientServer>();
+  roomClient.autoConnect = false;
+  roomClient.url = game::RoomSettings::SocketUrl(roomClient.url);
+  const engine::Prefab roomCar = RoomCarTemplate();
+  roomClient.store.list.push_back(roomCar);
+  roomObject.AddComponent<game::RoomDebugOverlay>().objectTemplate = roomCar;
   // The store and garage screens show the showroom: the home's backdrop steps aside and the
   // camera turns to the screen's stand.
   const engine::Ref<engine::GameObject> backdropRef(backdrop.gameObject());

@@ -34,6 +34,8 @@ engine::GameObject& Box(const char* name, engine::Transform* parent, engine::Vec
   return box;
 }
 
+}  // namespace
+
 // The networked object of the test: a box car, long along its heading (z).
 engine::Prefab RoomCarTemplate() {
   return engine::Prefab{
@@ -49,8 +51,6 @@ engine::Prefab RoomCarTemplate() {
         return car;
       }};
 }
-
-}  // namespace
 
 RoomTestOptions& RoomTestSettings() {
   static RoomTestOptions options;

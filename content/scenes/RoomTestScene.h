@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/Prefab.h"
+
 namespace engine {
 class Scene;
 }
@@ -17,5 +19,8 @@ RoomTestOptions& RoomTestSettings();
 // A floor, a camera, the room client with its debug panel and one networked template (a small
 // box car) that moves along a circle while this client owns it.
 void BuildRoomTestScene(engine::Scene& scene);
+
+// The object the room scenes put in a room: a box car, long along its heading (z).
+engine::Prefab RoomCarTemplate();
 
 }  // namespace content

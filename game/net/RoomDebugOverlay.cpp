@@ -27,10 +27,10 @@ void RoomDebugOverlay::Draw(engine::DebugGui& gui) {
   ClientServer* const client = ClientServer::instance;
   if (client == nullptr || !client->IsConnected()) {
     gui.Text("Disconnected");
-  } else {
-    gui.Text("Connected (" + client->clientId() + ")");
+    if (client != nullptr && gui.Button(kConnectButton)) client->Connect();
+    return;
   }
-  if (client == nullptr) return;
+  gui.Text("Connected (" + client->clientId() + ")");
   if (!client->inRoom) {
     // A join sent before the server has given this client its id would be lost, and the
     // objects registered after it would carry no owner.

@@ -17,6 +17,9 @@ class RoomDebugOverlay : public engine::Component {
   static constexpr const char* kTitle = "Rooms";
   static constexpr const char* kJoinButton = "Entrar (Random Room)";
   static constexpr const char* kAddButton = "AddObject";
+  // Offered while the client is not connected (one that does not connect by itself, as in the
+  // menu, where opening a socket on every launch would be wrong).
+  static constexpr const char* kConnectButton = "Conectar";
 
   engine::Prefab objectTemplate;  // one of the room client's templates
 

@@ -137,11 +137,13 @@ TEST_F(RoomPeerTest, TheDebugPanelShowsTheSessionAndItsButtonsWork) {
   overlay.objectTemplate = CubeTemplate();
   auto& panels = engine().Module<engine::DebugPanels>();
   Step();
-  EXPECT_EQ(panels.lastRecorded(), (std::vector<std::string>{"Rooms", "Disconnected"}));
+  EXPECT_EQ(panels.lastRecorded(),
+            (std::vector<std::string>{"Rooms", "Disconnected", "[Conectar]"}));
 
+  // A client that does not connect by itself is connected from the panel.
+  panels.PressWhenShown(RoomDebugOverlay::kConnectButton);
   panels.PressWhenShown(RoomDebugOverlay::kJoinButton);
   panels.PressWhenShown(RoomDebugOverlay::kAddButton);
-  client.Connect();
   ASSERT_TRUE(StepUntil([&] { return client.inRoom.load(); }));
   ASSERT_TRUE(StepUntil([&] { return client.serverObjects.size() == 1; }));
   Step();
