@@ -7,8 +7,8 @@
 #include "content/scenes/MapTestScene.h"
 #include "content/scenes/MenuScene.h"
 #include "content/scenes/PaintPanel.h"
-#include "content/scenes/RouteTestScene.h"
 #include "content/scenes/RoomTestScene.h"
+#include "content/scenes/RouteTestScene.h"
 #include "content/scenes/TestDriveScene.h"
 #include "engine/core/SceneManager.h"
 
