@@ -21,16 +21,11 @@
 
 namespace content {
 
-namespace {
+namespace hud {
 
 using engine::Color;
-using engine::GameObject;
 using engine::RectTransform;
 using engine::Vector2;
-
-const Color kPanelColour{0.02F, 0.03F, 0.05F, 0.6F};
-const Color kSecondaryColour{0.22F, 0.3F, 0.45F, 1.0F};
-const Color kCoinColour{1.0F, 0.84F, 0.25F, 1.0F};
 
 RectTransform& UiRect(const std::string& name, engine::Transform& parent, Vector2 anchor,
                       Vector2 pivot, Vector2 position, Vector2 size) {
@@ -56,7 +51,7 @@ RectTransform& Stretch(const std::string& name, engine::Transform& parent) {
   return rt;
 }
 
-engine::Image& Panel(RectTransform& rect, Color color, bool raycast = false) {
+engine::Image& Panel(RectTransform& rect, Color color, bool raycast) {
   auto& image = rect.gameObject().AddComponent<engine::Image>();
   image.color() = color;
   image.raycastTarget() = raycast;
@@ -64,9 +59,8 @@ engine::Image& Panel(RectTransform& rect, Color color, bool raycast = false) {
 }
 
 engine::Text& Fill(const std::string& name, engine::Transform& parent, Vector2 size,
-                   const std::string& text, int fontSize, Color color = Color::White(),
-                   Vector2 position = {0.0F, 0.0F},
-                   engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter) {
+                   const std::string& text, int fontSize, Color color, Vector2 position,
+                   engine::TextAnchor alignment) {
   RectTransform& rt = Centred(name, parent, position, size);
   auto& label = rt.gameObject().AddComponent<engine::Text>();
   label.text() = text;
@@ -96,6 +90,26 @@ std::shared_ptr<engine::AudioClip> Clip(const std::string& asset) {
   }
   return engine::AudioClip::Load(*path);
 }
+
+}  // namespace hud
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Vector2;
+
+const Color kPanelColour{0.02F, 0.03F, 0.05F, 0.6F};
+const Color kSecondaryColour{0.22F, 0.3F, 0.45F, 1.0F};
+const Color kCoinColour{1.0F, 0.84F, 0.25F, 1.0F};
+
+using hud::Clip;
+using hud::Fill;
+using hud::Panel;
+using hud::Stretch;
+using hud::TextButton;
+using hud::UiRect;
 
 GameObject& Badge(const std::string& name, engine::Transform& parent, Vector2 position,
                   const std::string& text, Color color) {

@@ -1,5 +1,16 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/math/Color.h"
+#include "engine/core/math/Vector2.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAnchor.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
@@ -8,6 +19,35 @@
 #include "game/gameplay/ScoreUI.h"
 
 namespace content {
+
+// Building blocks of the driving scenes' interfaces.
+namespace hud {
+
+// A rectangle under `parent` anchored (both corners) at `anchor`, pivoting at `pivot`.
+engine::RectTransform& UiRect(const std::string& name, engine::Transform& parent,
+                              engine::Vector2 anchor, engine::Vector2 pivot,
+                              engine::Vector2 position, engine::Vector2 size);
+// A centred rectangle inside `parent`.
+engine::RectTransform& Centred(const std::string& name, engine::Transform& parent,
+                               engine::Vector2 position, engine::Vector2 size);
+// A rectangle over the whole of `parent`.
+engine::RectTransform& Stretch(const std::string& name, engine::Transform& parent);
+// A plain image on `rect`; it takes pointer hits only when `raycast`.
+engine::Image& Panel(engine::RectTransform& rect, engine::Color color, bool raycast = false);
+// A label of `size` centred in `parent` (moved by `position`).
+engine::Text& Fill(const std::string& name, engine::Transform& parent, engine::Vector2 size,
+                   const std::string& text, int fontSize,
+                   engine::Color color = engine::Color::White(),
+                   engine::Vector2 position = {0.0F, 0.0F},
+                   engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter);
+// A coloured button with a centred label.
+engine::Button& TextButton(const std::string& name, engine::Transform& parent,
+                           engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size,
+                           const std::string& text, int fontSize, engine::Color color);
+// A sound from the assets, or none (with a warning) when it is missing.
+std::shared_ptr<engine::AudioClip> Clip(const std::string& asset);
+
+}  // namespace hud
 
 // The driving scenes' shared heads-up pieces.
 struct ScorePanel {

@@ -112,61 +112,12 @@ const Color kRouteColour{0.12F, 0.42F, 1.0F, 1.0F};
 
 // ---- UI helpers ----------------------------------------------------------------------------
 
-RectTransform& UiRect(const std::string& name, engine::Transform& parent, Vector2 anchor,
-                      Vector2 pivot, Vector2 position, Vector2 size) {
-  RectTransform& rt = RectTransform::CreateChild(name, parent, position, size);
-  rt.SetAnchors(anchor, anchor);
-  rt.SetPivot(pivot);
-  rt.SetSizeDelta(size);
-  rt.SetAnchoredPosition(position);
-  return rt;
-}
-
-// A centred rect inside `parent`.
-RectTransform& Centred(const std::string& name, engine::Transform& parent, Vector2 position,
-                       Vector2 size) {
-  return UiRect(name, parent, {0.5F, 0.5F}, {0.5F, 0.5F}, position, size);
-}
-
-RectTransform& Stretch(const std::string& name, engine::Transform& parent) {
-  RectTransform& rt = RectTransform::CreateChild(name, parent, {0.0F, 0.0F}, {0.0F, 0.0F});
-  rt.SetAnchors({0.0F, 0.0F}, {1.0F, 1.0F});
-  rt.SetSizeDelta({0.0F, 0.0F});
-  rt.SetAnchoredPosition({0.0F, 0.0F});
-  return rt;
-}
-
-engine::Image& Panel(RectTransform& rect, Color color, bool raycast = false) {
-  auto& image = rect.gameObject().AddComponent<engine::Image>();
-  image.color() = color;
-  image.raycastTarget() = raycast;
-  return image;
-}
-
-engine::Text& Fill(const std::string& name, engine::Transform& parent, Vector2 size,
-                   const std::string& text, int fontSize, Color color = Color::White(),
-                   Vector2 position = {0.0F, 0.0F},
-                   engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter) {
-  RectTransform& rt = Centred(name, parent, position, size);
-  auto& label = rt.gameObject().AddComponent<engine::Text>();
-  label.text() = text;
-  label.fontSize() = fontSize;
-  label.alignment() = alignment;
-  label.color() = color;
-  label.raycastTarget() = false;
-  return label;
-}
-
-engine::Button& TextButton(const std::string& name, engine::Transform& parent, Vector2 anchor,
-                           Vector2 position, Vector2 size, const std::string& text, int fontSize,
-                           Color color) {
-  RectTransform& rt = UiRect(name, parent, anchor, {0.5F, 0.5F}, position, size);
-  engine::Image& image = Panel(rt, color, true);
-  Fill("Label", rt, size, text, fontSize);
-  auto& button = rt.gameObject().AddComponent<engine::Button>();
-  button.targetGraphic() = engine::Ref<engine::Graphic>(image);
-  return button;
-}
+using hud::Centred;
+using hud::Fill;
+using hud::Panel;
+using hud::Stretch;
+using hud::TextButton;
+using hud::UiRect;
 
 GameObject& Canvas(const std::string& name, int sortOrder) {
   GameObject& object = GameObject::CreateWith<RectTransform>(name);
@@ -180,14 +131,7 @@ engine::Sprite SpriteOf(std::shared_ptr<engine::Texture> texture) {
   return engine::Sprite(std::shared_ptr<const engine::Texture>(std::move(texture)));
 }
 
-std::shared_ptr<engine::AudioClip> Clip(const std::string& asset) {
-  const std::optional<std::filesystem::path> path = engine::Resources::Find(asset);
-  if (!path) {
-    engine::Log::Warning("Missing audio asset " + asset);
-    return nullptr;
-  }
-  return engine::AudioClip::Load(*path);
-}
+using hud::Clip;
 
 // ---- The world -------------------------------------------------------------------------------
 
