@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/cars/CarFactory.h"
+#include "content/menu/MenuWidgets.h"
 #include "content/meshes/Primitives.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -40,7 +41,6 @@
 #include "game/ui/CustomButton.h"
 #include "game/ui/MainPanel.h"
 #include "game/ui/MenuAnimations.h"
-#include "game/ui/MenuClickSound.h"
 #include "game/ui/Slider.h"
 #include "game/ui/UIHVSlider.h"
 
@@ -51,10 +51,12 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
-constexpr Color kPanelColor{0.08F, 0.1F, 0.16F, 0.92F};
-constexpr Color kButtonColor{0.95F, 0.55F, 0.12F, 1.0F};
-constexpr Color kSecondaryButton{0.22F, 0.3F, 0.45F, 1.0F};
-constexpr Color kTextColor{0.97F, 0.97F, 0.97F, 1.0F};
+using menu::kButtonColor;
+using menu::kPanelColor;
+using menu::kSecondaryButton;
+using menu::Label;
+using menu::Panel;
+using menu::Rect;
 constexpr Color kTrackColor{0.03F, 0.04F, 0.08F, 1.0F};
 
 // Slider ranges of the shop (scene data): the rim pack's four models, metalness 0..1, the wheel
@@ -64,44 +66,11 @@ constexpr float kMaxWheelSize = 0.5F;
 constexpr float kMinSuspension = 0.05F;
 constexpr float kMaxSuspension = 0.5F;
 
-engine::RectTransform& Rect(const std::string& name, engine::Transform& parent, Vector2 position,
-                            Vector2 size) {
-  engine::GameObject& object = engine::GameObject::CreateWith<engine::RectTransform>(name, &parent);
-  auto& rect = static_cast<engine::RectTransform&>(object.transform());
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(position);
-  return rect;
-}
-
-engine::Text& Label(const std::string& name, engine::Transform& parent, Vector2 position,
-                    Vector2 size, int fontSize, const std::string& text,
-                    engine::TextAnchor alignment = engine::TextAnchor::kMiddleCenter) {
-  engine::RectTransform& rect = Rect(name, parent, position, size);
-  auto& label = rect.gameObject().AddComponent<engine::Text>();
-  label.text() = text;
-  label.fontSize() = fontSize;
-  label.alignment() = alignment;
-  label.raycastTarget() = false;
-  label.color() = kTextColor;
-  return label;
-}
-
-engine::Image& Panel(engine::RectTransform& rect, Color color) {
-  auto& image = rect.gameObject().AddComponent<engine::Image>();
-  image.color() = color;
-  return image;
-}
-
+// The shop's buttons: the menu's, with a smaller label.
 game::CustomButton& Button(const std::string& name, engine::Transform& parent, Vector2 position,
                            Vector2 size, const std::string& text, Color color = kButtonColor,
                            int fontSize = 40) {
-  engine::RectTransform& rect = Rect(name, parent, position, size);
-  engine::Image& image = Panel(rect, color);
-  Label("Label", rect, {0.0F, 0.0F}, size, fontSize, text);
-  auto& button = rect.gameObject().AddComponent<game::CustomButton>();
-  button.targetGraphic() = engine::Ref<engine::Graphic>(image);
-  rect.gameObject().AddComponent<game::MenuClickSound>();
-  return button;
+  return menu::MenuButton(name, parent, position, size, text, color, fontSize);
 }
 
 // The hue bar's picture: the colour wheel unrolled left to right, red to red.
