@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
+#include "game/gameplay/VirtualCamera.h"
 #include "game/store/AnimatedCoinsUI.h"
 
 namespace content {
@@ -199,6 +200,24 @@ game::PauseUI& BuildPausePanel(engine::Transform& canvas, GameObject& gameplay) 
       });
   panel.gameObject().SetActive(false);
   return pause;
+}
+
+// The chase rig: eases after the player's car (told by the target manager), its virtual
+// camera up and behind handing its view to the main camera.
+Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input) {
+  GameObject& rig = GameObject::Create("CameraRig");
+  auto& chase = rig.AddComponent<Mavren::CarCamera>();
+  chase.ySmoothness = 3.0F;
+  chase.cameraHeight = 1.7F;
+  chase.cameraDistance = 6.5F;
+  chase.cameraXAngle = 8.0F;
+  chase.driftTiltAmount = 10.0F;
+  chase.input = engine::Ref<game::CustomInput>(input);
+  auto& lens =
+      GameObject::Create("VirtualCamera", &rig.transform()).AddComponent<game::VirtualCamera>();
+  lens.output = engine::Ref<engine::Camera>(camera);
+  chase.virtualCamera = engine::Ref<game::VirtualCamera>(lens);
+  return chase;
 }
 
 }  // namespace content

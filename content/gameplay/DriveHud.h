@@ -13,7 +13,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/car/CustomInput.h"
+#include "game/gameplay/CarCamera.h"
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/ScoreUI.h"
@@ -49,7 +52,7 @@ std::shared_ptr<engine::AudioClip> Clip(const std::string& asset);
 
 }  // namespace hud
 
-// The driving scenes' shared heads-up pieces.
+// The driving scenes' shared pieces: heads-up panels and the chase camera.
 struct ScorePanel {
   game::ScoreSystem* system = nullptr;
   game::ScoreUI* ui = nullptr;
@@ -60,6 +63,10 @@ struct ScorePanel {
 // drift and speed badges, the result panel below it and the coin counter at the top right; the
 // score system plays its loop and tick and pays through the counter.
 ScorePanel BuildScorePanel(engine::Transform& hud, float scoreX);
+
+// The chase rig, easing after the car the target manager (or Initialize) gives it: its virtual
+// camera sits up and behind and hands its view to `camera`; `input` tilts it in drifts.
+Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input);
 
 // The pause panel over the whole of `canvas`, hidden until paused; `gameplay` is the interface
 // it hides while shown.

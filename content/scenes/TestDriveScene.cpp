@@ -368,19 +368,8 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
 
   // The chase rig follows the car's centre of mass; its virtual camera sits up and behind
   // and hands its view to the main camera.
-  GameObject& rig = GameObject::Create("CameraRig");
-  rig.transform().SetPosition(carObject.transform().position());
-  auto& chase = rig.AddComponent<Mavren::CarCamera>();
-  chase.ySmoothness = 3.0F;
-  chase.cameraHeight = 1.7F;
-  chase.cameraDistance = 6.5F;
-  chase.cameraXAngle = 8.0F;
-  chase.driftTiltAmount = 10.0F;
-  chase.input = engine::Ref<game::CustomInput>(input);
-  auto& lens =
-      GameObject::Create("VirtualCamera", &rig.transform()).AddComponent<game::VirtualCamera>();
-  lens.output = engine::Ref<engine::Camera>(camera);
-  chase.virtualCamera = engine::Ref<game::VirtualCamera>(lens);
+  Mavren::CarCamera& chase = BuildChaseCamera(camera, input);
+  chase.transform().SetPosition(carObject.transform().position());
   chase.Initialize(engine::Ref<kit::VehicleController>(car));
   switcher.chase.Reset(&chase);
 
