@@ -23,16 +23,27 @@ std::string Interpreter() {
   return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
-}  // namespace
-
-PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds,
-                       const std::vector<std::string>& extra) {
+// websocket_peer.py in `mode`, the lifetime and the mode's extra arguments after it.
+PythonPeer::Script ModeScript(std::string_view mode, double lifetimeSeconds,
+                              const std::vector<std::string>& extra) {
   // With CCACHE_BASEDIR the compiler sees this file's path relative to the build directory,
   // the parent of the tests' binary directory; the tests run elsewhere.
   std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
   if (here.is_relative())
     here = std::filesystem::path(CORVANTEL_TEST_BINARY_DIR).parent_path() / here;
-  const std::string script = (here / "websocket_peer.py").string();
+  PythonPeer::Script script{here / "websocket_peer.py",
+                            {std::string(mode), std::to_string(lifetimeSeconds)}};
+  script.args.insert(script.args.end(), extra.begin(), extra.end());
+  return script;
+}
+
+}  // namespace
+
+PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds,
+                       const std::vector<std::string>& extra)
+    : PythonPeer(ModeScript(mode, lifetimeSeconds, extra)) {}
+
+PythonPeer::PythonPeer(Script script) {
   int out[2] = {-1, -1};
   if (::pipe(out) != 0) {
     problem_ = "cannot make a pipe for the Python peer";
@@ -44,9 +55,8 @@ PythonPeer::PythonPeer(std::string_view mode, double lifetimeSeconds,
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
   const std::string interpreter = Interpreter();
-  std::vector<std::string> args = {interpreter, script, std::string(mode),
-                                   std::to_string(lifetimeSeconds)};
-  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<std::string> args = {interpreter, script.path.string()};
+  args.insert(args.end(), script.args.begin(), script.args.end());
   std::vector<char*> argv;
   for (std::string& arg : args)
     argv.push_back(arg.data());

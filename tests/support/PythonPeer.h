@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,13 @@ class PythonPeer {
   // certificate and key files).
   explicit PythonPeer(std::string_view mode, double lifetimeSeconds = 30.0,
                       const std::vector<std::string>& extra = {});
+  // Any peer script that speaks the same start-up line ("PORT <n>" or "MISSING ..."), run
+  // with `args`.
+  struct Script {
+    std::filesystem::path path;
+    std::vector<std::string> args;
+  };
+  explicit PythonPeer(Script script);
   ~PythonPeer();
   PythonPeer(const PythonPeer&) = delete;
   PythonPeer& operator=(const PythonPeer&) = delete;

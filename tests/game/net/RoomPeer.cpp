@@ -1,84 +1,26 @@
 #include "tests/game/net/RoomPeer.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
-#include <vector>
-
-extern char** environ;  // NOLINT: POSIX declares it nowhere else
 
 namespace game::testing {
 
-RoomPeer::RoomPeer(double lifetimeSeconds, int port) {
+namespace {
+
+testing_support::PythonPeer::Script RoomScript(double lifetimeSeconds, int port) {
   // The compiler cache may have made the source path relative to the build directory, which is
   // the parent of the tests' binary directory.
   std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
   if (here.is_relative())
     here = std::filesystem::path(CORVANTEL_TEST_BINARY_DIR).parent_path() / here;
-  const std::string script = (here / "room_peer.py").string();
-  // Debian's interpreter, where scripts/setup installs python3-websockets.
-  const std::string python =
-      ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-  int out[2] = {-1, -1};
-  if (::pipe(out) != 0) {
-    problem_ = "cannot make a pipe for the room peer";
-    return;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
-  std::vector<std::string> args = {python, script, std::to_string(lifetimeSeconds),
-                                   std::to_string(port)};
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int spawned =
-      ::posix_spawnp(&pid_, python.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) {
-    pid_ = -1;
-    ::close(out[0]);
-    problem_ = "python3 is not installed (scripts/setup installs it)";
-    return;
-  }
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{out[0], POLLIN, 0};
-    if (::poll(&ready, 1, 100) <= 0) continue;
-    char buffer[128] = {};
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(out[0]);
-  if (line.rfind("PORT ", 0) == 0) {
-    port_ = std::stoi(line.substr(5));
-  } else if (line.rfind("MISSING", 0) == 0) {
-    problem_ = "the python3 websockets module is missing (scripts/setup installs it)";
-  } else {
-    problem_ = "the room peer did not start: \"" + line + "\"";
-  }
+  return {here / "room_peer.py", {std::to_string(lifetimeSeconds), std::to_string(port)}};
 }
 
-RoomPeer::~RoomPeer() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
-}
+}  // namespace
+
+RoomPeer::RoomPeer(double lifetimeSeconds, int port) : peer_(RoomScript(lifetimeSeconds, port)) {}
 
 std::string RoomPeer::Url() const {
-  return "ws://127.0.0.1:" + std::to_string(port_) + "/socket.io/?EIO=4&transport=websocket";
+  return peer_.Url("/socket.io/?EIO=4&transport=websocket");
 }
 
 }  // namespace game::testing

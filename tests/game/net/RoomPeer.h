@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <sys/types.h>
+#include "tests/support/PythonPeer.h"
 
 namespace game::testing {
 
@@ -13,19 +13,14 @@ class RoomPeer {
  public:
   // `port` 0 lets the OS choose; a given one is reused with SO_REUSEADDR (a restarted peer).
   explicit RoomPeer(double lifetimeSeconds = 60.0, int port = 0);
-  ~RoomPeer();
-  RoomPeer(const RoomPeer&) = delete;
-  RoomPeer& operator=(const RoomPeer&) = delete;
 
-  bool available() const { return port_ > 0; }
-  const std::string& problem() const { return problem_; }
+  bool available() const { return peer_.available(); }
+  const std::string& problem() const { return peer_.problem(); }
   std::string Url() const;
-  int port() const { return port_; }
+  int port() const { return peer_.port(); }
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-  std::string problem_;
+  testing_support::PythonPeer peer_;
 };
 
 }  // namespace game::testing
