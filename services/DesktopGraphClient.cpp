@@ -22,10 +22,12 @@ std::shared_ptr<engine::Texture> DesktopGraphClient::PictureFor(const std::strin
     return static_cast<std::uint8_t>(80 + ((hash >> shift) & 0x7F));
   };
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kPictureSize) * kPictureSize * 4);
+  // A head over shoulders; rows run from the top, as textures hold them.
   for (int y = 0; y < kPictureSize; ++y) {
+    const int up = kPictureSize - 1 - y;  // rows from the bottom
     for (int x = 0; x < kPictureSize; ++x) {
-      const bool inner = (x - 32) * (x - 32) + (y - 40) * (y - 40) < 14 * 14 ||
-                         (y < 22 && (x - 32) * (x - 32) + (y - 4) * (y - 4) < 26 * 26);
+      const bool inner = (x - 32) * (x - 32) + (up - 40) * (up - 40) < 14 * 14 ||
+                         (up < 22 && (x - 32) * (x - 32) + (up - 4) * (up - 4) < 26 * 26);
       const std::size_t i = (static_cast<std::size_t>(y) * kPictureSize + x) * 4;
       rgba[i] = inner ? 240 : channel(0);
       rgba[i + 1] = inner ? 240 : channel(8);

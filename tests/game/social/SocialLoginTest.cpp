@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "game/social/SecretRedactor.h"
 #include "game/social/UserInfo.h"
 #include "game/social/UserLogin.h"
+#include "services/DesktopGraphClient.h"
 #include "services/FakeSocialSdk.h"
 #include "services/SocialSdk.h"
 #include "tests/support/EngineFixture.h"
@@ -74,6 +76,29 @@ TEST(PoliciesEndpoint, HttpsUrlForAPlainHostOnly) {
   for (const char* bad : {"", "evil.example/x", "user@evil.example", "a b", "file:///etc"}) {
     EXPECT_FALSE(game::PoliciesEndpoint::UrlFor(bad)) << bad;
   }
+}
+
+// The desktop stand-in's picture is a light head over light shoulders; textures hold their
+// rows from the top, so the head's rows come first and the shoulders' wide rows last.
+TEST(DesktopGraphPicture, TheHeadIsAboveTheShoulders) {
+  services::DesktopGraphClient graph;
+  graph.SetUser("1017", "Ana");
+  std::shared_ptr<engine::Texture> picture;
+  graph.Get("1017/picture?type=square",
+            [&picture](services::GraphResult result) { picture = result.texture; });
+  ASSERT_NE(picture, nullptr);
+  const int size = picture->height();
+  std::vector<int> light(static_cast<std::size_t>(size), 0);  // light pixels per row, top first
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < picture->width(); ++x) {
+      if (picture->GetPixel(x, y).r > 0.9F) ++light[static_cast<std::size_t>(y)];
+    }
+  }
+  const auto widest = std::max_element(light.begin(), light.end()) - light.begin();
+  const auto first = std::find_if(light.begin(), light.end(), [](int n) { return n > 0; });
+  EXPECT_GT(widest, size / 2) << "the shoulders are the lower half";
+  EXPECT_LT(first - light.begin(), size / 4) << "the head starts near the top";
+  EXPECT_LT(*first, light[static_cast<std::size_t>(widest)] / 2) << "the top is the round head";
 }
 
 // The menu's login area: the login driver, the manager and a profile panel.
