@@ -87,8 +87,15 @@ void BuildRoomsPanel(engine::Transform& canvas, game::CustomButton& opener) {
   roomsStatus.browser = engine::Ref<game::RoomsBrowser>(browser);
   roomsStatus.label = engine::Ref<engine::Text>(status);
 
+  // Each opening asks again (the browser does it when shown), and so does this button.
+  game::CustomButton& refresh =
+      MenuButton("Refresh", box, {-220.0F, -370.0F}, {400.0F, 100.0F}, "Atualizar");
+  const engine::Ref<game::RoomsBrowser> browserRef(browser);
+  refresh.onClick().AddListener([browserRef] {
+    if (game::RoomsBrowser* rooms = browserRef.Get()) rooms->Refresh();
+  });
   game::CustomButton& close =
-      MenuButton("Close", box, {0.0F, -370.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
+      MenuButton("Close", box, {220.0F, -370.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
   const engine::Ref<game::PopupAnimations> popupRef(popup);
   close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
   opener.onClick().AddListener([popupRef] { popupRef->Show(); });

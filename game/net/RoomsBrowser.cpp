@@ -29,8 +29,21 @@ Rooms RoomsBrowser::Parse(const std::string& body) {
 }
 
 void RoomsBrowser::Start() {
+  started_ = true;
+  Refresh();
+}
+
+void RoomsBrowser::OnEnable() {
+  // The first showing asks from Start, once the scene has set the address.
+  if (started_) Refresh();
+}
+
+void RoomsBrowser::Refresh() {
+  if (!isActiveAndEnabled()) return;  // a hidden list asks when it is shown
   if (ip.empty()) ip = RoomSettings::ListAddress();
-  StartRoutine(GetRooms());
+  StopRoutine(request_);
+  done_ = false;
+  request_ = StartRoutine(GetRooms());
 }
 
 engine::Routine RoomsBrowser::GetRooms() {
@@ -40,20 +53,37 @@ engine::Routine RoomsBrowser::GetRooms() {
   // An HTTP error status still has a body to read; only a transfer that got no answer fails.
   if (request->statusCode() == 0) {
     engine::Log::Error(ip.substr(ip.rfind('/') + 1) + ": Error: " + request->error());
+    ClearEntries();
+    server.rooms.clear();
     co_return;
   }
   try {
     server = Parse(request->body());
   } catch (const std::exception& error) {
     engine::Log::Error(std::string("Room list not read: ") + error.what());
+    ClearEntries();
+    server.rooms.clear();
     co_return;
   }
+  ClearEntries();
   Show();
+}
+
+void RoomsBrowser::ClearEntries() {
+  for (const engine::Ref<engine::GameObject>& entry : entries_) {
+    if (engine::GameObject* object = entry.Get()) {
+      // Hidden now, so the grid lays out the new list in this frame; gone at its end.
+      object->SetActive(false);
+      engine::Destroy(*object);
+    }
+  }
+  entries_.clear();
 }
 
 void RoomsBrowser::Show() {
   for (const Room& room : server.rooms) {
     engine::GameObject& entryObject = engine::Instantiate(roomEntry, grid.Get());
+    entries_.emplace_back(entryObject);
     RoomEntry* const entry = entryObject.GetComponent<RoomEntry>();
     if (entry == nullptr) continue;
     if (entry->title) entry->title->text() = room.name;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -11,8 +13,10 @@
 
 namespace game {
 
-// The room browser: asks the room server for its open rooms when it starts and lists each with
-// its name and occupancy. Its entries join nothing; rooms are joined through the room client.
+// The room browser: asks the room server for its open rooms when it starts, again each time it
+// is shown after that and on Refresh, and lists each with its name and occupancy (the rooms open
+// and fill while the menu is up). Its entries join nothing; rooms are joined through the room
+// client.
 class RoomsBrowser : public engine::Component {
  public:
   // Host, port and path of the room list, without a scheme (plain HTTP is used); empty takes
@@ -22,8 +26,12 @@ class RoomsBrowser : public engine::Component {
   engine::Prefab roomEntry;             // template of one entry, with a RoomEntry on its root
   engine::Ref<engine::Transform> grid;  // parent of the entries
 
-  // The request has ended: listed, failed or unreadable.
+  // The latest request has ended: listed, failed or unreadable.
   bool done() const { return done_; }
+
+  // Asks for the list again; the entries of the last answer go when the new one is listed. A
+  // request still under way is dropped, so an old answer never lands after a newer one.
+  void Refresh();
 
   // The URL requested for `address`: http:// in front unless it names its scheme already.
   static std::string RequestUrl(const std::string& address);
@@ -32,12 +40,17 @@ class RoomsBrowser : public engine::Component {
 
  protected:
   void Start() override;
+  void OnEnable() override;
 
  private:
   engine::Routine GetRooms();
+  void ClearEntries();
   void Show();
 
   bool done_ = false;
+  bool started_ = false;                                  // the first request has gone (from Start)
+  engine::RoutineHandle request_;                         // the request under way
+  std::vector<engine::Ref<engine::GameObject>> entries_;  // what the last answer listed
 };
 
 }  // namespace game

@@ -105,6 +105,39 @@ TEST_F(RoomsBrowserTest, ListsEachRoomWithItsOccupancy) {
   }
 }
 
+TEST_F(RoomsBrowserTest, EachShowingAndEachRefreshAsksAgainAndListsOnlyTheNewAnswer) {
+  RoomsBrowser& browser = Browse(Address());
+  EXPECT_TRUE(Listed().empty());
+  const auto answer = [this](const std::string& rooms) {
+    const std::scoped_lock lock(mutex);
+    body = rooms;
+  };
+  const auto settle = [&] {
+    EXPECT_TRUE(StepUntil([&] { return browser.done(); }));
+    Step();  // the replaced entries go at the end of the frame
+  };
+
+  answer(R"([{"name":"Centro","capacity":8,"count":1}])");
+  browser.gameObject().SetActive(false);  // the panel closes...
+  browser.gameObject().SetActive(true);   // ...and opens again
+  EXPECT_FALSE(browser.done()) << "the opening asks again";
+  settle();
+  EXPECT_EQ(Listed(), std::vector<std::string>{"Centro 1/8"});
+
+  answer(R"([{"name":"Centro","capacity":8,"count":2},{"name":"Porto","capacity":4,"count":4}])");
+  browser.Refresh();
+  settle();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Centro 2/8", "Porto 4/4"}));
+  EXPECT_EQ(browser.server.rooms.size(), 2U);
+
+  // Two presses in a row: one list, the latest.
+  answer("[]");
+  browser.Refresh();
+  browser.Refresh();
+  settle();
+  EXPECT_TRUE(Listed().empty());
+}
+
 TEST_F(RoomsBrowserTest, ANetworkFailureIsLoggedWithTheListName) {
   const int port = http.port();
   http.Stop();
