@@ -26,6 +26,27 @@ const T& Tier(const std::vector<T>& list, int part, const char* what) {
 
 }  // namespace
 
+void Customs::OnCreate() {
+  WearSavedColours();
+}
+
+void Customs::WearSavedColours() {
+  if (id_.empty() || id_ == "0") return;
+  const std::string file = "Z_" + id_;
+  try {
+    if (!Files::Exits(file)) return;
+    const CustomsItems saved = Files::ReadFile<CustomsItems>(file);
+    SetPaintColor(saved.colors.paint);
+    SetWindowColor(saved.colors.windows);
+    if (WheelManager* wheels = wheelManager.Get()) {
+      wheels->SetColor(saved.colors.wheels);
+      wheels->SetMetalness(saved.colors.wheelMetalness);
+    }
+  } catch (const std::exception&) {
+    // Left as configured; the start step's load reports the file.
+  }
+}
+
 void Customs::Start() {
   _savetag = "Z_" + id_;
   // A damaged file must not cost the score its crash signal: connect first, then report.

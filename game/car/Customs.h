@@ -21,7 +21,9 @@ namespace game {
 // Dresses and tunes a car model from its customisation record: loads the model's file
 // "Z_" + id when the car starts, applies the record 0.2 s later (tiers into the controller,
 // paint and window colours, wheel look, suspension and drive mode), and writes it back for
-// the paint shop. Also hands the car's collisions to the score system.
+// the paint shop. The file's colours already go on when the car is built, so no frame shows
+// the model's configured paint before the player's. Also hands the car's collisions to the
+// score system.
 class Customs : public engine::Component {
  public:
   static constexpr float kApplyDelay = 0.2F;  // s from loading to applying
@@ -75,9 +77,13 @@ class Customs : public engine::Component {
   void SetWheelSuspension(float f);
 
  protected:
+  void OnCreate() override;
   void Start() override;
 
  private:
+  // Puts the saved colours of the model's file on the car (nothing when there is none or it
+  // cannot be read: the start step reads it again and reports that).
+  void WearSavedColours();
   CustomCarController& Car() const;
   WheelManager& Manager() const;
   const MechanicParts& Catalog() const;

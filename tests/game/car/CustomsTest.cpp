@@ -60,10 +60,16 @@ using CustomsTest = CarTest;
 TEST_F(CustomsTest, TheSavedRecordIsOnTheCarTwoTenthsOfASecondAfterItStarts) {
   Files::WriteFile("Z_1", Record(kGreen, 2, game::DriveMode::AWD));
   Customs& customs = SpawnModel(0);
+  // The colours are on from the frame the car is built; the menu's stand never shows the
+  // model's configured paint first.
+  EXPECT_EQ(PaintOf(customs), kGreen);
+  EXPECT_EQ(customs.wheelManager->wheels[0]->rim->sharedMaterial()->GetColor("_Color"),
+            (Color{0.1F, 0.9F, 0.2F, 1.0F}));
   Step();
   EXPECT_EQ(customs.savetag(), "Z_1");
   EXPECT_EQ(customs.items.colors.paint, kGreen) << "read in the start step";
-  EXPECT_NE(PaintOf(customs), kGreen) << "applied only 0.2 s later";
+  EXPECT_NE(customs.car->engineConfig, customs.mechanics->engines[2].content)
+      << "the tiers follow 0.2 s later";
   RunUntilApplied();
 
   EXPECT_EQ(PaintOf(customs), kGreen);
