@@ -113,8 +113,21 @@ std::string TextRenderer::EncodeUtf8(std::u32string_view text) {
   return out;
 }
 
+bool TextRenderer::IsShaped(std::u32string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char32_t cp) {
+    return (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFC);
+  });
+}
+
 std::u32string TextRenderer::VisualLine(std::u32string_view logical) {
   if (logical.empty()) return {};
+  if (IsShaped(logical)) {
+    // The Arabic shaper's output (ArabicFixer) is in display order already: reordering it
+    // again would mirror it.
+    std::u32string visual(logical);
+    std::erase(visual, kZeroWidthNoBreakSpace);
+    return visual;
+  }
   std::vector<FriBidiChar> in(logical.begin(), logical.end());
   std::vector<FriBidiChar> out(in.size() + 1, 0);
   FriBidiParType direction = FRIBIDI_PAR_ON;  // from the first strong letter
@@ -181,25 +194,38 @@ std::vector<std::string> TextRenderer::Lines(TTF_Font* font, const TextRequest& 
     if (request.wrapWidth <= 0.0F) {
       lines.emplace_back(paragraph);
     } else {
-      // Greedy wrap at spaces in logical order; each line is reordered on its own.
-      std::string line;
+      // Greedy wrap at spaces in reading order; each line is reordered on its own. A shaped
+      // right-to-left line is in display order, so it is read from its right end: its first
+      // line holds the rightmost words.
+      std::vector<std::string> words;
       std::size_t pos = 0;
       while (pos <= paragraph.size()) {
         std::size_t space = paragraph.find(' ', pos);
         if (space == std::string_view::npos) space = paragraph.size();
-        const std::string word(paragraph.substr(pos, space - pos));
-        const std::string candidate = line.empty() ? word : line + " " + word;
+        words.emplace_back(paragraph.substr(pos, space - pos));
+        pos = space + 1;
+      }
+      const bool fromRight = IsShaped(DecodeUtf8(paragraph));
+      if (fromRight) std::reverse(words.begin(), words.end());
+      const auto join = [fromRight](const std::string& line, const std::string& word) {
+        if (line.empty()) return word;
+        return fromRight ? word + " " + line : line + " " + word;
+      };
+      std::string line;
+      bool started = false;
+      for (const std::string& word : words) {
+        const std::string candidate = started ? join(line, word) : word;
         int w = 0;
         int h = 0;
         const std::string visual = EncodeUtf8(VisualLine(DecodeUtf8(candidate)));
         TTF_SizeUTF8(font, visual.c_str(), &w, &h);
-        if (!line.empty() && static_cast<float>(w) > request.wrapWidth) {
+        if (started && static_cast<float>(w) > request.wrapWidth) {
           lines.push_back(line);
           line = word;
         } else {
           line = candidate;
         }
-        pos = space + 1;
+        started = true;
       }
       lines.push_back(line);
     }

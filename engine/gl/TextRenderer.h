@@ -36,7 +36,9 @@ struct TextRequest {
 
 // Text through SDL2_ttf with Debian's DejaVu fonts. Each line goes through FriBidi first, so
 // Arabic is joined into its presentation forms and mixed Arabic, Latin and digit runs are put
-// in display order; the line is then drawn left to right. A font that cannot be found is logged
+// in display order; the line is then drawn left to right. A line that holds presentation forms
+// has been shaped already (ArabicFixer gives shaped text in display order) and is drawn as it
+// stands, so right-to-left text is turned exactly once. A font that cannot be found is logged
 // once ("Font \"<name>\" not found ...") and DejaVuSans stands in; when that is missing too,
 // text is not drawn (empty images), never a crash.
 class TextRenderer {
@@ -55,8 +57,11 @@ class TextRenderer {
   bool Measure(const TextRequest& request, int& width, int& height);
 
   // A logical UTF-8 line in display order, Arabic shaped, U+FEFF (left by FriBidi where a
-  // lam-alef ligature took two letters) removed. Public for tests.
+  // lam-alef ligature took two letters) removed. A shaped line keeps its order. Public for
+  // tests.
   static std::u32string VisualLine(std::u32string_view logical);
+  // The line holds Arabic presentation forms: shaped, and so in display order already.
+  static bool IsShaped(std::u32string_view line);
   static std::u32string DecodeUtf8(std::string_view utf8);
   static std::string EncodeUtf8(std::u32string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -89,6 +90,59 @@ TEST(TextRenderer, ArabicIsShapedAndPutInDisplayOrder) {
   }
   TTF_CloseFont(font);
   TTF_Quit();
+}
+
+// Text the Arabic shaper has prepared (presentation forms in display order) is drawn as it
+// stands; a wrapped shaped line is read from its right end, so its first line holds the words
+// read first.
+TEST(TextRenderer, ShapedRightToLeftTextIsTurnedOnceAndWrapsFromItsRightEnd) {
+  const auto shaped = [](const std::string& logical) {
+    return TextRenderer::EncodeUtf8(TextRenderer::VisualLine(TextRenderer::DecodeUtf8(logical)));
+  };
+  const std::string line = shaped("انتباه حلبة الاختبار");
+  EXPECT_EQ(shaped(line), line) << "display order stays display order";
+  EXPECT_FALSE(TextRenderer::IsShaped(TextRenderer::DecodeUtf8("انتباه km 12")));
+  EXPECT_TRUE(TextRenderer::IsShaped(TextRenderer::DecodeUtf8(line)));
+
+  TextRenderer text;
+  // Ink columns of the rows from `rowFrom` to `rowTo` of an image.
+  const auto inkWidth = [](const TextImage& image, int rowFrom, int rowTo) {
+    int left = image.width;
+    int right = -1;
+    for (int y = rowFrom; y < rowTo; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        if (image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                        static_cast<std::size_t>(x)) *
+                           4 +
+                       3] > 64) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    return right - left + 1;
+  };
+  const auto wordInk = [&](const std::string& logical) {
+    const TextImage word = text.Render(Request(shaped(logical)));
+    return inkWidth(word, 0, word.height);
+  };
+  const int first = wordInk("انتباه");
+  const int last = wordInk("الاختبار");
+  ASSERT_GT(std::abs(first - last), 8) << "words told apart by their width";
+  TextRequest wrapped = Request(line);
+  int widest = 0;
+  for (const char* word : {"انتباه", "حلبة", "الاختبار"}) {
+    int w = 0;
+    int h = 0;
+    text.Measure(Request(shaped(word)), w, h);
+    widest = std::max(widest, w);
+  }
+  wrapped.wrapWidth = static_cast<float>(widest + 4);
+  const TextImage image = text.Render(wrapped);
+  const int third = image.height / 3;
+  ASSERT_GT(third, 10) << "three lines";
+  EXPECT_NEAR(inkWidth(image, 0, third), first, 2) << "the word read first is on the top line";
+  EXPECT_NEAR(inkWidth(image, 2 * third, image.height), last, 2);
 }
 
 TEST(TextRenderer, WrapsAlignsAndSpacesLines) {
