@@ -16,8 +16,10 @@
 namespace engine {
 
 // A control showing one of a list of options. A click opens the list (a column of option
-// buttons on top of its canvas, right under the control); choosing one sets the value and
-// closes it, as does selecting anything else.
+// buttons on top of its canvas, right under the control, or above it when there is more room
+// there), drawn in the control's face colour with its caption's font and colour, the chosen
+// option tinted. The list never leaves the canvas: a longer one scrolls, opened with the chosen
+// option in view. Choosing one sets the value and closes it, as does selecting anything else.
 class Dropdown : public Selectable, public PointerClickHandler {
  public:
   struct OptionData {
@@ -41,7 +43,7 @@ class Dropdown : public Selectable, public PointerClickHandler {
   bool isExpanded() const { return static_cast<bool>(list_); }
   void Show();
   void Hide();
-  // The open list, or nullptr.
+  // The open list, or nullptr. Its "Content" child holds one row per option.
   GameObject* list() const { return list_.Get(); }
 
   void OnPointerClick(const PointerEventData& eventData) override;

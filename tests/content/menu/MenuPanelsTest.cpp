@@ -28,6 +28,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "game/data/Files.h"
 #include "game/data/Save.h"
@@ -293,6 +294,57 @@ TEST_F(MenuPanelsTest, TheProfileShowsTheGuestAndTheLanguagePanelLooksWordsUp) {
   panel->input->SetText("Hello");
   Press("LanguagePopup/Foreground/LanguagePanel/Translate");
   EXPECT_EQ(panel->label->text(), "bonjour");
+  EXPECT_EQ(errors->First(), "");
+}
+
+// The language list of the options: drawn readable (its rows' text stands out from them), on
+// the screen, and scrolled to its last language, which can be picked.
+TEST_F(MenuPanelsTest, TheLanguageListIsReadableFitsTheWindowAndReachesItsLastLanguage) {
+  Press("Home/Options");
+  StepSeconds(1.0);
+  Press("OptionsPanel/Box/Languages");
+  StepSeconds(1.0);
+  auto* panel = engine::FindObjectOfType<game::LanguageTestPanel>();
+  ASSERT_NE(panel, nullptr);
+  engine::Dropdown& dropdown = *panel->dropdown;
+  dropdown.Show();
+  ASSERT_TRUE(dropdown.isExpanded());
+  Draw("languages-list.png");
+
+  const auto& list = static_cast<const engine::RectTransform&>(dropdown.list()->transform());
+  const std::array<engine::Vector3, 4> corners = list.worldCorners();
+  EXPECT_GE(corners[0].y, -0.5F) << "the list runs off the bottom";
+  EXPECT_LE(corners[2].y, static_cast<float>(height) + 0.5F);
+  // Each row shown holds pixels far from its own face: the language's name.
+  engine::Transform* rows = dropdown.list()->transform().Find("Content");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->childCount(), static_cast<int>(game::LanguageNames().size()));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto& row = static_cast<const engine::RectTransform&>(rows->GetChild(i));
+    const std::array<engine::Vector3, 4> r = row.worldCorners();
+    const std::array<int, 3> face =
+        PixelAt(static_cast<int>(r[0].x) + 2, static_cast<int>((r[0].y + r[2].y) * 0.5F));
+    int ink = 0;
+    for (int y = static_cast<int>(r[0].y) + 2; y < static_cast<int>(r[2].y) - 2; ++y) {
+      for (int x = static_cast<int>(r[0].x) + 2; x < static_cast<int>(r[2].x) - 2; ++x) {
+        const std::array<int, 3> p = PixelAt(x, y);
+        if (std::abs(p[0] - face[0]) + std::abs(p[1] - face[1]) + std::abs(p[2] - face[2]) > 300)
+          ++ink;
+      }
+    }
+    EXPECT_GT(ink, 30) << "no readable name on the row";
+  }
+
+  auto* scroll = dropdown.list()->GetComponent<engine::ScrollView>();
+  ASSERT_NE(scroll, nullptr) << "a list taller than the window scrolls";
+  scroll->SetNormalizedPosition({0.0F, 0.0F});  // the end of the list
+  Step();
+  const auto& last = static_cast<const engine::RectTransform&>(
+      rows->GetChild(static_cast<int>(game::LanguageNames().size()) - 1));
+  EXPECT_GE(last.worldCorners()[0].y, corners[0].y - 0.5F) << "Urdu is in view";
+  last.gameObject().GetComponent<engine::Button>()->Click();
+  EXPECT_EQ(dropdown.value(), static_cast<int>(game::Languages::Urdu));
   EXPECT_EQ(errors->First(), "");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -155,7 +158,7 @@ TEST_F(ControlsTest, DropdownKeepsItsValueInRangeAndPicksFromItsList) {
 
   ClickAt(At(0, 0));
   ASSERT_TRUE(dropdown.isExpanded());
-  EXPECT_EQ(dropdown.list()->transform().childCount(), 3);
+  EXPECT_EQ(dropdown.list()->transform().Find("Content")->childCount(), 3);
   ClickAt(At(0, -25 - 50 - 25));  // the second item, right under the first
   EXPECT_EQ(dropdown.value(), 1);
   EXPECT_EQ(caption.text(), "Português");
@@ -167,6 +170,62 @@ TEST_F(ControlsTest, DropdownKeepsItsValueInRangeAndPicksFromItsList) {
   ClickAt(At(700, 300));  // anywhere else closes it
   EXPECT_FALSE(dropdown.isExpanded());
   EXPECT_EQ(values, (std::vector<int>{2, 0, 1}));
+}
+
+// A control near the bottom of the screen with more options than the screen is tall: the list
+// opens upwards, stays on the canvas, reads in the control's colours and scrolls to its end.
+TEST_F(ControlsTest, ALongDropdownListStaysOnScreenReadsLikeTheControlAndScrollsToItsEnd) {
+  const engine::Color face{0.1F, 0.15F, 0.3F, 1.0F};
+  const engine::Color ink{0.95F, 0.95F, 0.9F, 1.0F};
+  engine::RectTransform& box = Rect("language", {0, -440}, {300, 50});
+  box.gameObject().AddComponent<engine::Image>().color() = face;
+  engine::RectTransform& label = Rect("caption", {0, 0}, {300, 50}, &box);
+  auto& caption = label.gameObject().AddComponent<engine::Text>();
+  caption.color() = ink;
+  caption.fontSize() = 30;
+  caption.raycastTarget() = false;
+  auto& dropdown = box.gameObject().AddComponent<engine::Dropdown>();
+  dropdown.captionText() = engine::Ref<engine::Text>(caption);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i)
+    names.push_back("Option " + std::to_string(i));
+  dropdown.AddOptions(names);
+  dropdown.SetValue(3);
+
+  ClickAt(At(0, -440));
+  ASSERT_TRUE(dropdown.isExpanded());
+  const auto& list = static_cast<const engine::RectTransform&>(dropdown.list()->transform());
+  const std::array<engine::Vector3, 4> corners = list.worldCorners();
+  EXPECT_GE(corners[0].y, 540.0F - 440.0F + 25.0F - 0.5F) << "opened above the control";
+  EXPECT_LE(corners[2].y, 1080.5F) << "the list ends on the screen";
+  EXPECT_GE(corners[0].y, -0.5F);
+
+  engine::Transform* rows = dropdown.list()->transform().Find("Content");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->childCount(), 40);
+  const auto rowColour = [rows](int i) {
+    return rows->GetChild(i).gameObject().GetComponent<engine::Image>()->color();
+  };
+  const auto rowText = [rows](int i) {
+    return rows->GetChild(i).Find("Item Label")->gameObject().GetComponent<engine::Text>();
+  };
+  EXPECT_EQ(rowColour(0), face);
+  EXPECT_NE(rowColour(3), face) << "the chosen option is marked";
+  EXPECT_EQ(rowText(39)->color(), ink) << "the caption's colour, readable on the face";
+  EXPECT_EQ(rowText(39)->fontSize(), 30);
+
+  // The wheel over the list brings the last option into view; a click there picks it.
+  MoveMouse(At(0, (corners[0].y + corners[2].y) * 0.5F - 540.0F));
+  for (int i = 0; i < 60; ++i) {
+    input.Scroll({0.0F, -1.0F});
+    Step();
+  }
+  const auto& last = static_cast<const engine::RectTransform&>(rows->GetChild(39));
+  const std::array<engine::Vector3, 4> lastCorners = last.worldCorners();
+  EXPECT_GE(lastCorners[0].y, corners[0].y - 0.5F) << "scrolled fully into the list";
+  ClickAt({960.0F, (lastCorners[0].y + lastCorners[2].y) * 0.5F});
+  EXPECT_EQ(dropdown.value(), 39);
+  EXPECT_FALSE(dropdown.isExpanded());
 }
 
 TEST_F(ControlsTest, GridLaysOutActiveChildrenInRows) {
