@@ -26,7 +26,10 @@ void GameplayScript::Start() {
   startTime_ = engine::Time::unscaledTime();
   if (script == "touch") {
     // The drift, seen as a touch-screen player sees it.
-    if (auto* touch = engine::FindObjectOfType<TouchControls>()) touch->Show();
+    if (auto* touch = engine::FindObjectOfType<TouchControls>()) {
+      touch->hideAfter = 0.0F;  // no finger ever touches the picture's run
+      touch->Show();
+    }
     script = "drift";
   }
   if (script != "drift" && script != "shop" && script != "store" && script != "map" &&

@@ -283,8 +283,10 @@ void SdlInputBackend::AddPinch(InputSample& sample) {
       pinch_.stage = 0;  // lifted this frame; a further turn starts a new pinch
       return;
   }
-  sample.touches.push_back({kPinchFingerA, pinch_.centre - axis * pinch_.spread});
-  sample.touches.push_back({kPinchFingerB, pinch_.centre + axis * pinch_.spread});
+  sample.touches.push_back(
+      {kPinchFingerA, pinch_.centre - axis * pinch_.spread, TouchType::kMouse});
+  sample.touches.push_back(
+      {kPinchFingerB, pinch_.centre + axis * pinch_.spread, TouchType::kMouse});
 }
 
 void SdlInputBackend::Sample(InputSample& sample, std::int64_t /*frame*/) {
@@ -301,7 +303,7 @@ void SdlInputBackend::Sample(InputSample& sample, std::int64_t /*frame*/) {
   // The held left button is a finger too; the UI then follows it as a touch only, so a click
   // is not counted twice (once for the mouse, once for the finger).
   if (mouseAsTouch && mouseTouchDown_ && state_.mouseButtons.test(0)) {
-    sample.touches.push_back({kMouseFingerId, state_.mousePosition});
+    sample.touches.push_back({kMouseFingerId, state_.mousePosition, TouchType::kMouse});
     sample.mousePresent = false;
   }
   if (wheelAsPinch) AddPinch(sample);

@@ -72,7 +72,7 @@ void InputModule::BuildTouches(const InputSample& previous) {
   touches_.clear();
   for (const RawTouch& now : current_.touches) {
     const RawTouch* before = FindFinger(previous.touches, now.fingerId);
-    Touch touch{now.fingerId, now.position, Vector2::Zero(), TouchPhase::kBegan};
+    Touch touch{now.fingerId, now.position, Vector2::Zero(), TouchPhase::kBegan, now.type};
     if (before != nullptr) {
       touch.deltaPosition = now.position - before->position;
       touch.phase =
@@ -87,18 +87,18 @@ void InputModule::BuildTouches(const InputSample& previous) {
         std::find(current_.canceledFingers.begin(), current_.canceledFingers.end(),
                   before.fingerId) != current_.canceledFingers.end();
     touches_.push_back({before.fingerId, before.position, Vector2::Zero(),
-                        canceled ? TouchPhase::kCanceled : TouchPhase::kEnded});
+                        canceled ? TouchPhase::kCanceled : TouchPhase::kEnded, before.type});
   }
   // A finger that went down and up within one frame began in the last one; it ends now.
   for (const RawTouch& tap : tapsToEnd_) {
-    touches_.push_back({tap.fingerId, tap.position, Vector2::Zero(), TouchPhase::kEnded});
+    touches_.push_back({tap.fingerId, tap.position, Vector2::Zero(), TouchPhase::kEnded, tap.type});
   }
   tapsToEnd_.clear();
   // One tapped since the last sample begins now, so game code sees both its phases. A finger
   // that is down again by now already begins as a held one.
   for (const RawTouch& tap : current_.touchesTapped) {
     if (FindFinger(current_.touches, tap.fingerId) != nullptr) continue;
-    touches_.push_back({tap.fingerId, tap.position, Vector2::Zero(), TouchPhase::kBegan});
+    touches_.push_back({tap.fingerId, tap.position, Vector2::Zero(), TouchPhase::kBegan, tap.type});
     tapsToEnd_.push_back(tap);
   }
 }

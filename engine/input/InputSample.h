@@ -6,6 +6,7 @@
 
 #include "engine/core/math/Vector2.h"
 #include "engine/input/KeyCode.h"
+#include "engine/input/Touch.h"
 
 namespace engine {
 
@@ -13,6 +14,7 @@ namespace engine {
 struct RawTouch {
   int fingerId = 0;
   Vector2 position;  // pixels from the bottom left
+  TouchType type = TouchType::kDirect;
 };
 
 // What a backend reports at the start of a frame. The input module turns the difference to the

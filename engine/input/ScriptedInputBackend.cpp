@@ -65,14 +65,14 @@ void ScriptedInputBackend::SetMousePresent(bool present) {
   state_.mousePresent = present;
 }
 
-void ScriptedInputBackend::TouchDown(int fingerId, Vector2 position) {
+void ScriptedInputBackend::TouchDown(int fingerId, Vector2 position, TouchType type) {
   for (RawTouch& t : state_.touches) {
     if (t.fingerId == fingerId) {
       t.position = position;
       return;
     }
   }
-  state_.touches.push_back({fingerId, position});
+  state_.touches.push_back({fingerId, position, type});
   downSinceSample_.push_back(fingerId);
 }
 

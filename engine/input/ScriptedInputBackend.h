@@ -10,6 +10,7 @@
 #include "engine/input/InputBackend.h"
 #include "engine/input/InputSample.h"
 #include "engine/input/KeyCode.h"
+#include "engine/input/Touch.h"
 
 namespace engine {
 
@@ -31,8 +32,9 @@ class ScriptedInputBackend final : public InputBackend {
   void Scroll(Vector2 delta);
   void SetMousePresent(bool present);
 
-  // A finger going down (or moving, if it is already down).
-  void TouchDown(int fingerId, Vector2 position);
+  // A finger going down (or moving, if it is already down); `type` kMouse plays the desktop's
+  // mouse standing in for a finger.
+  void TouchDown(int fingerId, Vector2 position, TouchType type = TouchType::kDirect);
   // Throws std::invalid_argument for a finger that is not down.
   void TouchMove(int fingerId, Vector2 position);
   // Lifting a finger that went down since the last frame makes a tap: seen as began in the

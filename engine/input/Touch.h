@@ -12,12 +12,20 @@ enum class TouchPhase {
   kCanceled,    // the system took it away (reported for that one frame)
 };
 
+// What made a touch: a finger on a touch screen, or the desktop's mouse (a held button, the
+// wheel's pinch) standing in for one.
+enum class TouchType {
+  kDirect,
+  kMouse,
+};
+
 // One finger on the screen this frame. Positions are screen pixels from the bottom left.
 struct Touch {
   int fingerId = 0;
   Vector2 position;       // pixels
   Vector2 deltaPosition;  // pixels moved since the last frame
   TouchPhase phase = TouchPhase::kBegan;
+  TouchType type = TouchType::kDirect;
 };
 
 }  // namespace engine

@@ -116,6 +116,7 @@ TEST_F(SdlInputTest, FingerTapAndMouseClickEachClickAButtonOnce) {
   Step();
   ASSERT_EQ(engine::Input::touchCount(), 1);
   EXPECT_EQ(engine::Input::GetTouch(0).fingerId, 0) << "fingers are numbered from 0";
+  EXPECT_EQ(engine::Input::GetTouch(0).type, engine::TouchType::kDirect);
   EXPECT_NEAR(engine::Input::GetTouch(0).position.x, 640.0F, 0.5F);
   EXPECT_NEAR(engine::Input::GetTouch(0).position.y, 360.0F, 0.5F);
   Step(2);
@@ -126,6 +127,7 @@ TEST_F(SdlInputTest, FingerTapAndMouseClickEachClickAButtonOnce) {
   Step();
   ASSERT_EQ(engine::Input::touchCount(), 1);
   EXPECT_EQ(engine::Input::GetTouch(0).fingerId, engine::gl::SdlInputBackend::kMouseFingerId);
+  EXPECT_EQ(engine::Input::GetTouch(0).type, engine::TouchType::kMouse) << "no real finger";
   EXPECT_TRUE(engine::Input::GetMouseButton(0));
   EXPECT_NEAR(engine::Input::mousePosition().y, 370.0F, 0.5F) << "from the bottom";
   MouseButton(SDL_MOUSEBUTTONUP, 650, 350);
@@ -158,6 +160,8 @@ TEST_F(SdlInputTest, WheelPlaysAPinchThatNeverClicks) {
   const float after = engine::Input::GetTouch(1).position.x - engine::Input::GetTouch(0).position.x;
   EXPECT_GT(after, before) << "wheel up spreads the fingers (zoom in)";
   EXPECT_EQ(engine::Input::GetTouch(0).phase, engine::TouchPhase::kMoved);
+  EXPECT_EQ(engine::Input::GetTouch(0).type, engine::TouchType::kMouse);
+  EXPECT_EQ(engine::Input::GetTouch(1).type, engine::TouchType::kMouse);
   Step(3);
   EXPECT_EQ(engine::Input::touchCount(), 0);
   EXPECT_EQ(clicks, 0) << "the pinch fingers drag, so the button under them is not clicked";
