@@ -338,8 +338,12 @@ GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
   Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
   canvas.AddComponent<MapCarArrow>().arrow = engine::Ref<RectTransform>(arrow);
 
+  // The title and "Fechar" sit below the drive's top banner, which is drawn over this canvas.
+  RectTransform& safe = Stretch("BelowBanner", canvas.transform());
+  safe.gameObject().AddComponent<game::AdBannerLayoutResizer>().rectTransform =
+      engine::Ref<RectTransform>(safe);
   RectTransform& title =
-      UiRect("Title", canvas.transform(), {0.0F, 1.0F}, {0.0F, 1.0F}, {40.0F, -30.0F}, {620, 80});
+      UiRect("Title", safe, {0.0F, 1.0F}, {0.0F, 1.0F}, {40.0F, -30.0F}, {620, 80});
   Panel(title, Color{0.08F, 0.1F, 0.14F, 0.85F});
   Fill("Text", title, {580.0F, 80.0F}, "Mapa da cidade", 44, Color::White(), {},
        engine::TextAnchor::kMiddleLeft);
@@ -349,8 +353,8 @@ GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
   Fill("Text", hint, {1080.0F, 56.0F}, "Arraste para mover, role ou pince para aproximar", 30,
        Color{0.85F, 0.88F, 0.95F, 1.0F});
   const engine::Ref<GameObject> canvasRef(canvas);
-  TextButton("Close", canvas.transform(), {1.0F, 1.0F}, {-180.0F, -70.0F}, {280.0F, 100.0F},
-             "Fechar", 44, kSecondaryColour)
+  TextButton("Close", safe, {1.0F, 1.0F}, {-180.0F, -70.0F}, {280.0F, 100.0F}, "Fechar", 44,
+             kSecondaryColour)
       .onClick()
       .AddListener([canvasRef] {
         if (GameObject* c = canvasRef.Get()) c->SetActive(false);
