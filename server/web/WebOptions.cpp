@@ -37,6 +37,7 @@ std::string WebOptions::Usage() {
          "  --bind ADDR      address to listen on (default 127.0.0.1)\n"
          "  --port N         port (default 22836; 0 picks a free one)\n"
          "  --threads N      network threads (default: half the cores, at most 4)\n"
+         "  --request-timeout S  seconds a client has to send a request (default 10)\n"
          "  --no-seed        do not put the first-start codes into a new database\n"
          "  --coins N        coins a redemption pays (a 32-bit whole number)\n"
          "  --uses N         redemptions shared by all players (default 1)\n"
@@ -90,7 +91,8 @@ std::optional<WebOptions> WebOptions::Parse(const std::vector<std::string>& args
       continue;
     }
     static const char* const kValued[] = {"--db",    "--bind", "--port",   "--threads",
-                                          "--coins", "--uses", "--expires"};
+                                          "--coins", "--uses", "--expires",
+                                          "--request-timeout"};
     bool known = false;
     for (const char* name : kValued)
       known = known || arg == name;
@@ -116,6 +118,10 @@ std::optional<WebOptions> WebOptions::Parse(const std::vector<std::string>& args
       if (!ParseNumber(value, 0, 65535, options.port)) return wrong("a port from 0 to 65535");
     } else if (arg == "--threads") {
       if (!ParseNumber(value, 1, 64, options.threads)) return wrong("a number from 1 to 64");
+    } else if (arg == "--request-timeout") {
+      if (!ParseNumber(value, 1, 600, options.requestTimeout)) {
+        return wrong("seconds from 1 to 600");
+      }
     } else if (arg == "--coins") {
       if (!ParseNumber(value, std::numeric_limits<std::int32_t>::min(),
                        std::numeric_limits<std::int32_t>::max(), options.coins)) {

@@ -17,6 +17,7 @@ struct WebOptions {
   int port = 22836;  // 0: any free port, printed on the first line
   int threads = 0;   // 0: up to four, fewer on a smaller machine
   bool seed = true;  // a new database gets the first-start codes
+  int requestTimeout = 10;  // seconds to send a whole request, or to stay idle between them
 
   // codes add / revoke
   std::string code;  // lower-cased

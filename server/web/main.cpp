@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     settings.bind = options->bind;
     settings.port = options->port;
     settings.threads = options->threads;
+    settings.requestTimeout = std::chrono::seconds(options->requestTimeout);
     server::LogQueue log;
     server::WebServer web(settings, service, log);
     web.Listen();
