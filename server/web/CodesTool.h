@@ -15,8 +15,7 @@ class CodesTool {
  public:
   // Runs `codes add|list|revoke`; the exit status: 0 done, 2 bad input (a code that exists
   // already, or none to revoke). StoreError passes through.
-  static int Run(const WebOptions& options, CodeStore& store, std::ostream& out,
-                 std::ostream& err);
+  static int Run(const WebOptions& options, CodeStore& store, std::ostream& out, std::ostream& err);
   // The codes a first player can redeem on a fresh service ("bemvindo").
   static const std::vector<CodeRecord>& FirstCodes();
   // Adds the first codes to a database this run created; the number added.

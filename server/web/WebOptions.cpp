@@ -90,9 +90,8 @@ std::optional<WebOptions> WebOptions::Parse(const std::vector<std::string>& args
       words.push_back(arg);
       continue;
     }
-    static const char* const kValued[] = {"--db",    "--bind", "--port",   "--threads",
-                                          "--coins", "--uses", "--expires",
-                                          "--request-timeout"};
+    static const char* const kValued[] = {"--db",    "--bind", "--port",    "--threads",
+                                          "--coins", "--uses", "--expires", "--request-timeout"};
     bool known = false;
     for (const char* name : kValued)
       known = known || arg == name;

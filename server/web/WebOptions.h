@@ -14,9 +14,9 @@ struct WebOptions {
   Mode mode = Mode::Serve;
   std::string db;  // the SQLite file of the codes
   std::string bind = "127.0.0.1";
-  int port = 22836;  // 0: any free port, printed on the first line
-  int threads = 0;   // 0: up to four, fewer on a smaller machine
-  bool seed = true;  // a new database gets the first-start codes
+  int port = 22836;         // 0: any free port, printed on the first line
+  int threads = 0;          // 0: up to four, fewer on a smaller machine
+  bool seed = true;         // a new database gets the first-start codes
   int requestTimeout = 10;  // seconds to send a whole request, or to stay idle between them
 
   // codes add / revoke

@@ -42,8 +42,7 @@ std::string HostText(const asio::ip::address& address) {
 }  // namespace
 
 struct WebServer::Impl {
-  Impl(const Settings& s, const WebService& svc, LogQueue& l)
-      : settings(s), service(svc), log(l) {}
+  Impl(const Settings& s, const WebService& svc, LogQueue& l) : settings(s), service(svc), log(l) {}
 
   Settings settings;
   const WebService& service;
@@ -82,10 +81,9 @@ class Session final : public std::enable_shared_from_this<Session> {
     parser_->header_limit(server_.settings.maxHeaderBytes);
     parser_->body_limit(0);  // GET and HEAD carry no body
     stream_.expires_after(server_.settings.requestTimeout);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       self->OnRead(ec);
-                     });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
   void OnRead(beast::error_code ec) {
@@ -227,8 +225,7 @@ int WebServer::port() const {
 
 std::string WebServer::Url() const {
   if (!impl_->acceptor) return {};
-  return fmt::format("http://{}:{}", HostText(impl_->acceptor->local_endpoint().address()),
-                     port());
+  return fmt::format("http://{}:{}", HostText(impl_->acceptor->local_endpoint().address()), port());
 }
 
 void WebServer::Run() {

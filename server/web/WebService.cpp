@@ -62,8 +62,7 @@ bool WebService::QueryValue(std::string_view query, std::string_view key, std::s
     std::string name;
     std::string decoded;
     if (!Decode(pair.substr(0, eq), name)) return false;
-    if (!Decode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1),
-                decoded)) {
+    if (!Decode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), decoded)) {
       return false;
     }
     // The first one counts, as in the game's own query helper.

@@ -14,9 +14,8 @@ TEST(CodesToolTest, AddsListsAndRevokesLowerCasedCodes) {
   WebServiceProcess web({"--no-seed"});
   ASSERT_TRUE(web.problem().empty()) << web.problem();
   EXPECT_EQ(web.Tool({"codes", "add", "VERÃO", "--coins", "250", "--uses", "3"}).exitCode, 0);
-  EXPECT_EQ(web.Tool({"codes", "add", "natal", "--coins", "100", "--expires", "2999-12-25"})
-                .exitCode,
-            0);
+  EXPECT_EQ(
+      web.Tool({"codes", "add", "natal", "--coins", "100", "--expires", "2999-12-25"}).exitCode, 0);
   const WebServiceProcess::ToolResult list = web.Tool({"codes", "list"});
   ASSERT_EQ(list.exitCode, 0);
   EXPECT_NE(list.out.find("verão"), std::string::npos) << list.out;
@@ -81,8 +80,8 @@ TEST(CodesToolTest, BadInputIsRefusedWithExitTwoAndAReason) {
 }
 
 TEST(CodesToolTest, ADatabaseThatCannotOpenExitsOne) {
-  const testing_support::RunResult noDb = testing_support::RunCommand(
-      std::string(CORVANTEL_WEB_BINARY) + " codes list", true);
+  const testing_support::RunResult noDb =
+      testing_support::RunCommand(std::string(CORVANTEL_WEB_BINARY) + " codes list", true);
   EXPECT_EQ(noDb.exitCode, 2);
   EXPECT_NE(noDb.output.find("--db FILE is needed"), std::string::npos);
   const testing_support::RunResult dir = testing_support::RunCommand(

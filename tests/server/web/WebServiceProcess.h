@@ -49,8 +49,8 @@ class WebServiceProcess {
 
 // One plain HTTP/1.1 request over a fresh connection; the whole answer as received.
 struct RawAnswer {
-  int status = 0;      // 0: no answer
-  std::string head;    // status line and headers
+  int status = 0;    // 0: no answer
+  std::string head;  // status line and headers
   std::string body;
 };
 RawAnswer RawRequest(int port, const std::string& request);

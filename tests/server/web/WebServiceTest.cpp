@@ -115,7 +115,8 @@ TEST_F(WebServiceTest, ConcurrentRedemptionsPayExactlyTheUsesACodeHas) {
     std::vector<std::thread> clients;
     for (int i = 0; i < kClients; ++i) {
       clients.emplace_back([&, i, target = RewardTarget(code)] {
-        while (!go.load()) std::this_thread::yield();
+        while (!go.load())
+          std::this_thread::yield();
         answers[static_cast<std::size_t>(i)] = Get(web.port(), target);
       });
     }
