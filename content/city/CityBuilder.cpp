@@ -97,7 +97,9 @@ Color Window(Color wall) {
 void Draw(engine::GameObject& object, const std::shared_ptr<engine::Mesh>& mesh,
           const std::shared_ptr<engine::Material>& material) {
   object.AddComponent<engine::MeshFilter>().sharedMesh() = mesh;
-  object.AddComponent<engine::MeshRenderer>().SetSharedMaterial(material);
+  auto& renderer = object.AddComponent<engine::MeshRenderer>();
+  renderer.SetSharedMaterial(material);
+  renderer.SetStatic(true);  // the city never moves: found through the renderer's grid
 }
 
 void Solid(engine::GameObject& object, const CityBox& box) {
