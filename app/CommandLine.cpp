@@ -7,7 +7,8 @@ namespace app {
 const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
          "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
-         "                 [--room-url URL] [--room-join] [--room-add-object] [--help]\n"
+         "                 [--room-url URL] [--room-join] [--room-add-object]\n"
+         "                 [--scene-scale S] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
@@ -21,6 +22,8 @@ const char* Usage() {
          "  --room-url URL     room server WebSocket URL for the RoomTest scene\n"
          "  --room-join        press the rooms panel's join button once it shows\n"
          "  --room-add-object  press the rooms panel's AddObject button once it shows\n"
+         "  --scene-scale S    draw the 3D scene at the fixed scale S (0.5 to 1) of the window\n"
+         "                     instead of following the frame time\n"
          "  --help             print this text\n";
 }
 
@@ -89,6 +92,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.roomUrl = args[++i];
+    } else if (a == "--scene-scale") {
+      if (!hasValue) {
+        error = "--scene-scale needs a number";
+        return std::nullopt;
+      }
+      const std::string& v = args[++i];
+      float scale = 0.0F;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), scale);
+      if (ec != std::errc() || end != v.data() + v.size() || !(scale >= 0.5F && scale <= 1.0F)) {
+        error = "--scene-scale needs a number from 0.5 to 1, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.sceneScale = scale;
     } else if (a == "--room-join") {
       cl.roomJoin = true;
     } else if (a == "--room-add-object") {

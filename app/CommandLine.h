@@ -22,6 +22,7 @@ struct CommandLine {
   bool roomJoin = false;        // press the rooms panel's join button as soon as it shows
   // Press the rooms panel's AddObject button as soon as it shows.
   bool roomAddObject = false;
+  float sceneScale = 0.0F;  // --scene-scale: draw the 3D scene at this fixed scale; 0: not given
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

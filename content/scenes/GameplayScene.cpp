@@ -53,6 +53,7 @@
 #include "game/ads/MonetiseInitializer.h"
 #include "game/car/CustomInput.h"
 #include "game/data/Save.h"
+#include "game/flow/AutoQualityCheck.h"
 #include "game/flow/OrientationManager.h"
 #include "game/flow/SceneProps.h"
 #include "game/gameplay/CarCamera.h"
@@ -642,6 +643,9 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   // Every later scene's save component reloads the files and takes over the facade.
   GameObject::Create("Save").AddComponent<game::Save>();
   GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
+  // The stored graphics options (a drive started without the menu too), then the first
+  // drive's check that the automatic level suits this machine.
+  GameObject::Create("QualityCheck").AddComponent<game::AutoQualityCheck>();
   // The ad service starts once per run, here too when the drive is started on its own.
   GameObject::Create("Monetise").AddComponent<game::MonetiseInitializer>();
 
