@@ -33,8 +33,8 @@ struct Screen {
 struct SystemInfo {
   int systemMemorySize = 0;  // MB
   int processorCount = 1;
-  int graphicsMemorySize = 1024;  // MB
-  int graphicsShaderLevel = 45;   // 45 = shader model 4.5 class hardware
+  int graphicsMemorySize = 1024;      // MB
+  int graphicsShaderLevel = 45;       // 45 = shader model 4.5 class hardware
   std::string graphicsDeviceName;     // the driver's renderer string; empty before a renderer
   std::string graphicsDeviceVersion;  // the driver's version string
   bool graphicsSoftware = false;      // a software rasteriser (llvmpipe, softpipe, ...)

@@ -171,9 +171,9 @@ float DesktopModule::SceneScale() {
   if (!Platform::dynamicResolution()) {
     scaleController_.Reset();
     const float fixed = Platform::fixedSceneScale();
-    return std::isfinite(fixed) ? std::clamp(fixed, SceneScaleController::kMinScale,
-                                             SceneScaleController::kMaxScale)
-                                : 1.0F;
+    return std::isfinite(fixed)
+               ? std::clamp(fixed, SceneScaleController::kMinScale, SceneScaleController::kMaxScale)
+               : 1.0F;
   }
   // The last whole frame's work (its steps, this drawing and the swap), against the
   // display's frame time; a headless screenshot run draws one frame and stays at full size.

@@ -15,7 +15,7 @@ namespace engine::gl {
 
 namespace {
 
-constexpr GLenum kNvxDedicatedMemory = 0x9047;  // GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, KB
+constexpr GLenum kNvxDedicatedMemory = 0x9047;    // GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, KB
 constexpr GLenum kAtiTextureFreeMemory = 0x87FC;  // GL_TEXTURE_FREE_MEMORY_ATI, KB
 
 std::string GlString(GLenum name) {
@@ -37,8 +37,7 @@ int ReportedMemoryMb() {
   }
   // Mesa's renderer query exists only on GLX; an EGL context (the offscreen driver) has none.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0 &&
-      glXGetCurrentContext() != nullptr) {
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0 && glXGetCurrentContext() != nullptr) {
     Display* display = glXGetCurrentDisplay();
     if (display != nullptr &&
         epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_query_renderer")) {
@@ -63,7 +62,8 @@ void ReadGraphicsDevice() {
   Log::Info("Graphics: " + renderer + ", OpenGL " + version + "; " +
             std::to_string(info.graphicsMemorySize) + " MB" +
             (info.graphicsSoftware ? " (software rasteriser, estimated)"
-                                   : memory < 0 ? " (not reported)" : "") +
+             : memory < 0          ? " (not reported)"
+                                   : "") +
             ", shader level " + std::to_string(info.graphicsShaderLevel));
 }
 

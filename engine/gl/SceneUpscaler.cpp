@@ -58,8 +58,8 @@ bool SceneUpscaler::Initialize(std::string& error) {
   return true;
 }
 
-void SceneUpscaler::Draw(unsigned texture, int sourceWidth, int sourceHeight,
-                         unsigned framebuffer, int width, int height) {
+void SceneUpscaler::Draw(unsigned texture, int sourceWidth, int sourceHeight, unsigned framebuffer,
+                         int width, int height) {
   if (!program_ || sourceWidth < 1 || sourceHeight < 1) return;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);

@@ -127,8 +127,7 @@ CullingGrid::Side CullingGrid::Classify(const CullVolume& volume, const Cell& ce
     // The box corner farthest along the normal and the one farthest against it.
     const Vector3 far{p.a >= 0.0F ? cell.max.x : cell.min.x, p.b >= 0.0F ? cell.max.y : cell.min.y,
                       p.c >= 0.0F ? cell.max.z : cell.min.z};
-    const Vector3 near{p.a >= 0.0F ? cell.min.x : cell.max.x,
-                       p.b >= 0.0F ? cell.min.y : cell.max.y,
+    const Vector3 near{p.a >= 0.0F ? cell.min.x : cell.max.x, p.b >= 0.0F ? cell.min.y : cell.max.y,
                        p.c >= 0.0F ? cell.min.z : cell.max.z};
     const float slack = Slack(cell.min, cell.max, p.d);
     if (p.Distance(far) < -slack) return Side::kOutside;
@@ -139,12 +138,10 @@ CullingGrid::Side CullingGrid::Classify(const CullVolume& volume, const Cell& ce
     const Vector3 nearest = Vector3::Min(Vector3::Max(q, cell.min), cell.max);
     const float slack = Slack(cell.min, cell.max, volume.drawDistance);
     if (Vector3::Distance(nearest, q) > volume.drawDistance + slack) return Side::kOutside;
-    const Vector3 farthest{std::fabs(cell.min.x - q.x) > std::fabs(cell.max.x - q.x) ? cell.min.x
-                                                                                     : cell.max.x,
-                           std::fabs(cell.min.y - q.y) > std::fabs(cell.max.y - q.y) ? cell.min.y
-                                                                                     : cell.max.y,
-                           std::fabs(cell.min.z - q.z) > std::fabs(cell.max.z - q.z) ? cell.min.z
-                                                                                     : cell.max.z};
+    const Vector3 farthest{
+        std::fabs(cell.min.x - q.x) > std::fabs(cell.max.x - q.x) ? cell.min.x : cell.max.x,
+        std::fabs(cell.min.y - q.y) > std::fabs(cell.max.y - q.y) ? cell.min.y : cell.max.y,
+        std::fabs(cell.min.z - q.z) > std::fabs(cell.max.z - q.z) ? cell.min.z : cell.max.z};
     if (!(Vector3::Distance(farthest, q) < volume.drawDistance - slack)) inside = false;
   } else if (!(volume.drawDistance > 0.0F)) {
     return Side::kAcross;  // NaN or −∞: each object's own test answers

@@ -25,8 +25,8 @@ float SceneScaleController::Update(double frameSeconds, double budgetSeconds) {
       budgetSeconds <= 0.0) {
     return scale_;
   }
-  smoothed_ = smoothed_ <= 0.0 ? frameSeconds
-                               : smoothed_ + kAverageWeight * (frameSeconds - smoothed_);
+  smoothed_ =
+      smoothed_ <= 0.0 ? frameSeconds : smoothed_ + kAverageWeight * (frameSeconds - smoothed_);
   if (++sinceChange_ < kSettleFrames) return scale_;
   float next = scale_;
   if (smoothed_ > budgetSeconds * kHighWater) {

@@ -53,10 +53,11 @@ void UiLineRenderer::AddDisc(UiMesh& mesh, Vector2 centre, float radius) const {
 
 void UiLineRenderer::OnPopulateMesh(UiMesh& mesh) {
   const RectTransform* rt = rectTransform();
-  BuiltFrom now{{}, offset_, rt != nullptr ? rt->pivot() : Vector2{0.5F, 0.5F}, thickness_, color()};
-  const bool same = hasBuilt_ && now.offset == builtFrom_.offset &&
-                    now.pivot == builtFrom_.pivot && now.thickness == builtFrom_.thickness &&
-                    now.color == builtFrom_.color && points_ == builtFrom_.points;
+  BuiltFrom now{
+      {}, offset_, rt != nullptr ? rt->pivot() : Vector2{0.5F, 0.5F}, thickness_, color()};
+  const bool same = hasBuilt_ && now.offset == builtFrom_.offset && now.pivot == builtFrom_.pivot &&
+                    now.thickness == builtFrom_.thickness && now.color == builtFrom_.color &&
+                    points_ == builtFrom_.points;
   if (!same) {
     Build(built_);
     now.points = points_;

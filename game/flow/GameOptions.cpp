@@ -134,8 +134,8 @@ int GameOptions::AutoQualityLevel(int systemMemoryMb, int processorCount, int gr
 
 void GameOptions::AutoQualitySet() {
   const engine::SystemInfo& info = engine::Platform::systemInfo();
-  ApplyQuality(AutoQualityLevel(info.systemMemorySize, info.processorCount,
-                                info.graphicsMemorySize, info.graphicsShaderLevel));
+  ApplyQuality(AutoQualityLevel(info.systemMemorySize, info.processorCount, info.graphicsMemorySize,
+                                info.graphicsShaderLevel));
 }
 
 const char* GameOptions::SceneResolutionText(bool automatic) {
@@ -143,7 +143,8 @@ const char* GameOptions::SceneResolutionText(bool automatic) {
 }
 
 void GameOptions::ShowSceneResolution(bool automatic) {
-  if (engine::Text* label = sceneResolutionLabel.Get()) label->text() = SceneResolutionText(automatic);
+  if (engine::Text* label = sceneResolutionLabel.Get())
+    label->text() = SceneResolutionText(automatic);
 }
 
 void GameOptions::SetSceneResolutionAuto(bool automatic) {

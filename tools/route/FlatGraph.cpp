@@ -24,9 +24,9 @@ std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
 struct Scalar {
   bool number = false;
   bool integer = false;
-  double value = 0.0;       // any number
-  std::int64_t whole = 0;   // integers that fit
-  bool wholeFits = false;   // the integer fits in 64 bits signed
+  double value = 0.0;      // any number
+  std::int64_t whole = 0;  // integers that fit
+  bool wholeFits = false;  // the integer fits in 64 bits signed
 };
 
 }  // namespace
@@ -47,9 +47,8 @@ class GraphReader {
   }
   bool number_unsigned(Json::number_unsigned_t value) {
     const bool fits = value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    return Value(
-        Scalar{true, true, static_cast<double>(value), fits ? static_cast<std::int64_t>(value) : 0,
-               fits});
+    return Value(Scalar{true, true, static_cast<double>(value),
+                        fits ? static_cast<std::int64_t>(value) : 0, fits});
   }
   bool number_float(Json::number_float_t value, const Json::string_t& /*text*/) {
     return Value(Scalar{true, false, value, 0, false});
@@ -230,8 +229,7 @@ class GraphReader {
     const std::string where = Where() + ".position[" + std::to_string(k) + "]";
     if (!v.number) {
       positionError_ = where + " is not a number";
-    } else if (!std::isfinite(v.value) ||
-               std::abs(v.value) > std::numeric_limits<float>::max()) {
+    } else if (!std::isfinite(v.value) || std::abs(v.value) > std::numeric_limits<float>::max()) {
       positionError_ = where + " is out of range";
     } else {
       position_[k] = static_cast<float>(v.value);
@@ -339,9 +337,9 @@ int FlatGraph::Nearest(engine::Vector3 position) const {
 }
 
 std::int32_t FlatGraph::Cost(int from, int to) const {
-  const float squared = (positions_[static_cast<std::size_t>(from)] -
-                         positions_[static_cast<std::size_t>(to)])
-                            .sqrMagnitude();
+  const float squared =
+      (positions_[static_cast<std::size_t>(from)] - positions_[static_cast<std::size_t>(to)])
+          .sqrMagnitude();
   if (!(squared < 2147483648.0F)) return kUnreached;
   return static_cast<std::int32_t>(squared);
 }

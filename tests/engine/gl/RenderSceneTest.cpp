@@ -163,7 +163,8 @@ TEST_F(RenderSceneTest, StaticPropsDrawTheSamePictureAsMovingOnes) {
   std::vector<GameObject*> props;
   for (int i = 0; i < 3000; ++i) {
     const float x = static_cast<float>(i % 60) * 6.0F - 180.0F;
-    const float z = static_cast<float>(i / 60) * 6.0F - 150.0F;  // NOLINT(bugprone-integer-division)
+    const float z =
+        static_cast<float>(i / 60) * 6.0F - 150.0F;  // NOLINT(bugprone-integer-division)
     props.push_back(&AddBox({x, 1.5F, z}, {1.0F, 3.0F + static_cast<float>(i % 4), 1.0F},
                             i == 1530 ? Color::Green() : Color{0.8F, 0.3F, 0.2F, 1}));
   }

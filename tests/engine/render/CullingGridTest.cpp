@@ -37,9 +37,9 @@ CullVolume Camera(Vector3 eye, Vector3 forward, float drawDistance, float spread
   CullVolume v;
   v.position = eye;
   v.drawDistance = drawDistance;
-  v.planes = {Facing(f * spread + right, eye),      Facing(f * spread - right, eye),
-              Facing(f * spread + up, eye),         Facing(f * spread - up, eye),
-              Facing(f, eye + f * 0.3F),            Facing(-f, eye + f * 1500.0F)};
+  v.planes = {Facing(f * spread + right, eye), Facing(f * spread - right, eye),
+              Facing(f * spread + up, eye),    Facing(f * spread - up, eye),
+              Facing(f, eye + f * 0.3F),       Facing(-f, eye + f * 1500.0F)};
   return v;
 }
 
@@ -88,9 +88,8 @@ TEST(CullingGridTest, AQueryReturnsExactlyWhatTheObjectByObjectTestAccepts) {
   const Vector3 d = Vector3{0.3F, -1.0F, 0.4F}.normalized();
   const Vector3 side = Vector3::Cross(Vector3::Up(), d).normalized();
   const Vector3 up = Vector3::Cross(d, side);
-  sun.planes = {Facing(side, -side * 60.0F), Facing(-side, side * 60.0F),
-                Facing(up, -up * 60.0F),     Facing(-up, up * 60.0F),
-                Facing(d, -d * 400.0F),      Facing(-d, d * 80.0F)};
+  sun.planes = {Facing(side, -side * 60.0F), Facing(-side, side * 60.0F), Facing(up, -up * 60.0F),
+                Facing(-up, up * 60.0F),     Facing(d, -d * 400.0F),      Facing(-d, d * 80.0F)};
   views.push_back(sun);
   CullVolume everything;
   for (CullPlane& p : everything.planes)

@@ -22,8 +22,8 @@
 
 namespace {
 
-using game::GameOptions;
 using game::AutoQualityCheck;
+using game::GameOptions;
 
 TEST(AutoQuality, LevelFromTheDeviceFigures) {
   struct Case {
