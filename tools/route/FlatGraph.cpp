@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -295,10 +297,62 @@ class GraphReader {
   std::string neighboursError_;
 };
 
+namespace {
+
+// The stream's characters through a buffer of its own, for the JSON reader: reading a
+// character at a time from the stream would cost as much as the whole parse.
+class ChunkedChars {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  struct Source {
+    std::istream* in = nullptr;
+    std::vector<char> buffer = std::vector<char>(1 << 16);
+    std::size_t at = 0;
+    std::size_t size = 0;
+    bool Fill() {
+      if (at < size) return true;
+      in->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      size = static_cast<std::size_t>(in->gcount());
+      at = 0;
+      return size > 0;
+    }
+  };
+
+  ChunkedChars() = default;  // the end
+  explicit ChunkedChars(Source& source) : source_(&source) {
+    if (!source_->Fill()) source_ = nullptr;
+  }
+  const char& operator*() const { return source_->buffer[source_->at]; }
+  ChunkedChars& operator++() {
+    ++source_->at;
+    if (!source_->Fill()) source_ = nullptr;
+    return *this;
+  }
+  ChunkedChars operator++(int) {
+    ChunkedChars before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const ChunkedChars& other) const { return source_ == other.source_; }
+  bool operator!=(const ChunkedChars& other) const { return !(*this == other); }
+
+ private:
+  Source* source_ = nullptr;
+};
+
+}  // namespace
+
 FlatGraph FlatGraph::Read(std::istream& in) {
   FlatGraph graph;
   GraphReader reader(graph);
-  nlohmann::json::sax_parse(in, &reader);
+  ChunkedChars::Source source;
+  source.in = &in;
+  nlohmann::json::sax_parse(ChunkedChars(source), ChunkedChars(), &reader);
   if (!reader.problem().empty()) throw GraphError(reader.problem());
   const auto count = static_cast<std::int64_t>(graph.positions_.size());
   for (std::size_t i = 0; i + 1 < graph.firstLink_.size(); ++i) {
@@ -315,6 +369,7 @@ FlatGraph FlatGraph::Read(std::istream& in) {
   graph.weights_.shrink_to_fit();
   graph.firstLink_.shrink_to_fit();
   graph.links_.shrink_to_fit();
+  graph.PrepareSearch();
   return graph;
 }
 
@@ -354,6 +409,17 @@ bool FlatGraph::After(const Open& a, const Open& b) {
   return a.order > b.order;
 }
 
+void FlatGraph::PrepareSearch() {
+  const std::size_t n = positions_.size();
+  stamp_.assign(n, 0);
+  gCost_.assign(n, 0);
+  hCost_.assign(n, 0);
+  from_.assign(n, -1);
+  order_.assign(n, 0);
+  flags_.assign(n, 0);
+  search_ = 0;
+}
+
 void FlatGraph::Touch(int node) {
   const auto n = static_cast<std::size_t>(node);
   if (stamp_[n] == search_) return;
@@ -365,16 +431,7 @@ void FlatGraph::Touch(int node) {
 
 std::vector<int> FlatGraph::Route(int start, int destination) {
   if (start < 0 || destination < 0 || start >= size() || destination >= size()) return {};
-  const std::size_t n = positions_.size();
-  if (stamp_.size() != n) {
-    stamp_.assign(n, 0);
-    gCost_.assign(n, 0);
-    hCost_.assign(n, 0);
-    from_.assign(n, -1);
-    order_.assign(n, 0);
-    flags_.assign(n, 0);
-    search_ = 0;
-  }
+  if (stamp_.size() != positions_.size()) PrepareSearch();
   if (++search_ == 0) {
     std::fill(stamp_.begin(), stamp_.end(), 0);
     search_ = 1;

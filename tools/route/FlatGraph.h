@@ -47,6 +47,8 @@ class FlatGraph {
     std::int32_t node = 0;
   };
   static bool After(const Open& a, const Open& b);
+  // Sizes the per-node search state (done once the graph is read, outside any search).
+  void PrepareSearch();
   std::int32_t Cost(int from, int to) const;
   std::int32_t FCost(int node) const;
   void Touch(int node);
