@@ -31,6 +31,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "game/flow/GameOptions.h"
 #include "game/car/CustomInput.h"
 #include "game/car/Customs.h"
 #include "game/gameplay/CopMarker.h"
@@ -236,6 +237,7 @@ engine::Camera& MainCamera(float farClip) {
 }  // namespace
 
 void BuildCityScene(engine::Scene& /*scene*/) {
+  game::GameOptions::ApplyStored();  // the player's graphics options, also when started alone
   const CityLayout city = CityLayout::Generate(kCitySeed);
   BuildSun();
   const CityChase chase = BuildCityChase(city, 6, true);
@@ -249,6 +251,7 @@ void BuildCityScene(engine::Scene& /*scene*/) {
 }
 
 void BuildCityDemoScene(engine::Scene& /*scene*/) {
+  game::GameOptions::ApplyStored();  // the player's graphics options, also when started alone
   auto city = std::make_shared<const CityLayout>(CityLayout::Generate(kCitySeed));
   BuildSun();
   const CityChase chase = BuildCityChase(*city, 6, false);

@@ -21,6 +21,7 @@
 #include "content/gameplay/TouchControls.h"
 #include "content/maptest/MapPictures.h"
 #include "content/scenes/CityScene.h"
+#include "content/testdrive/ResetOnKey.h"
 #include "content/testdrive/SpeedLabel.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -48,6 +49,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 #include "engine/ui/UiLineRenderer.h"
+#include "game/flow/GameOptions.h"
 #include "game/ads/AdBannerLayoutResizer.h"
 #include "game/ads/GameplayAds.h"
 #include "game/ads/MonetiseInitializer.h"
@@ -639,6 +641,8 @@ TouchControls& BuildTouchPads(RectTransform& gameplay, const game::CustomInput& 
 }  // namespace
 
 void BuildGameplayScene(engine::Scene& /*scene*/) {
+  // Started on its own (`--scene`), the drive still looks as the player set the options.
+  game::GameOptions::ApplyStored();
   // Every later scene's save component reloads the files and takes over the facade.
   GameObject::Create("Save").AddComponent<game::Save>();
   GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
@@ -698,7 +702,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
       UiRect("KeyHint", gameplay, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 16.0F}, {1100.0F, 44.0F});
   Panel(keyHint, Color{0.02F, 0.03F, 0.05F, 0.45F});
   Fill("Text", keyHint, {1080.0F, 44.0F},
-       "WASD: dirigir   Espaço: freio de mão   M: mapa   Esc: pausa   Arrastar: olhar", 26,
+       "WASD: dirigir   Espaço: freio de mão   R: desvirar   M: mapa   Esc: pausa   Arrastar: olhar", 26,
        Color{0.85F, 0.88F, 0.95F, 0.9F});
   touch.keyHint = engine::Ref<GameObject>(keyHint.gameObject());
   manager.minimap = engine::Ref<game::MinimapController>(*minimap.controller);
@@ -706,6 +710,8 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   setup.speed = engine::Ref<SpeedLabel>(speed);
   manager.initializers.emplace_back(setup);
   manager.initializers.emplace_back(chase);
+  // R puts the car back on its wheels, as in the test drive: police cars can roll it or pin it.
+  manager.initializers.emplace_back(controls.AddComponent<ResetOnKey>());
 
   // Its own canvas above the tutorial's, so pausing during the tutorial still reaches its
   // buttons.

@@ -40,6 +40,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/flow/GameOptions.h"
 #include "game/car/CustomInput.h"
 #include "game/data/Save.h"
 #include "game/gameplay/CarCamera.h"
@@ -326,6 +327,7 @@ Hud BuildHud(kit::VehicleController& car) {
 }  // namespace
 
 void BuildTestDriveScene(engine::Scene& /*scene*/) {
+  game::GameOptions::ApplyStored();  // the player's graphics options, also when started alone
   const Kit kit;
 
   GameObject& sun = GameObject::Create("Sun");

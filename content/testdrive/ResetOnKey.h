@@ -1,20 +1,15 @@
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
 #include "engine/input/KeyCode.h"
-
-namespace kit {
-class VehicleController;
-}
+#include "kit/PlayerInitializer.h"
 
 namespace content {
 
-// Puts a vehicle back on its wheels when a key goes down (R on the test drive), for a car
-// that rolled over or got stuck.
-class ResetOnKey : public engine::Component {
+// Puts the player's vehicle back on its wheels when a key goes down (R), for a car that rolled
+// over or got stuck. Told of each new car as a player initialiser (the city drive's target
+// manager does that), or given `vehicle` directly (the test drive).
+class ResetOnKey : public kit::PlayerInitializer {
  public:
-  engine::Ref<kit::VehicleController> vehicle;
   engine::KeyCode key = engine::KeyCode::kR;
 
  protected:
