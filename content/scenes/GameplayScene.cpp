@@ -672,7 +672,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   GameObject& controls = GameObject::Create("Controls");
   auto& input = controls.AddComponent<game::CustomInput>();
   engine::Camera& camera = BuildMainCamera();
-  Mavren::CarCamera& chase = BuildChaseCamera(camera, input);
+  Mavren::CarCamera& chase = BuildChaseCamera(camera, input, 1 << CityLayout::kSolidLayer);
 
   // The driving interface; the drag areas first, so every other control lies above them.
   GameObject& hud = Canvas("Hud", 0);

@@ -370,7 +370,7 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
 
   // The chase rig follows the car's centre of mass; its virtual camera sits up and behind
   // and hands its view to the main camera.
-  Mavren::CarCamera& chase = BuildChaseCamera(camera, input);
+  Mavren::CarCamera& chase = BuildChaseCamera(camera, input, 1 << 0);
   chase.transform().SetPosition(carObject.transform().position());
   chase.Initialize(engine::Ref<kit::VehicleController>(car));
   switcher.chase.Reset(&chase);

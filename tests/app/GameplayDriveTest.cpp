@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "content/BuildList.h"
+#include "content/city/CityLayout.h"
+#include "content/scenes/CityScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Platform.h"
@@ -15,7 +20,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/ScriptedInputBackend.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "game/data/Files.h"
 #include "game/data/Save.h"
 #include "game/flow/SceneProps.h"
@@ -97,6 +104,53 @@ TEST_F(GameplayDriveTest, TheStoredGraphicsOptionsHoldWithoutTheMenu) {
   EXPECT_EQ(engine::Platform::qualityLevel(), 1);
   EXPECT_FALSE(engine::ShaderGlobals::IsKeywordEnabled("DISABLEBAKE_ON"));
   EXPECT_FALSE(engine::ShaderGlobals::IsKeywordEnabled("GLOBALREFLECTION_ON"));
+}
+
+// Where the main camera stands seen from the car: (right, up, forward) in metres.
+Vector3 CameraSeenFromCar(const kit::CarController& car) {
+  const engine::Transform& t = car.transform();
+  const Vector3 d = engine::Camera::main()->transform().position() - t.position();
+  return {Vector3::Dot(d, t.right()), Vector3::Dot(d, t.up()), Vector3::Dot(d, t.forward())};
+}
+
+// Whichever way the chosen spawn point faces, the drive opens with the camera behind the car.
+TEST_F(GameplayDriveTest, EverySpawnPointOpensWithTheCameraBehindTheCar) {
+  const content::CityLayout city = content::CityLayout::Generate(content::kCitySeed);
+  std::vector<int> headings;  // one spawn point for each way a lane can face
+  for (std::size_t i = 0; i < city.spawnPoints.size(); ++i) {
+    const int quarter = static_cast<int>(std::lround(city.spawnPoints[i].heading / 90.0F)) & 3;
+    if (std::find(headings.begin(), headings.end(), quarter) != headings.end()) continue;
+    headings.push_back(quarter);
+    kit::CarController* car = StartDrive(static_cast<int>(i));
+    ASSERT_NE(car, nullptr);
+    StepSeconds(0.5);
+    const Vector3 seen = CameraSeenFromCar(*car);
+    EXPECT_LT(seen.z, -4.0F) << "spawn point " << i << " facing " << quarter * 90;
+    EXPECT_LT(std::fabs(seen.x), 0.5F) << "spawn point " << i;
+    EXPECT_GT(seen.y, 1.0F) << "spawn point " << i;
+  }
+  EXPECT_EQ(headings.size(), 4U);
+}
+
+// A wall right behind the car: the camera comes in front of it instead of looking through it.
+TEST_F(GameplayDriveTest, TheCameraStaysOnTheCarsSideOfAWall) {
+  kit::CarController* car = StartDrive();
+  ASSERT_NE(car, nullptr);
+  StepSeconds(0.5);
+  ASSERT_LT(CameraSeenFromCar(*car).z, -5.0F) << "the full distance with nothing behind";
+  engine::GameObject& wall = engine::GameObject::Create("Wall");
+  wall.layer() = content::CityLayout::kSolidLayer;
+  wall.transform().SetPositionAndRotation(
+      car->transform().position() - car->transform().forward() * 3.5F,
+      car->transform().rotation());
+  wall.AddComponent<engine::BoxCollider>().size = Vector3{20.0F, 20.0F, 0.4F};
+  Step(2);
+  const Vector3 seen = CameraSeenFromCar(*car);
+  EXPECT_GT(seen.z, -3.3F) << "on the car's side of the wall";
+  EXPECT_LT(seen.z, 0.0F) << "still behind the car";
+  engine::Destroy(wall);
+  Step(2);
+  EXPECT_LT(CameraSeenFromCar(*car).z, -5.0F) << "back out once the wall is gone";
 }
 
 }  // namespace
