@@ -702,7 +702,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
       UiRect("KeyHint", gameplay, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 16.0F}, {1100.0F, 44.0F});
   Panel(keyHint, Color{0.02F, 0.03F, 0.05F, 0.45F});
   Fill("Text", keyHint, {1080.0F, 44.0F},
-       "WASD: dirigir   Espaço: freio de mão   R: desvirar   M: mapa   Esc: pausa   Arrastar: olhar", 26,
+       "WASD: dirigir  Espaço: freio de mão  R: desvirar  M: mapa  Esc: pausa  Arrastar: olhar", 24,
        Color{0.85F, 0.88F, 0.95F, 0.9F});
   touch.keyHint = engine::Ref<GameObject>(keyHint.gameObject());
   manager.minimap = engine::Ref<game::MinimapController>(*minimap.controller);
