@@ -57,6 +57,7 @@
 #include "game/data/Save.h"
 #include "game/flow/OrientationManager.h"
 #include "game/flow/SceneProps.h"
+#include "game/gameplay/CameraTransitions.h"
 #include "game/gameplay/CarCamera.h"
 #include "game/gameplay/CarSpawner.h"
 #include "game/gameplay/CopMarker.h"
@@ -66,6 +67,7 @@
 #include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/ScoreUI.h"
 #include "game/gameplay/TargetManager.h"
+#include "game/gameplay/TutorialArrow.h"
 #include "game/gameplay/TutorialController.h"
 #include "game/gameplay/TutorialScriptable.h"
 #include "game/gameplay/VirtualCamera.h"
@@ -567,8 +569,10 @@ std::string GarageList(const game::GameStoreScriptable& catalog) {
 
 // ---- Tutorial -------------------------------------------------------------------------------
 
-// The tap-through tutorial over the drive, shown on the first drive only.
-void BuildTutorial(game::ScoreUI& score) {
+// The tap-through tutorial over the drive, shown on the first drive only. `hints` holds, page by
+// page, what the hint arrow points at (null: the arrow stays where the page before left it);
+// the dialog's "tap to continue" stands in front.
+void BuildTutorial(game::ScoreUI& score, std::vector<RectTransform*> hints) {
   std::optional<game::TutorialScriptable> pages = game::TutorialScriptable::Load();
   if (!pages) return;
   GameObject& canvas = Canvas("TutorialCanvas", 6);
@@ -583,13 +587,33 @@ void BuildTutorial(game::ScoreUI& score) {
   tutorial.DialogPanel = engine::Ref<engine::CanvasGroup>(group);
   tutorial.description = engine::Ref<engine::Text>(
       Fill("Description", dialog, {1020.0F, 170.0F}, "", 42, Color::White(), {0.0F, 20.0F}));
-  Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28, kCoinColour, {0.0F, -100.0F});
+  engine::Text& tap = Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28,
+                           kCoinColour, {0.0F, -100.0F});
   RectTransform& intro =
       UiRect("Intro", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 450.0F}, {1100.0F, 120.0F});
   Fill("Text", intro, {1100.0F, 120.0F}, "Bem-vindo à cidade", 80, Color::White());
   tutorial.intro = engine::Ref<GameObject>(intro.gameObject());
   tutorial.score = engine::Ref<game::ScoreUI>(score);
   tutorial.tutorial = std::make_shared<game::TutorialScriptable>(std::move(*pages));
+
+  // The arrow: the controller moves the hint point to each page's anchor, the arrow follows it
+  // with its tip and leans in from the screen's middle. Both share a parent centred on screen,
+  // so their local positions say which quarter of the screen they are in.
+  RectTransform& layer = Stretch("HintLayer", cover);
+  RectTransform& point = Centred("HintPoint", layer, {}, {1.0F, 1.0F});
+  RectTransform& arrow = Centred("HintArrow", layer, {}, {56.0F, 56.0F});
+  arrow.SetPivot({0.5F, 0.97F});  // the chevron's tip
+  Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
+  auto& pointer = arrow.gameObject().AddComponent<game::TutorialArrow>();
+  pointer.rect = engine::Ref<RectTransform>(arrow);
+  pointer.center = engine::Ref<RectTransform>(point);
+  tutorial.tutorialArrow = engine::Ref<RectTransform>(point);
+  // The welcome points at "tap to continue", from just above it.
+  RectTransform& tapHint = Centred("TapHint", *tap.rectTransform(), {0.0F, 24.0F}, {1.0F, 1.0F});
+  hints.insert(hints.begin(), &tapHint);
+  for (RectTransform* hint : hints)
+    tutorial.tutorialPoses.push_back(hint != nullptr ? engine::Ref<RectTransform>(*hint)
+                                                     : engine::Ref<RectTransform>());
 }
 
 // Where a finger or the mouse turns the chase camera: everywhere but the player input's touch
@@ -759,7 +783,10 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   GameObject& shopCameraObject = GameObject::Create("ShopCamera");
   auto& shopCamera = shopCameraObject.AddComponent<engine::Camera>();
   shopCamera.depth = 10.0F;
-  shopCamera.fieldOfView = 38.0F;
+  shopCamera.fieldOfView = game::CameraTransitions::kToFov;
+  // Each entry into the shop zooms in on the stand.
+  shopCameraObject.AddComponent<game::CameraTransitions>().cam =
+      engine::Ref<engine::Camera>(shopCamera);
   shopCamera.backgroundColor = camera.backgroundColor;
   shopCameraObject.transform().SetPosition(stand.transform().position() +
                                            Vector3{-4.0F, 2.6F, -9.5F});
@@ -805,7 +832,17 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   ads.useBanner = true;
 
   if (!engine::Prefs::HasKey(kTutorialSeenKey)) {
-    BuildTutorial(*score.ui);
+    // After the welcome: driving (the pedals' zone), the score, the coins, the camera (above
+    // the car), the police (on the minimap).
+    const auto hintAt = [&gameplay](const char* name, Vector2 anchor) -> RectTransform* {
+      return &UiRect(name, gameplay, anchor, {0.5F, 0.5F}, {0.0F, 0.0F}, {1.0F, 1.0F});
+    };
+    const kit::UserInput::Zone& pedal = input.throttleZone;
+    engine::CanvasGroup* live = score.ui->scoreGroup.Get();
+    BuildTutorial(*score.ui,
+                  {hintAt("DriveHint", (pedal.min + pedal.max) * 0.5F),
+                   live != nullptr ? dynamic_cast<RectTransform*>(&live->transform()) : nullptr,
+                   score.coins, hintAt("CameraHint", {0.6F, 0.62F}), minimap.frame});
     engine::Prefs::SetInt(kTutorialSeenKey, 1);
   }
 

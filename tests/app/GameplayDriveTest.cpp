@@ -23,10 +23,14 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RectTransform.h"
 #include "game/data/Files.h"
 #include "game/data/Save.h"
 #include "game/flow/SceneProps.h"
 #include "game/gameplay/TargetManager.h"
+#include "game/gameplay/TutorialArrow.h"
+#include "game/gameplay/TutorialController.h"
 #include "kit/CarController.h"
 #include "kit/InputModel.h"
 #include "tests/support/EngineFixture.h"
@@ -151,6 +155,51 @@ TEST_F(GameplayDriveTest, TheCameraStaysOnTheCarsSideOfAWall) {
   engine::Destroy(wall);
   Step(2);
   EXPECT_LT(CameraSeenFromCar(*car).z, -5.0F) << "back out once the wall is gone";
+}
+
+// The shop's own camera zooms in on the stand each time the shop opens.
+TEST_F(GameplayDriveTest, EnteringTheShopZoomsItsCameraIn) {
+  ASSERT_NE(StartDrive(), nullptr);
+  engine::Camera* shop = nullptr;
+  for (engine::Camera* c : engine::FindObjectsOfType<engine::Camera>(true))
+    if (c->gameObject().name == "ShopCamera") shop = c;
+  ASSERT_NE(shop, nullptr);
+  for (int entry = 0; entry < 2; ++entry) {
+    shop->gameObject().SetActive(true);
+    Step();
+    EXPECT_GT(shop->fieldOfView, 55.0F) << "entry " << entry;
+    StepSeconds(1.0);
+    EXPECT_NEAR(shop->fieldOfView, 42.0F, 0.01F) << "entry " << entry;
+    shop->gameObject().SetActive(false);
+    Step();
+  }
+}
+
+// The first drive's tutorial: page by page the hint arrow goes to what the page talks about
+// (the tap, the pedals, the score, the coins, the view, the minimap), tip first.
+TEST_F(GameplayDriveTest, TheTutorialArrowPointsAtEachPagesSubject) {
+  engine::Prefs::DeleteKey("TutorialSeen");
+  ASSERT_NE(StartDrive(), nullptr);
+  auto* tutorial = engine::FindObjectOfType<game::TutorialController>();
+  ASSERT_NE(tutorial, nullptr);
+  auto* pointer = engine::FindObjectOfType<game::TutorialArrow>();
+  ASSERT_NE(pointer, nullptr);
+  engine::RectTransform* arrow = pointer->rect.Get();
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_EQ(tutorial->tutorialPoses.size(), 6U);
+  std::vector<Vector3> seen;
+  for (std::size_t page = 0; page < 6; ++page) {
+    Step(2);
+    const engine::RectTransform* subject = tutorial->tutorialPoses[page].Get();
+    ASSERT_NE(subject, nullptr) << "page " << page;
+    EXPECT_LT(Vector3::Distance(arrow->position(), subject->position()), 1.0F) << "page " << page;
+    seen.push_back(arrow->position());
+    tutorial->OnPointerDown(engine::PointerEventData{});
+  }
+  EXPECT_FALSE(tutorial->gameObject().activeInHierarchy()) << "the last tap closes it";
+  const Vector3 screen{960.0F, 540.0F, 0.0F};  // the middle of the 1920 × 1080 reference
+  EXPECT_GT(Vector3::Distance(seen[2], screen), 300.0F) << "the score is up at the top";
+  EXPECT_GT(Vector3::Distance(seen[2], seen[3]), 300.0F) << "the coins are elsewhere";
 }
 
 }  // namespace
