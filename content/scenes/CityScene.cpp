@@ -34,6 +34,7 @@
 #include "game/flow/GameOptions.h"
 #include "game/car/CustomInput.h"
 #include "game/car/Customs.h"
+#include "game/gameplay/CopAiControl.h"
 #include "game/gameplay/CopMarker.h"
 #include "game/gameplay/PursuitAIConfig.h"
 #include "game/gameplay/PursuitAIControl.h"
@@ -139,23 +140,46 @@ CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerCon
   return chase;
 }
 
+namespace {
+
+// A police car in livery on lane waypoint `spot`, facing along its lane.
+GameObject& PoliceCar(const CityLayout& city, const CarFactory& factory, std::size_t spot) {
+  GameObject& car = factory.Build(kPoliceModel);
+  car.name = "Police";
+  car.transform().SetPositionAndRotation(
+      city.waypoints[spot].position + Vector3{0.0F, 0.1F, 0.0F},
+      engine::Quaternion::Euler(0.0F, HeadingAlong(city, spot), 0.0F));
+  car.GetComponent<kit::CarController>()->playerControlled = false;
+  DressAsPolice(car, factory.models()[kPoliceModel]);
+  return car;
+}
+
+}  // namespace
+
 std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const CarFactory& factory,
                                                  Vector3 around, int count) {
   std::vector<game::PursuitAIControl*> police;
   const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
   for (const std::size_t spot : PoliceSpots(city, around, count)) {
-    GameObject& car = factory.Build(kPoliceModel);
-    car.name = "Police";
-    car.transform().SetPositionAndRotation(
-        city.waypoints[spot].position + Vector3{0.0F, 0.1F, 0.0F},
-        engine::Quaternion::Euler(0.0F, HeadingAlong(city, spot), 0.0F));
-    car.GetComponent<kit::CarController>()->playerControlled = false;
-    DressAsPolice(car, factory.models()[kPoliceModel]);
-    auto& driver = car.AddComponent<game::PursuitAIControl>();
+    auto& driver = PoliceCar(city, factory, spot).AddComponent<game::PursuitAIControl>();
     driver.settings = settings;
     driver.aifov.fovAngle = 50.0F;
     driver.aifov.maxDistance = 120.0F;
     driver.obstacles = 1 << CityLayout::kSolidLayer;
+    police.push_back(&driver);
+  }
+  return police;
+}
+
+std::vector<game::CopAiControl*> BuildInterceptors(const CityLayout& city,
+                                                   const CarFactory& factory, Vector3 around,
+                                                   int after, int count) {
+  std::vector<game::CopAiControl*> police;
+  const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
+  const std::vector<std::size_t> spots = PoliceSpots(city, around, after + count);
+  for (std::size_t i = static_cast<std::size_t>(std::max(after, 0)); i < spots.size(); ++i) {
+    auto& driver = PoliceCar(city, factory, spots[i]).AddComponent<game::CopAiControl>();
+    driver.settings = settings;
     police.push_back(&driver);
   }
   return police;

@@ -13,6 +13,7 @@
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
+#include "content/gameplay/CopTargets.h"
 #include "content/gameplay/DriveHud.h"
 #include "content/gameplay/GameplayKeys.h"
 #include "content/gameplay/GameplayScript.h"
@@ -60,6 +61,7 @@
 #include "game/gameplay/CameraTransitions.h"
 #include "game/gameplay/CarCamera.h"
 #include "game/gameplay/CarSpawner.h"
+#include "game/gameplay/CopAiControl.h"
 #include "game/gameplay/CopMarker.h"
 #include "game/gameplay/CustomMobileDrag.h"
 #include "game/gameplay/PauseUI.h"
@@ -102,7 +104,8 @@ using engine::Vector3;
 
 constexpr float kMapHalfExtent = 1024.0F;  // m from the city's middle to the map picture's edge
 constexpr int kMapPixels = 1024;
-constexpr int kPoliceCount = 6;
+constexpr int kPoliceCount = 6;       // on the player's trail
+constexpr int kInterceptorCount = 2;  // leading the player
 constexpr float kMinimapZoom = 2.5F;
 constexpr const char* kTutorialSeenKey = "TutorialSeen";
 
@@ -231,7 +234,7 @@ void BuildRoute(RectTransform& map, RectTransform& icons, game::GPS& gps, float 
 }
 
 // A police marker on the minimap: a white spot turning under a blinking light.
-void CopIcon(engine::Transform& icons, const game::PursuitAIControl& police) {
+void CopIcon(engine::Transform& icons, engine::Transform& police) {
   RectTransform& icon = RectTransform::CreateChild("CopIcon", icons, {}, {16.0F, 16.0F});
   RectTransform& spot = RectTransform::CreateChild("Spot", icon, {}, {16.0F, 6.0F});
   engine::Image& spotImage = Panel(spot, Color::White());
@@ -240,7 +243,7 @@ void CopIcon(engine::Transform& icons, const game::PursuitAIControl& police) {
   marker.rect = engine::Ref<RectTransform>(icon);
   marker.indicator = engine::Ref<engine::Image>(Panel(light, Color::White()));
   marker.spot = engine::Ref<engine::Image>(spotImage);
-  marker.target = engine::Ref<engine::Transform>(police.transform());
+  marker.target = engine::Ref<engine::Transform>(police);
 }
 
 struct MinimapParts {
@@ -251,7 +254,7 @@ struct MinimapParts {
 // The minimap at the bottom left: the city's map picture turning under the car's arrow, the
 // route, the places and the police as blinking icons. A tap on it opens the full map.
 MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& picture,
-                          game::GPS& gps, const std::vector<game::PursuitAIControl*>& police) {
+                          game::GPS& gps, const std::vector<engine::Transform*>& police) {
   RectTransform& frame = UiRect("MinimapFrame", gameplay, {0.0F, 0.0F}, {0.0F, 0.0F},
                                 {30.0F, 30.0F}, {380.0F, 380.0F});
   Panel(frame, Color{0.05F, 0.06F, 0.08F, 0.85F});
@@ -261,7 +264,7 @@ MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& pic
   Panel(map, Color::White()).sprite() = picture;
   RectTransform& icons = IconLayer(map);
   BuildRoute(map, icons, gps, 7.0F, "MinimapNodes");
-  for (const game::PursuitAIControl* car : police)
+  for (engine::Transform* car : police)
     CopIcon(icons, *car);
   RectTransform& arrow = Centred("CarArrow", window, {}, {40.0F, 40.0F});
   Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
@@ -690,8 +693,18 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   // The police start round the spawn point the player chose.
   const std::size_t chosen = static_cast<std::size_t>(
       std::clamp(game::SceneProps::spawnPoint, 0, static_cast<int>(city.spawnPoints.size()) - 1));
-  const std::vector<game::PursuitAIControl*> police =
-      BuildPolice(city, *factory, city.spawnPoints[chosen].position, kPoliceCount);
+  const Vector3 around = city.spawnPoints[chosen].position;
+  std::vector<engine::Transform*> police;
+  for (game::PursuitAIControl* car : BuildPolice(city, *factory, around, kPoliceCount))
+    police.push_back(&car->transform());
+  // Two more that lead the player's car instead of following its trail; they get its body when
+  // the target manager hands the car over.
+  auto& copTargets = GameObject::Create("CopTargets").AddComponent<CopTargets>();
+  for (game::CopAiControl* car :
+       BuildInterceptors(city, *factory, around, kPoliceCount, kInterceptorCount)) {
+    police.push_back(&car->transform());
+    copTargets.police.emplace_back(*car);
+  }
 
   GameObject& controls = GameObject::Create("Controls");
   auto& input = controls.AddComponent<game::CustomInput>();
@@ -734,6 +747,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   setup.speed = engine::Ref<SpeedLabel>(speed);
   manager.initializers.emplace_back(setup);
   manager.initializers.emplace_back(chase);
+  manager.initializers.emplace_back(copTargets);
   // R puts the car back on its wheels, as in the test drive: police cars can roll it or pin it.
   manager.initializers.emplace_back(controls.AddComponent<ResetOnKey>());
 

@@ -28,6 +28,8 @@
 #include "game/data/Files.h"
 #include "game/data/Save.h"
 #include "game/flow/SceneProps.h"
+#include "game/gameplay/CopAiControl.h"
+#include "game/gameplay/PursuitAIControl.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/gameplay/TutorialArrow.h"
 #include "game/gameplay/TutorialController.h"
@@ -200,6 +202,31 @@ TEST_F(GameplayDriveTest, TheTutorialArrowPointsAtEachPagesSubject) {
   const Vector3 screen{960.0F, 540.0F, 0.0F};  // the middle of the 1920 × 1080 reference
   EXPECT_GT(Vector3::Distance(seen[2], screen), 300.0F) << "the score is up at the top";
   EXPECT_GT(Vector3::Distance(seen[2], seen[3]), 300.0F) << "the coins are elsewhere";
+}
+
+// Besides the six on the player's trail, two police cars lead the player's car: they get its
+// body when it spawns, notice it close by and drive at it.
+TEST_F(GameplayDriveTest, InterceptorsChaseThePlayersCar) {
+  kit::CarController* car = StartDrive();
+  ASSERT_NE(car, nullptr);
+  const std::vector<game::CopAiControl*> interceptors =
+      engine::FindObjectsOfType<game::CopAiControl>();
+  ASSERT_EQ(interceptors.size(), 2U);
+  EXPECT_EQ(engine::FindObjectsOfType<game::PursuitAIControl>().size(), 6U);
+  for (const game::CopAiControl* cop : interceptors)
+    EXPECT_EQ(cop->TargetRB.Get(), car->rigidbody());
+  // The player stops 25 m ahead of the first one, in its lane.
+  game::CopAiControl& cop = *interceptors.front();
+  car->transform().SetPositionAndRotation(
+      cop.transform().position() + cop.transform().forward() * 25.0F + Vector3{0.0F, 0.3F, 0.0F},
+      cop.transform().rotation());
+  car->rigidbody()->SetVelocity(Vector3::Zero());
+  Step();
+  const float before = Vector3::Distance(cop.transform().position(), car->transform().position());
+  StepSeconds(2.0);
+  EXPECT_TRUE(cop.InPursuit);
+  EXPECT_LT(Vector3::Distance(cop.transform().position(), car->transform().position()),
+            before - 5.0F);
 }
 
 }  // namespace
