@@ -1,6 +1,7 @@
 #include "content/scenes/GameplayScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Color.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
@@ -748,8 +750,18 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   manager.initializers.emplace_back(setup);
   manager.initializers.emplace_back(chase);
   manager.initializers.emplace_back(copTargets);
-  // R puts the car back on its wheels, as in the test drive: police cars can roll it or pin it.
-  manager.initializers.emplace_back(controls.AddComponent<ResetOnKey>());
+  // R puts the car back on its wheels, as in the test drive; boxed in by police (they halt
+  // against it, and against a wall it stays pinned) it goes to the nearest clear lane.
+  auto& reset = controls.AddComponent<ResetOnKey>();
+  for (const CityWaypoint& waypoint : city.waypoints) {
+    if (waypoint.neighbours.empty() || waypoint.weight != 1) continue;  // not at junctions
+    const Vector3 along =
+        city.waypoints[static_cast<std::size_t>(waypoint.neighbours.front())].position -
+        waypoint.position;
+    reset.roadPoints.push_back(
+        {waypoint.position, std::atan2(along.x, along.z) * engine::kRad2Deg});
+  }
+  manager.initializers.emplace_back(reset);
 
   // Its own canvas above the tutorial's, so pausing during the tutorial still reaches its
   // buttons.

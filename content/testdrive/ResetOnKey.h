@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "engine/core/math/Vector3.h"
 #include "engine/input/KeyCode.h"
 #include "kit/PlayerInitializer.h"
 
@@ -7,13 +10,29 @@ namespace content {
 
 // Puts the player's vehicle back on its wheels when a key goes down (R), for a car that rolled
 // over or got stuck. Told of each new car as a player initialiser (the city drive's target
-// manager does that), or given `vehicle` directly (the test drive).
+// manager does that), or given `vehicle` directly (the test drive). Where the scene gives road
+// points, a car boxed in by other vehicles (police halt against it, and against a wall that
+// pins it for good) goes to the nearest clear road point instead, facing along the road.
 class ResetOnKey : public kit::PlayerInitializer {
  public:
+  struct RoadPoint {
+    engine::Vector3 position;  // on the road surface
+    float heading = 0.0F;      // degrees about the vertical, the way the road runs
+  };
+
   engine::KeyCode key = engine::KeyCode::kR;
+  std::vector<RoadPoint> roadPoints;  // empty: always put back where it stands
+  float minimumMove = 15.0F;          // m a boxed-in car is moved at least
+
+  // The reset the key does.
+  void ResetVehicle();
 
  protected:
   void Update() override;
+
+ private:
+  bool BoxedIn() const;
+  bool Clear(engine::Vector3 position, float heading) const;
 };
 
 }  // namespace content

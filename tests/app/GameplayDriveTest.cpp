@@ -91,6 +91,40 @@ TEST_F(GameplayDriveTest, RPutsTheCarBackOnItsWheels) {
   EXPECT_GT(car->transform().up().y, 0.95F) << "and it stays on its wheels";
 }
 
+// Pinned between two police cars that halted against it, the car is put on the nearest clear
+// lane instead, facing along it, and can drive off.
+TEST_F(GameplayDriveTest, RFreesACarBoxedInByPolice) {
+  kit::CarController* car = StartDrive();
+  ASSERT_NE(car, nullptr);
+  StepSeconds(1.0);
+  const engine::Transform& t = car->transform();
+  const std::vector<game::PursuitAIControl*> police =
+      engine::FindObjectsOfType<game::PursuitAIControl>();
+  ASSERT_GE(police.size(), 2U);
+  for (int side = 0; side < 2; ++side) {
+    kit::CarController& cop = *police[static_cast<std::size_t>(side)]->GetComponent<kit::CarController>();
+    cop.transform().SetPositionAndRotation(
+        t.position() + t.right() * (side == 0 ? -2.1F : 2.1F) + Vector3{0.0F, 0.05F, 0.0F},
+        t.rotation());
+    cop.rigidbody()->SetVelocity(Vector3::Zero());
+  }
+  Step(3);
+  const Vector3 pinned = t.position();
+  keys.TapKey(engine::KeyCode::kR);
+  Step();
+  EXPECT_GT(Vector3::Distance(t.position(), pinned), 14.0F) << "moved clear of the police";
+  EXPECT_GT(t.up().y, 0.99F);
+  const content::CityLayout city = content::CityLayout::Generate(content::kCitySeed);
+  float nearestLane = 1e9F;
+  for (const content::CityWaypoint& w : city.waypoints)
+    nearestLane = std::min(nearestLane, Vector3::Distance(w.position, t.position()));
+  EXPECT_LT(nearestLane, 1.0F) << "on a lane";
+  keys.PressKey(engine::KeyCode::kW);
+  StepSeconds(2.0);
+  keys.ReleaseAll();
+  EXPECT_GT(car->currentSpeed(), 5.0F) << "free to drive off";
+}
+
 // The options screen stores the level and the two features; a drive started without the menu
 // uses them all the same.
 TEST_F(GameplayDriveTest, TheStoredGraphicsOptionsHoldWithoutTheMenu) {
