@@ -761,6 +761,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
     reset.roadPoints.push_back(
         {waypoint.position, std::atan2(along.x, along.z) * engine::kRad2Deg});
   }
+  reset.retell.emplace_back(chase);
   manager.initializers.emplace_back(reset);
 
   // Its own canvas above the tutorial's, so pausing during the tutorial still reaches its

@@ -370,7 +370,9 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
 
   // The chase rig follows the car's centre of mass; its virtual camera sits up and behind
   // and hands its view to the main camera.
+  // Its blocks, ramps and crates are on the default layer.
   Mavren::CarCamera& chase = BuildChaseCamera(camera, input, 1 << 0);
+  reset.retell.emplace_back(chase);  // behind the car again after R
   chase.transform().SetPosition(carObject.transform().position());
   chase.Initialize(engine::Ref<kit::VehicleController>(car));
   switcher.chase.Reset(&chase);

@@ -29,8 +29,15 @@ void ResetOnKey::ResetVehicle() {
   if (car == nullptr) return;
   const bool boxedIn = !roadPoints.empty() && BoxedIn();
   car->Reset();
-  if (!boxedIn) return;
-  const engine::Vector3 from = car->transform().position();
+  if (boxedIn) MoveToClearRoad(*car);
+  const engine::Ref<kit::VehicleController> reset(*car);
+  for (const engine::Ref<kit::PlayerInitializer>& told : retell) {
+    if (kit::PlayerInitializer* initializer = told.Get()) initializer->Initialize(reset);
+  }
+}
+
+void ResetOnKey::MoveToClearRoad(kit::VehicleController& car) const {
+  const engine::Vector3 from = car.transform().position();
   const RoadPoint* best = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   for (const RoadPoint& point : roadPoints) {
@@ -40,8 +47,8 @@ void ResetOnKey::ResetVehicle() {
     bestDistance = d;
   }
   if (best == nullptr) return;
-  car->transform().SetPositionAndRotation(
-      best->position + engine::Vector3::Up() * car->resetHeight,
+  car.transform().SetPositionAndRotation(
+      best->position + engine::Vector3::Up() * car.resetHeight,
       engine::Quaternion::Euler(0.0F, best->heading, 0.0F));
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/input/KeyCode.h"
 #include "kit/PlayerInitializer.h"
@@ -23,6 +24,8 @@ class ResetOnKey : public kit::PlayerInitializer {
   engine::KeyCode key = engine::KeyCode::kR;
   std::vector<RoadPoint> roadPoints;  // empty: always put back where it stands
   float minimumMove = 15.0F;          // m a boxed-in car is moved at least
+  // Told of the car again after each reset (the chase camera starts behind it once more).
+  std::vector<engine::Ref<kit::PlayerInitializer>> retell;
 
   // The reset the key does.
   void ResetVehicle();
@@ -32,6 +35,7 @@ class ResetOnKey : public kit::PlayerInitializer {
 
  private:
   bool BoxedIn() const;
+  void MoveToClearRoad(kit::VehicleController& car) const;
   bool Clear(engine::Vector3 position, float heading) const;
 };
 

@@ -72,6 +72,13 @@ class GameplayDriveTest : public testing_support::EngineTest {
   engine::ScriptedInputBackend& keys = engine::Input::Script();
 };
 
+// Where the main camera stands seen from the car: (right, up, forward) in metres.
+Vector3 CameraSeenFromCar(const kit::CarController& car) {
+  const engine::Transform& t = car.transform();
+  const Vector3 d = engine::Camera::main()->transform().position() - t.position();
+  return {Vector3::Dot(d, t.right()), Vector3::Dot(d, t.up()), Vector3::Dot(d, t.forward())};
+}
+
 // Police cars roll the player's car or pin it: R puts it back on its wheels in the city too.
 TEST_F(GameplayDriveTest, RPutsTheCarBackOnItsWheels) {
   kit::CarController* car = StartDrive();
@@ -119,6 +126,9 @@ TEST_F(GameplayDriveTest, RFreesACarBoxedInByPolice) {
   for (const content::CityWaypoint& w : city.waypoints)
     nearestLane = std::min(nearestLane, Vector3::Distance(w.position, t.position()));
   EXPECT_LT(nearestLane, 1.0F) << "on a lane";
+  Step();
+  EXPECT_LT(CameraSeenFromCar(*car).z, -4.0F) << "the camera starts behind it again";
+  EXPECT_LT(std::fabs(CameraSeenFromCar(*car).x), 0.5F);
   keys.PressKey(engine::KeyCode::kW);
   StepSeconds(2.0);
   keys.ReleaseAll();
@@ -144,13 +154,6 @@ TEST_F(GameplayDriveTest, TheStoredGraphicsOptionsHoldWithoutTheMenu) {
   EXPECT_EQ(engine::Platform::qualityLevel(), 1);
   EXPECT_FALSE(engine::ShaderGlobals::IsKeywordEnabled("DISABLEBAKE_ON"));
   EXPECT_FALSE(engine::ShaderGlobals::IsKeywordEnabled("GLOBALREFLECTION_ON"));
-}
-
-// Where the main camera stands seen from the car: (right, up, forward) in metres.
-Vector3 CameraSeenFromCar(const kit::CarController& car) {
-  const engine::Transform& t = car.transform();
-  const Vector3 d = engine::Camera::main()->transform().position() - t.position();
-  return {Vector3::Dot(d, t.right()), Vector3::Dot(d, t.up()), Vector3::Dot(d, t.forward())};
 }
 
 // Whichever way the chosen spawn point faces, the drive opens with the camera behind the car.
