@@ -5,13 +5,15 @@
 namespace app {
 
 const char* Usage() {
-  return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
+  return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--quality N] [--realtime]\n"
          "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
          "                 [--room-url URL] [--room-join] [--room-add-object]\n"
          "                 [--scene-scale S] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
+         "  --quality N        graphics quality level 0-5, stored as the options screen does\n"
+         "                     (default: the level the options stored)\n"
          "  --realtime         headless: follow the wall clock at 60 frames per second\n"
          "  --screenshot FILE  write the view as a PNG after the run's frames (headless too)\n"
          "  --export-waypoints FILE\n"
@@ -71,6 +73,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.scene = args[++i];
+    } else if (a == "--quality") {
+      const std::string v = hasValue ? args[++i] : std::string();
+      int quality = -1;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), quality);
+      if (v.empty() || ec != std::errc() || end != v.data() + v.size() || quality < 0 ||
+          quality > 5) {
+        error = "--quality needs a level from 0 to 5, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.quality = quality;
     } else if (a == "--demo") {
       cl.demo = true;
     } else if (a == "--seed") {

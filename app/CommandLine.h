@@ -14,6 +14,7 @@ struct CommandLine {
   int frames = 600;             // frames to step in a headless run
   bool framesGiven = false;     // --frames was given: a windowed run also ends after them
   std::string scene;            // empty: the first scene of the build list
+  int quality = -1;             // graphics quality level to store before the run; -1: keep
   std::string screenshot;       // PNG written after the run's frames; empty: none
   std::string exportWaypoints;  // JSON file for the city's waypoint graph; empty: none
   bool demo = false;            // play the scripted first session and print its summary

@@ -21,6 +21,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/net/Http.h"
+#include "game/flow/GameOptions.h"
 #include "game/net/RoomDebugOverlay.h"
 
 #if defined(CORVANTEL_HAS_DESKTOP)
@@ -149,6 +150,7 @@ int RunEngine(const app::CommandLine& cl) {
   ApplyRoomFlags(engine, cl);
   const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
   if (!CheckScene(scene)) return 2;
+  if (cl.quality >= 0) game::GameOptions::StoreQuality(cl.quality);
 
   bool windowed = false;
   int frames = cl.frames;

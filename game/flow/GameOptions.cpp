@@ -45,6 +45,22 @@ float Clamp01(float value) {
   return std::isnan(value) ? 0.0F : std::clamp(value, 0.0F, 1.0F);
 }
 
+void ApplyBaked(bool enabled) {
+  if (enabled) {
+    engine::ShaderGlobals::DisableKeyword(kDisableBake);
+  } else {
+    engine::ShaderGlobals::EnableKeyword(kDisableBake);
+  }
+}
+
+void ApplyReflection(bool enabled) {
+  if (enabled) {
+    engine::ShaderGlobals::EnableKeyword(kGlobalReflectionKeyword);
+  } else {
+    engine::ShaderGlobals::DisableKeyword(kGlobalReflectionKeyword);
+  }
+}
+
 void ShowToggle(const engine::Ref<engine::Toggle>& toggle, bool on) {
   // Shown only: the toggles' listeners call back into these options, and the stored choice
   // must not be overwritten by the display.
@@ -103,21 +119,29 @@ void GameOptions::ApplyQuality(int quality) {
   ShowToggle(toggleReflections, on);
 }
 
+void GameOptions::ApplyStored() {
+  if (!engine::Prefs::HasKey(kQuality)) return;
+  engine::Platform::qualityLevel() =
+      std::clamp(engine::Prefs::GetInt(kQuality), 0, kLevelCount - 1);
+  ApplyBaked(engine::Prefs::GetInt(kBakedLights, 1) == 1);
+  ApplyReflection(engine::Prefs::GetInt(kGlobalReflection, 1) == 1);
+}
+
+void GameOptions::StoreQuality(int quality) {
+  const int level = std::clamp(quality, 0, kLevelCount - 1);
+  engine::Prefs::SetInt(kQuality, level);
+  engine::Prefs::SetInt(kQualityChosen, 1);  // a level picked: the first drive's check keeps it
+  engine::Prefs::SetInt(kBakedLights, level > 2 ? 1 : 0);
+  engine::Prefs::SetInt(kGlobalReflection, level > 2 ? 1 : 0);
+}
+
 void GameOptions::SetBakedShadows(bool enabled) {
-  if (enabled) {
-    engine::ShaderGlobals::DisableKeyword(kDisableBake);
-  } else {
-    engine::ShaderGlobals::EnableKeyword(kDisableBake);
-  }
+  ApplyBaked(enabled);
   engine::Prefs::SetInt(kBakedLights, enabled ? 1 : 0);
 }
 
 void GameOptions::SetGlobalReflection(bool enabled) {
-  if (enabled) {
-    engine::ShaderGlobals::EnableKeyword(kGlobalReflectionKeyword);
-  } else {
-    engine::ShaderGlobals::DisableKeyword(kGlobalReflectionKeyword);
-  }
+  ApplyReflection(enabled);
   engine::Prefs::SetInt(kGlobalReflection, enabled ? 1 : 0);
 }
 

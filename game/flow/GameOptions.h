@@ -47,6 +47,13 @@ class GameOptions : public engine::Component {
   // One level down, stored, with both features following the level as SetQuality sets them;
   // false at level 0 or when the player has chosen a level.
   static bool StepQualityDown();
+  // Puts the stored level and feature choices into effect without the options screen and
+  // without writing them: a scene started on its own (`--scene Gameplay`) looks as the player
+  // chose. Nothing happens before the options have stored a level.
+  static void ApplyStored();
+  // Stores `quality` as the options' buttons do (the features follow the level, and it counts
+  // as the player's choice), for a run that picks its level from the command line.
+  static void StoreQuality(int quality);
   // clamp 0..1 of value / max (0 when that is not a number).
   static float GetScore(float value, float max);
   // The level AutoQualitySet picks for the device figures (memory and graphics memory in MB).

@@ -56,6 +56,21 @@ TEST_F(ShadowSceneTest, TheSunLightsFacesTurnedToItAndTheSlabShadowsTheGround) {
       << "top " << top.brightness() << " front " << front.brightness();
 }
 
+// In the slab's shadow the ground still has the sky's light and what the sunlit ground round it
+// bounces back: clearly darker, never near black, at every level that draws shadows.
+TEST_F(ShadowSceneTest, ShadowedGroundKeepsTheSkysLight) {
+  Build();
+  for (const int level : {1, 3, 5}) {
+    SCOPED_TRACE("quality level " + std::to_string(level));
+    Platform::qualityLevel() = level;
+    Shot("shadow-ambient-" + std::to_string(level));
+    const int open = AtWorld(*camera, openSpot).brightness();
+    const int shaded = AtWorld(*camera, shadowSpot).brightness();
+    EXPECT_GT(shaded * 100, open * 42) << "open " << open << " shaded " << shaded;
+    EXPECT_LT(shaded * 100, open * 75) << "open " << open << " shaded " << shaded;
+  }
+}
+
 TEST_F(ShadowSceneTest, BakedKeywordLightsEvenlyWithoutShadows) {
   Build();
   ShaderGlobals::EnableKeyword("DISABLEBAKE_ON");
