@@ -5,12 +5,15 @@
 namespace app {
 
 const char* Usage() {
-  return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--realtime]\n"
+  return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--quality N] [--realtime]\n"
          "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
-         "                 [--room-url URL] [--room-join] [--room-add-object] [--help]\n"
+         "                 [--room-url URL] [--room-join] [--room-add-object]\n"
+         "                 [--scene-scale S] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
+         "  --quality N        graphics quality level 0-5, stored as the options screen does\n"
+         "                     (default: the level the options stored)\n"
          "  --realtime         headless: follow the wall clock at 60 frames per second\n"
          "  --screenshot FILE  write the view as a PNG after the run's frames (headless too)\n"
          "  --export-waypoints FILE\n"
@@ -21,6 +24,8 @@ const char* Usage() {
          "  --room-url URL     room server WebSocket URL for the RoomTest scene\n"
          "  --room-join        press the rooms panel's join button once it shows\n"
          "  --room-add-object  press the rooms panel's AddObject button once it shows\n"
+         "  --scene-scale S    draw the 3D scene at the fixed scale S (0.5 to 1) of the window\n"
+         "                     instead of following the frame time\n"
          "  --help             print this text\n";
 }
 
@@ -68,6 +73,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.scene = args[++i];
+    } else if (a == "--quality") {
+      const std::string v = hasValue ? args[++i] : std::string();
+      int quality = -1;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), quality);
+      if (v.empty() || ec != std::errc() || end != v.data() + v.size() || quality < 0 ||
+          quality > 5) {
+        error = "--quality needs a level from 0 to 5, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.quality = quality;
     } else if (a == "--demo") {
       cl.demo = true;
     } else if (a == "--seed") {
@@ -89,6 +104,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.roomUrl = args[++i];
+    } else if (a == "--scene-scale") {
+      if (!hasValue) {
+        error = "--scene-scale needs a number";
+        return std::nullopt;
+      }
+      const std::string& v = args[++i];
+      float scale = 0.0F;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), scale);
+      if (ec != std::errc() || end != v.data() + v.size() || !(scale >= 0.5F && scale <= 1.0F)) {
+        error = "--scene-scale needs a number from 0.5 to 1, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.sceneScale = scale;
     } else if (a == "--room-join") {
       cl.roomJoin = true;
     } else if (a == "--room-add-object") {

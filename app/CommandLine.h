@@ -14,6 +14,7 @@ struct CommandLine {
   int frames = 600;             // frames to step in a headless run
   bool framesGiven = false;     // --frames was given: a windowed run also ends after them
   std::string scene;            // empty: the first scene of the build list
+  int quality = -1;             // graphics quality level to store before the run; -1: keep
   std::string screenshot;       // PNG written after the run's frames; empty: none
   std::string exportWaypoints;  // JSON file for the city's waypoint graph; empty: none
   bool demo = false;            // play the scripted first session and print its summary
@@ -22,6 +23,7 @@ struct CommandLine {
   bool roomJoin = false;        // press the rooms panel's join button as soon as it shows
   // Press the rooms panel's AddObject button as soon as it shows.
   bool roomAddObject = false;
+  float sceneScale = 0.0F;  // --scene-scale: draw the 3D scene at this fixed scale; 0: not given
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

@@ -21,6 +21,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/net/Http.h"
+#include "game/flow/GameOptions.h"
 #include "game/net/RoomDebugOverlay.h"
 
 #if defined(CORVANTEL_HAS_DESKTOP)
@@ -149,6 +150,7 @@ int RunEngine(const app::CommandLine& cl) {
   ApplyRoomFlags(engine, cl);
   const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
   if (!CheckScene(scene)) return 2;
+  if (cl.quality >= 0) game::GameOptions::StoreQuality(cl.quality);
 
   bool windowed = false;
   int frames = cl.frames;
@@ -157,6 +159,11 @@ int RunEngine(const app::CommandLine& cl) {
 #if defined(CORVANTEL_HAS_DESKTOP)
   engine::gl::DesktopModule* desktop = OpenDesktop(engine, cl, windowed);
   engine.LoadFirstScene(scene);
+  if (cl.sceneScale > 0.0F) {
+    // After the first scene, whose options would otherwise put the stored choice back.
+    engine::Platform::dynamicResolution() = false;
+    engine::Platform::fixedSceneScale() = cl.sceneScale;
+  }
   if (windowed) {
     frames = RunWindowed(engine, *desktop, cl);
   } else {
@@ -184,6 +191,10 @@ int RunEngine(const app::CommandLine& cl) {
   std::printf("corvantel: %d frames of scene '%s', %.2f s of game time%s\n", frames,
               engine::SceneManager::GetActiveScene().name().c_str(), engine::Time::timeAsDouble(),
               windowed ? " in a window" : "");
+  // What the frames ran at last: the level the options (or the first drive's check) left and
+  // the scale the scene was drawn at (1 without a renderer).
+  std::printf("corvantel: quality level: %d, scene scale: %.2f\n", engine::Platform::qualityLevel(),
+              static_cast<double>(engine::Platform::sceneScale()));
   return code;
 }
 

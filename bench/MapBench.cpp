@@ -15,8 +15,10 @@
 
 namespace {
 
-// The route line's mesh, built every frame the minimap is drawn, for a route of N points
-// zig-zagging across a 2 km city.
+// The route line's mesh, asked for every frame the minimap is drawn, for a route of N points
+// zig-zagging across a 2 km city: range(1) = 0 with the same route each frame (the line keeps
+// its mesh), 1 with a point moved each frame (the mesh built again, the cost of every frame
+// before the line kept it).
 void BM_RouteLineMesh(benchmark::State& state) {
   engine::Log::SetStderr(false);
   engine::Engine engine;
@@ -31,11 +33,15 @@ void BM_RouteLineMesh(benchmark::State& state) {
     const float x = -1000.0F + 2000.0F * static_cast<float>(i) / static_cast<float>(count);
     line.points().push_back({x, 0.0F, (i % 2 == 0 ? 100.0F : -100.0F)});
   }
+  const bool changing = state.range(1) != 0;
+  float wobble = 0.0F;
   for (auto _ : state) {
+    if (changing) line.points().back().y = (wobble += 1.0F);
     const engine::UiMesh mesh = line.BuildMesh();
     benchmark::DoNotOptimize(mesh.triangleCount());
   }
   state.counters["points"] = static_cast<double>(count);
+  state.counters["changing"] = changing ? 1 : 0;
 }
 
 // A frame of a city with N places, each checking its box against the physics world after the
@@ -67,7 +73,7 @@ void BM_FrameWithPlaces(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RouteLineMesh)->Arg(100)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RouteLineMesh)->ArgsProduct({{100, 2000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithPlaces)->Arg(10)->Arg(200)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

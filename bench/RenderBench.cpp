@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -245,6 +246,60 @@ void BM_FiveThousandStaticProps(benchmark::State& state) {
   state.counters["props"] = props;
 }
 
+// Culling: props 12 m apart over a square that grows with their number, the camera on the
+// street at one corner looking along it (the same few hundred in view whatever the total).
+// Static props come out of the grid; the same props left moving are each tested every frame,
+// the reference in the same run. renderCallMs is the CPU of the render call.
+void BM_PropsCulling(benchmark::State& state) {
+  if (!SharedGl().window) {
+    state.SkipWithError(("no GL context: " + SharedGl().error).c_str());
+    return;
+  }
+  engine::Log::SetStderr(false);
+  engine::Platform::qualityLevel() = 2;
+  engine::Engine engine;
+  const auto cube = content::CubeMesh();
+  const auto paint = Paint({0.7F, 0.5F, 0.4F, 1});
+  const int props = static_cast<int>(state.range(0));
+  const bool isStatic = state.range(1) != 0;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(props))));
+  for (int i = 0; i < props; ++i) {
+    GameObject& prop = GameObject::Create("Prop");
+    prop.transform().SetPosition(
+        {static_cast<float>(i % side) * 12.0F, 2.0F, static_cast<float>(i / side) * 12.0F});
+    prop.transform().SetLocalScale({3, 4, 3});
+    prop.AddComponent<engine::MeshFilter>().sharedMesh() = cube;
+    auto& renderer = prop.AddComponent<engine::MeshRenderer>();
+    renderer.SetSharedMaterial(paint);
+    renderer.SetStatic(isStatic);
+  }
+  GameObject& sun = GameObject::Create("Sun");
+  sun.transform().SetEulerAngles({50, -30, 0});
+  auto& light = sun.AddComponent<engine::Light>();
+  light.type = engine::LightType::kDirectional;
+  light.shadows = engine::LightShadows::kSoft;
+  GameObject& eye = GameObject::Create("Camera");
+  eye.transform().SetPosition({-20, 6, -20});
+  eye.transform().LookAt({40, 0, 60});
+  eye.AddComponent<engine::Camera>().farClipPlane = 150.0F;
+  engine::gl::SceneRenderer renderer;
+  std::string error;
+  if (!renderer.Initialize(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double cpuMs = 0.0;
+  double stepMs = 0.0;
+  Frame(engine, renderer, cpuMs, stepMs);
+  cpuMs = 0.0;
+  stepMs = 0.0;
+  for (auto _ : state)
+    Frame(engine, renderer, cpuMs, stepMs);
+  Report(state, renderer, cpuMs, stepMs);
+  state.counters["props"] = props;
+  state.counters["static"] = isStatic ? 1 : 0;
+}
+
 }  // namespace
 
 // Real time: the software rasteriser works on its own threads, the main thread mostly waits.
@@ -259,6 +314,13 @@ BENCHMARK(BM_FiveThousandStaticProps)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
+    ->UseRealTime();
+
+BENCHMARK(BM_PropsCulling)
+    ->ArgNames({"props", "static"})
+    ->ArgsProduct({{1000, 5000, 20000, 80000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
     ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Objects.h"
@@ -9,7 +11,9 @@ namespace kit {
 
 // Base of scene-wide single instances: `T::instance()` reaches the latest created T until it
 // is destroyed. A derived class that overrides OnCreate or OnDestroy calls these first; one
-// that does not still gets found through the scene on first use.
+// that does not still gets found through the scene on first use. A search that finds none is
+// not repeated until a component could have become findable (Engine::findableVersion), so a
+// scene without a T does not scan every component on every call.
 template <class T>
 class SingleInstance : public engine::Component {
  public:
@@ -17,8 +21,11 @@ class SingleInstance : public engine::Component {
   static T* instance() {
     if (T* current = Slot().Get()) return current;
     if (!engine::Engine::HasCurrent()) return nullptr;
+    const std::uint64_t version = engine::Engine::findableVersion();
+    if (MissedAt() == version) return nullptr;
     T* found = engine::FindObjectOfType<T>();
     Slot().Reset(found);
+    MissedAt() = found == nullptr ? version : kNever;
     return found;
   }
 
@@ -29,9 +36,16 @@ class SingleInstance : public engine::Component {
   }
 
  private:
+  static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+
   static engine::Ref<T>& Slot() {
     static engine::Ref<T> slot;
     return slot;
+  }
+  // The findable version at which the last search found no T.
+  static std::uint64_t& MissedAt() {
+    static std::uint64_t version = kNever;
+    return version;
   }
 };
 

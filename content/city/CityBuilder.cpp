@@ -97,13 +97,58 @@ Color Window(Color wall) {
 void Draw(engine::GameObject& object, const std::shared_ptr<engine::Mesh>& mesh,
           const std::shared_ptr<engine::Material>& material) {
   object.AddComponent<engine::MeshFilter>().sharedMesh() = mesh;
-  object.AddComponent<engine::MeshRenderer>().SetSharedMaterial(material);
+  auto& renderer = object.AddComponent<engine::MeshRenderer>();
+  renderer.SetSharedMaterial(material);
+  renderer.SetStatic(true);  // the city never moves: found through the renderer's grid
 }
 
 void Solid(engine::GameObject& object, const CityBox& box) {
   auto& collider = object.AddComponent<engine::BoxCollider>();
   collider.center = box.center - object.transform().position();
   collider.size = box.size;
+}
+
+// A wall round the city just past the outer roads' kerbs: concrete with a red and white band
+// to be seen from afar. Past the asphalt the ground ends within a couple of minutes' drive and
+// a car would fall for a long time before anything reset it. The colliders reach well above
+// the wall, so a car launched off a kerb does not hop over it.
+void BuildEdgeBarrier(engine::GameObject& root, const CityLayout& city,
+                      const std::shared_ptr<engine::Material>& material) {
+  engine::GameObject& barrier = engine::GameObject::Create("EdgeBarrier", &root.transform());
+  barrier.layer() = CityLayout::kSolidLayer;
+  const float inner = city.halfExtent + kEdgeBarrierGap;
+  const float middle = inner + 0.5F * kEdgeBarrierThickness;
+  const float length = 2.0F * (inner + kEdgeBarrierThickness);
+  const Color concrete{0.66F, 0.65F, 0.62F, 1.0F};
+  const Color red{0.82F, 0.12F, 0.1F, 1.0F};
+  const Color white{0.95F, 0.95F, 0.93F, 1.0F};
+  const float bandHeight = 0.5F;
+  const float wallHeight = kEdgeBarrierHeight - bandHeight;
+  BoxBatch mesh(Vector3::Zero());
+  for (const float side : {-1.0F, 1.0F}) {
+    for (const bool alongX : {true, false}) {
+      const auto place = [&](float along, float y) {
+        return alongX ? Vector3{along, y, side * middle} : Vector3{side * middle, y, along};
+      };
+      const auto size = [&](float along, float height) {
+        return alongX ? Vector3{along, height, kEdgeBarrierThickness}
+                      : Vector3{kEdgeBarrierThickness, height, along};
+      };
+      mesh.Add(place(0.0F, 0.5F * wallHeight), size(length, wallHeight), concrete, concrete);
+      const int panels = static_cast<int>(length / kEdgeBarrierPanel);
+      const float first = -0.5F * static_cast<float>(panels) * kEdgeBarrierPanel;
+      for (int i = 0; i < panels; ++i) {
+        const float along = first + (static_cast<float>(i) + 0.5F) * kEdgeBarrierPanel;
+        const Color paint = i % 2 == 0 ? red : white;
+        mesh.Add(place(along, wallHeight + 0.5F * bandHeight), size(kEdgeBarrierPanel, bandHeight),
+                 paint, paint);
+      }
+      auto& collider = barrier.AddComponent<engine::BoxCollider>();
+      collider.center = place(0.0F, 0.5F * kEdgeBarrierColliderHeight);
+      collider.size = size(length, kEdgeBarrierColliderHeight);
+    }
+  }
+  Draw(barrier, mesh.Finish("CityEdgeBarrier"), material);
 }
 
 }  // namespace
@@ -161,6 +206,7 @@ engine::GameObject& BuildCity(const CityLayout& city) {
     }
   }
   Draw(markings, lines.Finish("CityMarkings"), painted);
+  BuildEdgeBarrier(root, city, painted);
 
   const Color kerb{0.62F, 0.62F, 0.60F, 1.0F};
   const Color pavement{0.70F, 0.69F, 0.66F, 1.0F};

@@ -1,5 +1,7 @@
 #include "content/gameplay/DriveHud.h"
 
+#include "content/gameplay/SpeedShake.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,6 +19,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
+#include "game/gameplay/CameraColision.h"
+#include "game/gameplay/CameraShake.h"
 #include "game/gameplay/VirtualCamera.h"
 #include "game/store/AnimatedCoinsUI.h"
 
@@ -204,19 +208,34 @@ game::PauseUI& BuildPausePanel(engine::Transform& canvas, GameObject& gameplay) 
 
 // The chase rig: eases after the player's car (told by the target manager), its virtual
 // camera up and behind handing its view to the main camera.
-Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input) {
+Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input,
+                                    int wallMask) {
   GameObject& rig = GameObject::Create("CameraRig");
   auto& chase = rig.AddComponent<Mavren::CarCamera>();
   chase.ySmoothness = 3.0F;
-  chase.cameraHeight = 1.7F;
-  chase.cameraDistance = 6.5F;
+  // The pivot carries the height; the dolly line behind it the distance, which the wall check
+  // shortens.
+  chase.cameraHeight = 0.0F;
+  chase.cameraDistance = kChaseDistance;
   chase.cameraXAngle = 8.0F;
   chase.driftTiltAmount = 10.0F;
   chase.input = engine::Ref<game::CustomInput>(input);
-  auto& lens =
-      GameObject::Create("VirtualCamera", &rig.transform()).AddComponent<game::VirtualCamera>();
+  GameObject& pivot = GameObject::Create("CameraPivot", &rig.transform());
+  pivot.transform().SetLocalPosition({0.0F, kChaseHeight, 0.0F});
+  GameObject& shaken = GameObject::Create("CameraShake", &pivot.transform());
+  auto& shake = shaken.AddComponent<game::CameraShake>();
+  shake.cam = engine::Ref<engine::Transform>(shaken.transform());
+  GameObject& lensObject = GameObject::Create("VirtualCamera", &shaken.transform());
+  lensObject.transform().SetLocalPosition({0.0F, 0.0F, -kChaseDistance});
+  // Before the lens, so the lens hands on the place the wall check left it at.
+  auto& walls = lensObject.AddComponent<game::CameraColision>();
+  walls.minDistance = 1.0F;
+  walls.maxDistance = kChaseDistance;
+  walls.mask = wallMask;
+  auto& lens = lensObject.AddComponent<game::VirtualCamera>();
   lens.output = engine::Ref<engine::Camera>(camera);
   chase.virtualCamera = engine::Ref<game::VirtualCamera>(lens);
+  rig.AddComponent<SpeedShake>().shake = engine::Ref<game::CameraShake>(shake);
   return chase;
 }
 

@@ -65,8 +65,13 @@ struct ScorePanel {
 ScorePanel BuildScorePanel(engine::Transform& hud, float scoreX);
 
 // The chase rig, easing after the car the target manager (or Initialize) gives it: its virtual
-// camera sits up and behind and hands its view to `camera`; `input` tilts it in drifts.
-Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input);
+// camera sits up and behind and hands its view to `camera`, pulled in front of anything on the
+// `wallMask` layers between it and its pivot above the car, and shaken at high speed; `input`
+// gives the finger drag its sensitivity.
+Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input,
+                                    int wallMask);
+inline constexpr float kChaseHeight = 1.7F;    // m, the pivot above the car's centre of mass
+inline constexpr float kChaseDistance = 6.5F;  // m behind the pivot, with nothing in the way
 
 // The pause panel over the whole of `canvas`, hidden until paused; `gameplay` is the interface
 // it hides while shown.

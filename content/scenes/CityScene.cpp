@@ -31,8 +31,10 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "game/flow/GameOptions.h"
 #include "game/car/CustomInput.h"
 #include "game/car/Customs.h"
+#include "game/gameplay/CopAiControl.h"
 #include "game/gameplay/CopMarker.h"
 #include "game/gameplay/PursuitAIConfig.h"
 #include "game/gameplay/PursuitAIControl.h"
@@ -138,23 +140,46 @@ CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerCon
   return chase;
 }
 
+namespace {
+
+// A police car in livery on lane waypoint `spot`, facing along its lane.
+GameObject& PoliceCar(const CityLayout& city, const CarFactory& factory, std::size_t spot) {
+  GameObject& car = factory.Build(kPoliceModel);
+  car.name = "Police";
+  car.transform().SetPositionAndRotation(
+      city.waypoints[spot].position + Vector3{0.0F, 0.1F, 0.0F},
+      engine::Quaternion::Euler(0.0F, HeadingAlong(city, spot), 0.0F));
+  car.GetComponent<kit::CarController>()->playerControlled = false;
+  DressAsPolice(car, factory.models()[kPoliceModel]);
+  return car;
+}
+
+}  // namespace
+
 std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const CarFactory& factory,
                                                  Vector3 around, int count) {
   std::vector<game::PursuitAIControl*> police;
   const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
   for (const std::size_t spot : PoliceSpots(city, around, count)) {
-    GameObject& car = factory.Build(kPoliceModel);
-    car.name = "Police";
-    car.transform().SetPositionAndRotation(
-        city.waypoints[spot].position + Vector3{0.0F, 0.1F, 0.0F},
-        engine::Quaternion::Euler(0.0F, HeadingAlong(city, spot), 0.0F));
-    car.GetComponent<kit::CarController>()->playerControlled = false;
-    DressAsPolice(car, factory.models()[kPoliceModel]);
-    auto& driver = car.AddComponent<game::PursuitAIControl>();
+    auto& driver = PoliceCar(city, factory, spot).AddComponent<game::PursuitAIControl>();
     driver.settings = settings;
     driver.aifov.fovAngle = 50.0F;
     driver.aifov.maxDistance = 120.0F;
     driver.obstacles = 1 << CityLayout::kSolidLayer;
+    police.push_back(&driver);
+  }
+  return police;
+}
+
+std::vector<game::CopAiControl*> BuildInterceptors(const CityLayout& city,
+                                                   const CarFactory& factory, Vector3 around,
+                                                   int after, int count) {
+  std::vector<game::CopAiControl*> police;
+  const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
+  const std::vector<std::size_t> spots = PoliceSpots(city, around, after + count);
+  for (std::size_t i = static_cast<std::size_t>(std::max(after, 0)); i < spots.size(); ++i) {
+    auto& driver = PoliceCar(city, factory, spots[i]).AddComponent<game::CopAiControl>();
+    driver.settings = settings;
     police.push_back(&driver);
   }
   return police;
@@ -236,6 +261,7 @@ engine::Camera& MainCamera(float farClip) {
 }  // namespace
 
 void BuildCityScene(engine::Scene& /*scene*/) {
+  game::GameOptions::ApplyStored();  // the player's graphics options, also when started alone
   const CityLayout city = CityLayout::Generate(kCitySeed);
   BuildSun();
   const CityChase chase = BuildCityChase(city, 6, true);
@@ -249,6 +275,7 @@ void BuildCityScene(engine::Scene& /*scene*/) {
 }
 
 void BuildCityDemoScene(engine::Scene& /*scene*/) {
+  game::GameOptions::ApplyStored();  // the player's graphics options, also when started alone
   auto city = std::make_shared<const CityLayout>(CityLayout::Generate(kCitySeed));
   BuildSun();
   const CityChase chase = BuildCityChase(*city, 6, false);

@@ -12,6 +12,7 @@ namespace kit {
 class CarController;
 }
 namespace game {
+class CopAiControl;
 class PursuitAIControl;
 class TargetManager;
 }  // namespace game
@@ -35,6 +36,13 @@ CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerCon
 // (nearest first, 25 m apart), facing along their lanes.
 std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const CarFactory& factory,
                                                  engine::Vector3 around, int count);
+
+// `count` police cars driven by the simpler interceptor driver, which leads its target and can
+// lose it, on the spots after the first `after` of BuildPolice round `around`. Their target body
+// is set by whoever knows the player's car.
+std::vector<game::CopAiControl*> BuildInterceptors(const CityLayout& city,
+                                                   const CarFactory& factory,
+                                                   engine::Vector3 around, int after, int count);
 
 // The seed of the game's city.
 inline constexpr std::uint64_t kCitySeed = 20260615;

@@ -1,6 +1,7 @@
 #include "content/scenes/GameplayScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
+#include "content/gameplay/CopTargets.h"
 #include "content/gameplay/DriveHud.h"
 #include "content/gameplay/GameplayKeys.h"
 #include "content/gameplay/GameplayScript.h"
@@ -21,6 +23,7 @@
 #include "content/gameplay/TouchControls.h"
 #include "content/maptest/MapPictures.h"
 #include "content/scenes/CityScene.h"
+#include "content/testdrive/ResetOnKey.h"
 #include "content/testdrive/SpeedLabel.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -32,6 +35,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Color.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
@@ -48,15 +52,19 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 #include "engine/ui/UiLineRenderer.h"
+#include "game/flow/GameOptions.h"
 #include "game/ads/AdBannerLayoutResizer.h"
 #include "game/ads/GameplayAds.h"
 #include "game/ads/MonetiseInitializer.h"
 #include "game/car/CustomInput.h"
 #include "game/data/Save.h"
+#include "game/flow/AutoQualityCheck.h"
 #include "game/flow/OrientationManager.h"
 #include "game/flow/SceneProps.h"
+#include "game/gameplay/CameraTransitions.h"
 #include "game/gameplay/CarCamera.h"
 #include "game/gameplay/CarSpawner.h"
+#include "game/gameplay/CopAiControl.h"
 #include "game/gameplay/CopMarker.h"
 #include "game/gameplay/CustomMobileDrag.h"
 #include "game/gameplay/PauseUI.h"
@@ -64,6 +72,7 @@
 #include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/ScoreUI.h"
 #include "game/gameplay/TargetManager.h"
+#include "game/gameplay/TutorialArrow.h"
 #include "game/gameplay/TutorialController.h"
 #include "game/gameplay/TutorialScriptable.h"
 #include "game/gameplay/VirtualCamera.h"
@@ -98,7 +107,8 @@ using engine::Vector3;
 
 constexpr float kMapHalfExtent = 1024.0F;  // m from the city's middle to the map picture's edge
 constexpr int kMapPixels = 1024;
-constexpr int kPoliceCount = 6;
+constexpr int kPoliceCount = 6;       // on the player's trail
+constexpr int kInterceptorCount = 2;  // leading the player
 constexpr float kMinimapZoom = 2.5F;
 constexpr const char* kTutorialSeenKey = "TutorialSeen";
 
@@ -227,7 +237,7 @@ void BuildRoute(RectTransform& map, RectTransform& icons, game::GPS& gps, float 
 }
 
 // A police marker on the minimap: a white spot turning under a blinking light.
-void CopIcon(engine::Transform& icons, const game::PursuitAIControl& police) {
+void CopIcon(engine::Transform& icons, engine::Transform& police) {
   RectTransform& icon = RectTransform::CreateChild("CopIcon", icons, {}, {16.0F, 16.0F});
   RectTransform& spot = RectTransform::CreateChild("Spot", icon, {}, {16.0F, 6.0F});
   engine::Image& spotImage = Panel(spot, Color::White());
@@ -236,7 +246,7 @@ void CopIcon(engine::Transform& icons, const game::PursuitAIControl& police) {
   marker.rect = engine::Ref<RectTransform>(icon);
   marker.indicator = engine::Ref<engine::Image>(Panel(light, Color::White()));
   marker.spot = engine::Ref<engine::Image>(spotImage);
-  marker.target = engine::Ref<engine::Transform>(police.transform());
+  marker.target = engine::Ref<engine::Transform>(police);
 }
 
 struct MinimapParts {
@@ -247,7 +257,7 @@ struct MinimapParts {
 // The minimap at the bottom left: the city's map picture turning under the car's arrow, the
 // route, the places and the police as blinking icons. A tap on it opens the full map.
 MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& picture,
-                          game::GPS& gps, const std::vector<game::PursuitAIControl*>& police) {
+                          game::GPS& gps, const std::vector<engine::Transform*>& police) {
   RectTransform& frame = UiRect("MinimapFrame", gameplay, {0.0F, 0.0F}, {0.0F, 0.0F},
                                 {30.0F, 30.0F}, {380.0F, 380.0F});
   Panel(frame, Color{0.05F, 0.06F, 0.08F, 0.85F});
@@ -257,7 +267,7 @@ MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& pic
   Panel(map, Color::White()).sprite() = picture;
   RectTransform& icons = IconLayer(map);
   BuildRoute(map, icons, gps, 7.0F, "MinimapNodes");
-  for (const game::PursuitAIControl* car : police)
+  for (engine::Transform* car : police)
     CopIcon(icons, *car);
   RectTransform& arrow = Centred("CarArrow", window, {}, {40.0F, 40.0F});
   Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
@@ -569,8 +579,10 @@ std::string GarageList(const game::GameStoreScriptable& catalog) {
 
 // ---- Tutorial -------------------------------------------------------------------------------
 
-// The tap-through tutorial over the drive, shown on the first drive only.
-void BuildTutorial(game::ScoreUI& score) {
+// The tap-through tutorial over the drive, shown on the first drive only. `hints` holds, page by
+// page, what the hint arrow points at (null: the arrow stays where the page before left it);
+// the dialog's "tap to continue" stands in front.
+void BuildTutorial(game::ScoreUI& score, std::vector<RectTransform*> hints) {
   std::optional<game::TutorialScriptable> pages = game::TutorialScriptable::Load();
   if (!pages) return;
   GameObject& canvas = Canvas("TutorialCanvas", 6);
@@ -585,13 +597,33 @@ void BuildTutorial(game::ScoreUI& score) {
   tutorial.DialogPanel = engine::Ref<engine::CanvasGroup>(group);
   tutorial.description = engine::Ref<engine::Text>(
       Fill("Description", dialog, {1020.0F, 170.0F}, "", 42, Color::White(), {0.0F, 20.0F}));
-  Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28, kCoinColour, {0.0F, -100.0F});
+  engine::Text& tap = Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28,
+                           kCoinColour, {0.0F, -100.0F});
   RectTransform& intro =
       UiRect("Intro", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 450.0F}, {1100.0F, 120.0F});
   Fill("Text", intro, {1100.0F, 120.0F}, "Bem-vindo à cidade", 80, Color::White());
   tutorial.intro = engine::Ref<GameObject>(intro.gameObject());
   tutorial.score = engine::Ref<game::ScoreUI>(score);
   tutorial.tutorial = std::make_shared<game::TutorialScriptable>(std::move(*pages));
+
+  // The arrow: the controller moves the hint point to each page's anchor, the arrow follows it
+  // with its tip and leans in from the screen's middle. Both share a parent centred on screen,
+  // so their local positions say which quarter of the screen they are in.
+  RectTransform& layer = Stretch("HintLayer", cover);
+  RectTransform& point = Centred("HintPoint", layer, {}, {1.0F, 1.0F});
+  RectTransform& arrow = Centred("HintArrow", layer, {}, {56.0F, 56.0F});
+  arrow.SetPivot({0.5F, 0.97F});  // the chevron's tip
+  Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
+  auto& pointer = arrow.gameObject().AddComponent<game::TutorialArrow>();
+  pointer.rect = engine::Ref<RectTransform>(arrow);
+  pointer.center = engine::Ref<RectTransform>(point);
+  tutorial.tutorialArrow = engine::Ref<RectTransform>(point);
+  // The welcome points at "tap to continue", from just above it.
+  RectTransform& tapHint = Centred("TapHint", *tap.rectTransform(), {0.0F, 24.0F}, {1.0F, 1.0F});
+  hints.insert(hints.begin(), &tapHint);
+  for (RectTransform* hint : hints)
+    tutorial.tutorialPoses.push_back(hint != nullptr ? engine::Ref<RectTransform>(*hint)
+                                                     : engine::Ref<RectTransform>());
 }
 
 // Where a finger or the mouse turns the chase camera: everywhere but the player input's touch
@@ -643,9 +675,14 @@ TouchControls& BuildTouchPads(RectTransform& gameplay, const game::CustomInput& 
 }  // namespace
 
 void BuildGameplayScene(engine::Scene& /*scene*/) {
+  // Started on its own (`--scene`), the drive still looks as the player set the options.
+  game::GameOptions::ApplyStored();
   // Every later scene's save component reloads the files and takes over the facade.
   GameObject::Create("Save").AddComponent<game::Save>();
   GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
+  // The stored graphics options (a drive started without the menu too), then the first
+  // drive's check that the automatic level suits this machine.
+  GameObject::Create("QualityCheck").AddComponent<game::AutoQualityCheck>();
   // The ad service starts once per run, here too when the drive is started on its own.
   GameObject::Create("Monetise").AddComponent<game::MonetiseInitializer>();
 
@@ -666,13 +703,23 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   // The police start round the spawn point the player chose.
   const std::size_t chosen = static_cast<std::size_t>(
       std::clamp(game::SceneProps::spawnPoint, 0, static_cast<int>(city.spawnPoints.size()) - 1));
-  const std::vector<game::PursuitAIControl*> police =
-      BuildPolice(city, *factory, city.spawnPoints[chosen].position, kPoliceCount);
+  const Vector3 around = city.spawnPoints[chosen].position;
+  std::vector<engine::Transform*> police;
+  for (game::PursuitAIControl* car : BuildPolice(city, *factory, around, kPoliceCount))
+    police.push_back(&car->transform());
+  // Two more that lead the player's car instead of following its trail; they get its body when
+  // the target manager hands the car over.
+  auto& copTargets = GameObject::Create("CopTargets").AddComponent<CopTargets>();
+  for (game::CopAiControl* car :
+       BuildInterceptors(city, *factory, around, kPoliceCount, kInterceptorCount)) {
+    police.push_back(&car->transform());
+    copTargets.police.emplace_back(*car);
+  }
 
   GameObject& controls = GameObject::Create("Controls");
   auto& input = controls.AddComponent<game::CustomInput>();
   engine::Camera& camera = BuildMainCamera();
-  Mavren::CarCamera& chase = BuildChaseCamera(camera, input);
+  Mavren::CarCamera& chase = BuildChaseCamera(camera, input, 1 << CityLayout::kSolidLayer);
 
   // The driving interface; the drag areas first, so every other control lies above them.
   GameObject& hud = Canvas("Hud", 0);
@@ -702,7 +749,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
       UiRect("KeyHint", gameplay, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 16.0F}, {1100.0F, 44.0F});
   Panel(keyHint, Color{0.02F, 0.03F, 0.05F, 0.45F});
   Fill("Text", keyHint, {1080.0F, 44.0F},
-       "WASD: dirigir   Espaço: freio de mão   M: mapa   Esc: pausa   Arrastar: olhar", 26,
+       "WASD: dirigir  Espaço: freio de mão  R: desvirar  M: mapa  Esc: pausa  Arrastar: olhar", 24,
        Color{0.85F, 0.88F, 0.95F, 0.9F});
   touch.keyHint = engine::Ref<GameObject>(keyHint.gameObject());
   manager.minimap = engine::Ref<game::MinimapController>(*minimap.controller);
@@ -710,6 +757,20 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   setup.speed = engine::Ref<SpeedLabel>(speed);
   manager.initializers.emplace_back(setup);
   manager.initializers.emplace_back(chase);
+  manager.initializers.emplace_back(copTargets);
+  // R puts the car back on its wheels, as in the test drive; boxed in by police (they halt
+  // against it, and against a wall it stays pinned) it goes to the nearest clear lane.
+  auto& reset = controls.AddComponent<ResetOnKey>();
+  for (const CityWaypoint& waypoint : city.waypoints) {
+    if (waypoint.neighbours.empty() || waypoint.weight != 1) continue;  // not at junctions
+    const Vector3 along =
+        city.waypoints[static_cast<std::size_t>(waypoint.neighbours.front())].position -
+        waypoint.position;
+    reset.roadPoints.push_back(
+        {waypoint.position, std::atan2(along.x, along.z) * engine::kRad2Deg});
+  }
+  reset.retell.emplace_back(chase);
+  manager.initializers.emplace_back(reset);
 
   // Its own canvas above the tutorial's, so pausing during the tutorial still reaches its
   // buttons.
@@ -757,7 +818,10 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   GameObject& shopCameraObject = GameObject::Create("ShopCamera");
   auto& shopCamera = shopCameraObject.AddComponent<engine::Camera>();
   shopCamera.depth = 10.0F;
-  shopCamera.fieldOfView = 38.0F;
+  shopCamera.fieldOfView = game::CameraTransitions::kToFov;
+  // Each entry into the shop zooms in on the stand.
+  shopCameraObject.AddComponent<game::CameraTransitions>().cam =
+      engine::Ref<engine::Camera>(shopCamera);
   shopCamera.backgroundColor = camera.backgroundColor;
   shopCameraObject.transform().SetPosition(stand.transform().position() +
                                            Vector3{-4.0F, 2.6F, -9.5F});
@@ -803,7 +867,17 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   ads.useBanner = true;
 
   if (!engine::Prefs::HasKey(kTutorialSeenKey)) {
-    BuildTutorial(*score.ui);
+    // After the welcome: driving (the pedals' zone), the score, the coins, the camera (above
+    // the car), the police (on the minimap).
+    const auto hintAt = [&gameplay](const char* name, Vector2 anchor) -> RectTransform* {
+      return &UiRect(name, gameplay, anchor, {0.5F, 0.5F}, {0.0F, 0.0F}, {1.0F, 1.0F});
+    };
+    const kit::UserInput::Zone& pedal = input.throttleZone;
+    engine::CanvasGroup* live = score.ui->scoreGroup.Get();
+    BuildTutorial(*score.ui,
+                  {hintAt("DriveHint", (pedal.min + pedal.max) * 0.5F),
+                   live != nullptr ? dynamic_cast<RectTransform*>(&live->transform()) : nullptr,
+                   score.coins, hintAt("CameraHint", {0.6F, 0.62F}), minimap.frame});
     engine::Prefs::SetInt(kTutorialSeenKey, 1);
   }
 

@@ -875,6 +875,15 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
       [optionsRef](bool on) { optionsRef->SetGlobalReflection(on); });
   options.toggleShadows = engine::Ref<engine::Toggle>(shadows);
   options.toggleReflections = engine::Ref<engine::Toggle>(reflections);
+  // One button switches the scene's resolution between following the frame time and 100 %.
+  game::CustomButton& resolution =
+      MenuButton("SceneResolution", optionsBox, {0.0F, -155.0F}, {900.0F, 90.0F},
+                 game::GameOptions::SceneResolutionText(true), kSecondaryButton, 36);
+  if (engine::Transform* label = resolution.transform().Find("Label")) {
+    options.sceneResolutionLabel =
+        engine::Ref<engine::Text>(label->gameObject().GetComponent<engine::Text>());
+  }
+  resolution.onClick().AddListener([optionsRef] { optionsRef->ToggleSceneResolution(); });
   game::CustomButton& optionsBack = MenuButton("Back", optionsBox, {240.0F, -270.0F},
                                                {400.0F, 100.0F}, "Voltar", kSecondaryButton);
   game::CustomButton& languagesButton = MenuButton("Languages", optionsBox, {-240.0F, -270.0F},

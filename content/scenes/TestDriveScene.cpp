@@ -40,6 +40,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/flow/GameOptions.h"
 #include "game/car/CustomInput.h"
 #include "game/data/Save.h"
 #include "game/gameplay/CarCamera.h"
@@ -326,6 +327,7 @@ Hud BuildHud(kit::VehicleController& car) {
 }  // namespace
 
 void BuildTestDriveScene(engine::Scene& /*scene*/) {
+  game::GameOptions::ApplyStored();  // the player's graphics options, also when started alone
   const Kit kit;
 
   GameObject& sun = GameObject::Create("Sun");
@@ -368,7 +370,9 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
 
   // The chase rig follows the car's centre of mass; its virtual camera sits up and behind
   // and hands its view to the main camera.
-  Mavren::CarCamera& chase = BuildChaseCamera(camera, input);
+  // Its blocks, ramps and crates are on the default layer.
+  Mavren::CarCamera& chase = BuildChaseCamera(camera, input, 1 << 0);
+  reset.retell.emplace_back(chase);  // behind the car again after R
   chase.transform().SetPosition(carObject.transform().position());
   chase.Initialize(engine::Ref<kit::VehicleController>(car));
   switcher.chase.Reset(&chase);

@@ -66,6 +66,7 @@ Engine::Engine(EngineOptions options)
   MainThread::BindToCurrentThread();
   active_->loaded_ = true;
   persistent_->loaded_ = true;
+  ++findableVersion_;
 }
 
 Engine::~Engine() {
@@ -380,6 +381,7 @@ Scene& Engine::CreationScene() const {
 }
 
 void Engine::RegisterComponent(Component& c) {
+  ++findableVersion_;
   if (walking_ > 0) {
     c.inAddedList_ = true;
     c.listIndex_[ComponentList::kAll] = addedThisPhase_.size();
@@ -396,6 +398,7 @@ void Engine::RegisterComponent(Component& c) {
 }
 
 void Engine::ActivateComponent(Component& c) {
+  ++findableVersion_;
   if (c.destroying_ || c.awaitingBuild_ || !c.gameObject().activeInHierarchy()) return;
   // One added to an object in its destroy steps is never created, so it needs none of them.
   if (c.owner_->destroyStage_ != 0) return;
@@ -647,6 +650,7 @@ void Engine::DestroyComponentNow(Component& component) {
 void Engine::MoveObjectTree(GameObject& root, Scene& to) {
   Scene& from = root.scene();
   if (&from == &to) return;
+  ++findableVersion_;
   std::vector<GameObject*> tree;
   CollectTree(root, tree);
   for (GameObject* go : tree) {
@@ -729,6 +733,7 @@ void Engine::ActivateScene(std::unique_ptr<Scene> scene,
   old.reset();
   Scene& loaded = *active_;
   loaded.loaded_ = true;
+  ++findableVersion_;
   // Every object becomes active as its own flags allow, without hooks yet, so the creation
   // steps below run in the order the components were added and each sees the whole scene.
   const std::vector<GameObject*> roots = loaded.roots_;

@@ -98,6 +98,11 @@ class Engine {
   // components may leave null entries: skip them.
   const std::vector<Component*>& AllComponents() const { return lists_[ComponentList::kAll].items; }
   static bool IsFindable(const Component& c, bool includeInactive);
+  // Changes whenever a component may have become findable (added, activated, its scene
+  // loaded or its object moved between scenes), so a search that found nothing can be
+  // trusted until it changes. Counted for the whole process, so a later engine never
+  // repeats an earlier one's value.
+  static std::uint64_t findableVersion() { return findableVersion_; }
 
   InvokeScheduler& invokes() { return *invokes_; }
   RoutineScheduler& routines() { return *routines_; }
@@ -215,6 +220,7 @@ class Engine {
   std::vector<Ref<Object>> destroyQueue_;   // objects and components marked this frame
   int buildDepth_ = 0;
   std::uint64_t hierarchyVersion_ = 0;
+  inline static std::uint64_t findableVersion_ = 0;  // main thread only
   std::vector<GameObject*> treeScratch_;  // RunDestroySteps' walk, kept to save allocations
   int walking_ = 0;                       // >0 while a component list is being walked
   double fixedAccumulator_ = 0.0;

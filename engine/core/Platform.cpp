@@ -61,6 +61,9 @@ struct PlatformState {
   SystemInfo systemInfo = ReadSystemInfo();
   int qualityLevel = kDefaultQualityLevel;
   std::vector<std::string> qualityLevelNames = DefaultQualityNames();
+  bool dynamicResolution = true;
+  float fixedSceneScale = 1.0F;
+  float sceneScale = 1.0F;
 };
 
 PlatformState& State() {
@@ -223,6 +226,49 @@ std::vector<std::string>& Platform::qualityLevelNames() {
   return State().qualityLevelNames;
 }
 
+bool& Platform::dynamicResolution() {
+  return State().dynamicResolution;
+}
+
+float& Platform::fixedSceneScale() {
+  return State().fixedSceneScale;
+}
+
+float& Platform::sceneScale() {
+  return State().sceneScale;
+}
+
+void Platform::SetGraphicsDevice(const std::string& renderer, const std::string& version,
+                                 int memoryMb) {
+  SystemInfo& info = State().systemInfo;
+  info.graphicsDeviceName = renderer;
+  info.graphicsDeviceVersion = version;
+  std::string lower = renderer;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  info.graphicsSoftware = false;
+  for (const char* software : {"llvmpipe", "softpipe", "swiftshader", "software", "swrast"}) {
+    if (lower.find(software) != std::string::npos) info.graphicsSoftware = true;
+  }
+  // "4.5 (Core Profile) Mesa 22.3.6" or "OpenGL ES 3.2 ...": the first major.minor.
+  int level = 0;
+  for (std::size_t i = 0; i + 2 < version.size() && level == 0; ++i) {
+    const auto digit = [&](std::size_t k) {
+      return k < version.size() && std::isdigit(static_cast<unsigned char>(version[k])) != 0;
+    };
+    if (digit(i) && version[i + 1] == '.' && digit(i + 2) && (i == 0 || !digit(i - 1))) {
+      level = (version[i] - '0') * 10 + (version[i + 2] - '0');
+    }
+  }
+  if (info.graphicsSoftware) {
+    info.graphicsMemorySize = 256;
+    info.graphicsShaderLevel = 20;
+    return;
+  }
+  if (memoryMb > 0) info.graphicsMemorySize = memoryMb;
+  if (level > 0) info.graphicsShaderLevel = level;
+}
+
 bool Platform::OpenURL(std::string_view url) {
   if (!HasAllowedScheme(url) || HasControlCharacters(url)) {
     Log::Error("Platform: refused to open \"" + std::string(url) +
@@ -281,6 +327,9 @@ void Platform::ResetForTests() {
   s.systemInfo = ReadSystemInfo();
   s.qualityLevel = kDefaultQualityLevel;
   s.qualityLevelNames = DefaultQualityNames();
+  s.dynamicResolution = true;
+  s.fixedSceneScale = 1.0F;
+  s.sceneScale = 1.0F;
 }
 
 }  // namespace engine

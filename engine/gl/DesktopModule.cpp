@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -11,9 +13,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/gl/DebugOverlay.h"
+#include "engine/gl/GraphicsDevice.h"
 #include "engine/gl/PngFile.h"
 #include "engine/gl/RenderTarget.h"
 #include "engine/gl/SceneRenderer.h"
+#include "engine/gl/SceneUpscaler.h"
 #include "engine/gl/SdlInputBackend.h"
 #include "engine/gl/UiRenderer.h"
 #include "engine/input/InputModule.h"
@@ -54,9 +58,11 @@ bool DesktopModule::Open(const WindowOptions& options, std::string& error) {
     Close();
     return false;
   }
+  ReadGraphicsDevice();  // before any scene picks a quality level from it
   scene_ = std::make_unique<SceneRenderer>();
   ui_ = std::make_unique<UiRenderer>();
-  if (!scene_->Initialize(error) || !ui_->Initialize(error)) {
+  upscaler_ = std::make_unique<SceneUpscaler>();
+  if (!scene_->Initialize(error) || !ui_->Initialize(error) || !upscaler_->Initialize(error)) {
     Close();
     return false;
   }
@@ -146,7 +152,7 @@ void DesktopModule::OnRender() {
   Platform::screen().width = w;
   Platform::screen().height = h;
 
-  scene_->Render(target_->framebuffer(), w, h);
+  DrawScene(w, h);
   ui_->Render(target_->framebuffer(), w, h);
   target_->BlitToWindow(w, h);
   if (overlay_) {
@@ -159,6 +165,47 @@ void DesktopModule::OnRender() {
   window_->SwapBuffers();
   drawn_ = true;
   ++framesRendered_;
+}
+
+float DesktopModule::SceneScale() {
+  if (!Platform::dynamicResolution()) {
+    scaleController_.Reset();
+    const float fixed = Platform::fixedSceneScale();
+    return std::isfinite(fixed)
+               ? std::clamp(fixed, SceneScaleController::kMinScale, SceneScaleController::kMaxScale)
+               : 1.0F;
+  }
+  // The last whole frame's work (its steps, this drawing and the swap), against the
+  // display's frame time; a headless screenshot run draws one frame and stays at full size.
+  const int refresh = Platform::screen().refreshRate > 0 ? Platform::screen().refreshRate : 60;
+  if (framesRendered_ > 0) {
+    scaleController_.Update(Engine::Current().lastFrameProfile().totalMilliseconds / 1000.0,
+                            1.0 / refresh);
+  }
+  return scaleController_.scale();
+}
+
+void DesktopModule::DrawScene(int w, int h) {
+  const float scale = SceneScale();
+  Platform::sceneScale() = scale;
+  const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+  const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+  if (sw >= w && sh >= h) {
+    sceneTarget_.reset();
+    scene_->Render(target_->framebuffer(), w, h);
+    return;
+  }
+  if (!sceneTarget_) {
+    sceneTarget_ = RenderTarget::Create(sw, sh);
+  } else if (sceneTarget_->width() != sw || sceneTarget_->height() != sh) {
+    sceneTarget_->Resize(sw, sh);
+  }
+  if (!sceneTarget_) {
+    scene_->Render(target_->framebuffer(), w, h);
+    return;
+  }
+  scene_->Render(sceneTarget_->framebuffer(), sw, sh);
+  upscaler_->Draw(sceneTarget_->colorTexture(), sw, sh, target_->framebuffer(), w, h);
 }
 
 std::vector<std::uint8_t> DesktopModule::ReadPixels(int& width, int& height) const {
@@ -192,6 +239,8 @@ void DesktopModule::OnShutdown() {
 void DesktopModule::Close() {
   // GL objects go before the context that holds them.
   overlay_.reset();
+  sceneTarget_.reset();
+  upscaler_.reset();
   target_.reset();
   ui_.reset();
   scene_.reset();

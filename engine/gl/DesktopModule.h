@@ -8,12 +8,14 @@
 
 #include "engine/core/EngineModule.h"
 #include "engine/gl/Window.h"
+#include "engine/render/SceneScaleController.h"
 
 namespace engine::gl {
 
 class DebugOverlay;
 class RenderTarget;
 class SceneRenderer;
+class SceneUpscaler;
 class SdlInputBackend;
 class UiRenderer;
 
@@ -22,6 +24,9 @@ class UiRenderer;
 // top of it, copies that to the window, draws the debug overlays and swaps. The target keeps
 // the last frame, so a screenshot can be taken after a run. F11 toggles fullscreen, F2 the
 // frame-time overlay (with component timing on while it is open), F3 the debug panels.
+// With dynamic resolution (Platform::dynamicResolution) the 3D scene is drawn into a smaller
+// target at the scale a SceneScaleController picks from the frame time and stretched over the
+// window with a sharpening filter before the UI is drawn at full size.
 class DesktopModule final : public EngineModule {
  public:
   DesktopModule();
@@ -61,12 +66,17 @@ class DesktopModule final : public EngineModule {
  private:
   void HandleHotKeys();
   void Close();
+  float SceneScale();
+  void DrawScene(int width, int height);
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
   std::unique_ptr<DebugOverlay> overlay_;
   std::unique_ptr<RenderTarget> target_;
+  std::unique_ptr<RenderTarget> sceneTarget_;  // the scene below full size
+  std::unique_ptr<SceneUpscaler> upscaler_;
+  SceneScaleController scaleController_;
   SdlInputBackend* input_ = nullptr;  // owned by the input module
   bool renderEnabled_ = true;
   bool drawn_ = false;

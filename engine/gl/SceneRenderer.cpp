@@ -34,6 +34,7 @@
 #include "engine/gl/Window.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullingGrid.h"
 #include "engine/render/LensFlare.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -57,14 +58,6 @@ constexpr Color kSkyZenith{0.30F, 0.52F, 0.86F, 1.0F};
 constexpr Color kSkyHorizon{0.74F, 0.83F, 0.92F, 1.0F};
 constexpr Color kSkyGround{0.36F, 0.35F, 0.33F, 1.0F};
 
-struct Plane {
-  float a = 0.0F;
-  float b = 0.0F;
-  float c = 0.0F;
-  float d = 0.0F;
-  float Distance(Vector3 p) const { return a * p.x + b * p.y + c * p.z + d; }
-};
-
 // One camera's view of this frame.
 struct View {
   Vector3 position;
@@ -72,30 +65,11 @@ struct View {
   Matrix4 view;
   Matrix4 projection;
   Matrix4 viewProjection;
-  std::array<Plane, 6> planes;
+  CullVolume volume;  // the frustum and the quality's draw distance
   float drawDistance = 0.0F;
 
-  bool Sees(Vector3 centre, float radius) const {
-    if (Vector3::Distance(centre, position) - radius > drawDistance) return false;
-    return std::all_of(planes.begin(), planes.end(),
-                       [&](const Plane& p) { return p.Distance(centre) >= -radius; });
-  }
+  bool Sees(Vector3 centre, float radius) const { return volume.Sees(centre, radius); }
 };
-
-std::array<Plane, 6> FrustumPlanes(const Matrix4& m) {
-  std::array<Plane, 6> planes;
-  for (int i = 0; i < 3; ++i) {
-    for (int sign = 0; sign < 2; ++sign) {
-      const float s = sign == 0 ? 1.0F : -1.0F;
-      Plane p{m.at(3, 0) + s * m.at(i, 0), m.at(3, 1) + s * m.at(i, 1), m.at(3, 2) + s * m.at(i, 2),
-              m.at(3, 3) + s * m.at(i, 3)};
-      const float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
-      if (length > 0.0F) p = {p.a / length, p.b / length, p.c / length, p.d / length};
-      planes[static_cast<std::size_t>(i) * 2 + static_cast<std::size_t>(sign)] = p;
-    }
-  }
-  return planes;
-}
 
 float MaxScale(const Matrix4& m) {
   float best = 0.0F;
@@ -214,6 +188,13 @@ struct SunSetup {
   Matrix4 lightView;
   float halfSize = 0.0F;
   float texelWorld = 0.0F;
+  CullVolume casters;  // the shadow map's box: only what lies in it can cast into the map
+};
+
+// A static renderer as the grid filed it.
+struct StaticEntry {
+  Renderer* renderer = nullptr;
+  Matrix4 world;
 };
 
 }  // namespace
@@ -264,6 +245,16 @@ struct SceneRenderer::Impl {
   std::set<GLenum> reportedErrors;
   std::unordered_map<const Camera*, std::pair<Vector3, Quaternion>> cameraPoses;
 
+  // Static renderers: filed once in the grid (again when the registry's static version moves);
+  // those the grid cannot hold (no mesh yet, lines, skinned) are walked with the moving ones.
+  CullingGrid staticGrid;
+  std::vector<StaticEntry> statics;
+  std::vector<Renderer*> staticOthers;
+  std::uint64_t staticVersion = ~std::uint64_t{0};
+  std::vector<int> seenStatics;
+  std::vector<int> castingStatics;
+  std::vector<std::uint8_t> staticMarks;  // per entry: 1 seen, 2 casts
+
   ~Impl();
   bool Build(const SceneShaderSource& source, std::unique_ptr<ShaderProgram>& out,
              std::string& error);
@@ -281,6 +272,9 @@ struct SceneRenderer::Impl {
   const GpuMesh* SkinnedMeshFor(const SkinnedMeshRenderer& renderer);
   void Gather(const Camera& camera, const View& view, const SunSetup& sun,
               std::vector<const LineRenderer*>& lines);
+  void RefreshStatics();
+  void Submit(const Renderer& r, const GpuMesh& gpu, const Matrix4& world, const View& view,
+              bool drawn, bool casts);
   void DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches, bool bindTextures);
   void DrawShadowPass(const SunSetup& sun);
   void DrawSky(const View& view, const SunSetup& sun);
@@ -609,8 +603,10 @@ View SceneRenderer::Impl::MakeView(const Camera& camera, int width, int height) 
                                              camera.orthographicSize, nearPlane, farPlane)
                      : Matrix4::Perspective(camera.fieldOfView, aspect, nearPlane, farPlane);
   v.viewProjection = v.projection * v.view;
-  v.planes = FrustumPlanes(v.viewProjection);
   v.drawDistance = std::min(farPlane, quality.drawDistance);
+  v.volume.planes = CullVolume::PlanesOf(v.viewProjection.data());
+  v.volume.position = v.position;
+  v.volume.drawDistance = v.drawDistance;
   return v;
 }
 
@@ -656,6 +652,7 @@ SunSetup SceneRenderer::Impl::SetUpSun(const View& view, const Camera& camera) c
       Matrix4::Orthographic(radius, radius, 0.0F, 2.0F * radius + kBehind) * sun.lightView;
   sun.halfSize = radius;
   sun.texelWorld = texel;
+  sun.casters.planes = CullVolume::PlanesOf(sun.viewProjection.data());
   return sun;
 }
 
@@ -709,6 +706,35 @@ const GpuMesh* SceneRenderer::Impl::SkinnedMeshFor(const SkinnedMeshRenderer& re
   return s.gpu.get();
 }
 
+void SceneRenderer::Impl::RefreshStatics() {
+  const RenderRegistry& registry = RenderRegistry::Current();
+  if (registry.staticVersion() == staticVersion) return;
+  staticVersion = registry.staticVersion();
+  statics.clear();
+  staticOthers.clear();
+  std::vector<Vector3> centres;
+  std::vector<float> radii;
+  for (Renderer* r : registry.staticRenderers()) {
+    const GpuMesh* gpu = nullptr;
+    if (dynamic_cast<const MeshRenderer*>(r) != nullptr) {
+      if (const auto* filter = r->GetComponent<MeshFilter>()) {
+        gpu = resources.MeshFor(filter->sharedMesh());
+      }
+    }
+    if (gpu == nullptr) {
+      staticOthers.push_back(r);
+      continue;
+    }
+    const Transform& t = r->transform();
+    const Matrix4 world = Matrix4::TRS(t.position(), t.rotation(), t.lossyScale());
+    statics.push_back({r, world});
+    centres.push_back(world.MultiplyPoint(gpu->boundsCenter()));
+    radii.push_back(gpu->boundsRadius() * MaxScale(world));
+  }
+  staticGrid.Build(centres, radii);
+  staticMarks.assign(statics.size(), 0);
+}
+
 void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const SunSetup& sun,
                                  std::vector<const LineRenderer*>& lines) {
   for (auto& [key, list] : opaque)
@@ -717,11 +743,11 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
     list.clear();
   transparent.clear();
 
-  for (Renderer* r : RenderRegistry::Current().renderers()) {
-    if (!r->isActiveAndEnabled() || !camera.DrawsLayer(r->gameObject().layer())) continue;
+  const auto walk = [&](Renderer* r) {
+    if (!r->isActiveAndEnabled() || !camera.DrawsLayer(r->gameObject().layer())) return;
     if (const auto* line = dynamic_cast<const LineRenderer*>(r)) {
       lines.push_back(line);
-      continue;
+      return;
     }
     const GpuMesh* gpu = nullptr;
     if (const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(r)) {
@@ -731,49 +757,86 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
         gpu = resources.MeshFor(filter->sharedMesh());
       }
     }
-    if (gpu == nullptr) continue;
-
+    if (gpu == nullptr) return;
     const Matrix4 world = WorldMatrix(r->transform());
     const Vector3 centre = world.MultiplyPoint(gpu->boundsCenter());
     const float radius = gpu->boundsRadius() * MaxScale(world);
     const bool drawn =
         r->shadowCastingMode != ShadowCastingMode::kShadowsOnly && view.Sees(centre, radius);
-    bool casts = false;
-    if (sun.shadows && r->shadowCastingMode != ShadowCastingMode::kOff) {
-      const Vector3 l = sun.lightView.MultiplyPoint(centre);
-      casts = std::fabs(l.x) <= sun.halfSize + radius && std::fabs(l.y) <= sun.halfSize + radius;
-    }
-    if (!drawn && !casts) continue;
+    const bool casts = sun.shadows && r->shadowCastingMode != ShadowCastingMode::kOff &&
+                       sun.casters.Sees(centre, radius);
+    if (drawn || casts) Submit(*r, *gpu, world, view, drawn, casts);
+  };
+  const RenderRegistry& registry = RenderRegistry::Current();
+  for (Renderer* r : registry.movingRenderers())
+    walk(r);
+  RefreshStatics();
+  for (Renderer* r : staticOthers)
+    walk(r);
 
-    const auto& slots = r->sharedMaterials();
-    for (int s = 0; s < gpu->subMeshCount(); ++s) {
-      const Material* material = static_cast<std::size_t>(s) < slots.size()
-                                     ? slots[static_cast<std::size_t>(s)].get()
-                                     : nullptr;
-      if (material == nullptr || gpu->range(s).count == 0) continue;
-      InstanceData data{};
-      std::copy(world.m.begin(), world.m.end(), data.model);
-      if (casts) {
-        casters[{gpu, s, 0, r->shadowCastingMode == ShadowCastingMode::kTwoSided}].push_back(data);
-      }
-      if (!drawn) continue;
-      // A material that never set "_Color" draws white, not transparent black.
-      const Color c = material->HasProperty(Material::kColor) ? material->color() : Color::White();
-      const unsigned texture = resources.TextureFor(material->mainTexture());
-      data.color[0] = c.r;
-      data.color[1] = c.g;
-      data.color[2] = c.b;
-      data.color[3] = c.a;
-      data.params[0] = material->GetFloat("_Reflex");
-      data.params[1] = r->receiveShadows ? 1.0F : 0.0F;
-      data.params[2] = material->shader.find("Unlit") != std::string::npos ? 1.0F : 0.0F;
-      data.params[3] = texture != 0 ? 1.0F : 0.0F;
-      const BatchKey key{gpu, s, texture, false};
-      if (c.a < 0.999F) {
-        transparent.push_back({Vector3::Distance(centre, view.position), key, data});
-      } else {
-        opaque[key].push_back(data);
-      }
+  // Static objects: only those the view or the shadow map's box holds are looked at.
+  seenStatics.clear();
+  castingStatics.clear();
+  staticGrid.Query(view.volume, seenStatics);
+  if (sun.shadows) staticGrid.Query(sun.casters, castingStatics);
+  for (const int i : seenStatics)
+    staticMarks[static_cast<std::size_t>(i)] |= 1;
+  for (const int i : castingStatics)
+    staticMarks[static_cast<std::size_t>(i)] |= 2;
+  const auto submitStatic = [&](int i) {
+    std::uint8_t& mark = staticMarks[static_cast<std::size_t>(i)];
+    if (mark == 0) return;  // taken already through the other list
+    const bool seen = (mark & 1) != 0;
+    const bool inMap = (mark & 2) != 0;
+    mark = 0;
+    const StaticEntry& e = statics[static_cast<std::size_t>(i)];
+    const Renderer& r = *e.renderer;
+    if (!r.isActiveAndEnabled() || !camera.DrawsLayer(r.gameObject().layer())) return;
+    const auto* filter = r.GetComponent<MeshFilter>();
+    const GpuMesh* gpu = filter != nullptr ? resources.MeshFor(filter->sharedMesh()) : nullptr;
+    if (gpu == nullptr) return;
+    const bool drawn = seen && r.shadowCastingMode != ShadowCastingMode::kShadowsOnly;
+    const bool casts = inMap && r.shadowCastingMode != ShadowCastingMode::kOff;
+    if (drawn || casts) Submit(r, *gpu, e.world, view, drawn, casts);
+  };
+  for (const int i : seenStatics)
+    submitStatic(i);
+  for (const int i : castingStatics)
+    submitStatic(i);
+}
+
+void SceneRenderer::Impl::Submit(const Renderer& r, const GpuMesh& gpuMesh, const Matrix4& world,
+                                 const View& view, bool drawn, bool casts) {
+  const GpuMesh* gpu = &gpuMesh;
+  const Vector3 centre = world.MultiplyPoint(gpu->boundsCenter());
+  const auto& slots = r.sharedMaterials();
+  for (int s = 0; s < gpu->subMeshCount(); ++s) {
+    const Material* material = static_cast<std::size_t>(s) < slots.size()
+                                   ? slots[static_cast<std::size_t>(s)].get()
+                                   : nullptr;
+    if (material == nullptr || gpu->range(s).count == 0) continue;
+    InstanceData data{};
+    std::copy(world.m.begin(), world.m.end(), data.model);
+    if (casts) {
+      casters[{gpu, s, 0, r.shadowCastingMode == ShadowCastingMode::kTwoSided}].push_back(data);
+    }
+    if (!drawn) continue;
+    // A material that never set "_Color" draws white, not transparent black.
+    const Color c = material->HasProperty(Material::kColor) ? material->color() : Color::White();
+    const unsigned texture = resources.TextureFor(material->mainTexture());
+    data.color[0] = c.r;
+    data.color[1] = c.g;
+    data.color[2] = c.b;
+    data.color[3] = c.a;
+    data.params[0] = material->GetFloat("_Reflex");
+    data.params[1] = r.receiveShadows ? 1.0F : 0.0F;
+    data.params[2] = material->shader.find("Unlit") != std::string::npos ? 1.0F : 0.0F;
+    data.params[3] = texture != 0 ? 1.0F : 0.0F;
+    const BatchKey key{gpu, s, texture, false};
+    if (c.a < 0.999F) {
+      transparent.push_back({Vector3::Distance(centre, view.position), key, data});
+    } else {
+      opaque[key].push_back(data);
     }
   }
 }

@@ -147,7 +147,10 @@ void main() {
     vec3 l = -uSunDirection;
     float ndl = max(dot(n, l), 0.0);
     float shadow = vParams.y > 0.5 ? SunShadow(n) : 1.0;
-    light = ambient * 0.5 + uSunColor * ndl * shadow * 0.75;
+    // What the sun does not reach still has the sky and the light bounced off the sunlit
+    // surroundings; with the sky's half alone a street in a building's shadow went black.
+    vec3 fill = ambient * 0.9 + uSunColor * 0.14;
+    light = fill + uSunColor * ndl * shadow * 0.55;
     vec3 h = normalize(l + v);
     specular += uSunColor * pow(max(dot(n, h), 0.0), shininess) * specularStrength * shadow *
                 step(0.0, ndl);

@@ -56,6 +56,7 @@ template class RenderRegistry::List<LensFlare>;
 
 void RenderRegistry::Add(Renderer& r) {
   renderers_.Add(r);
+  moving_.Add(r);  // every renderer starts moving; SetStatic files it with the static ones
 }
 void RenderRegistry::Add(Camera& c) {
   cameras_.Add(c);
@@ -71,6 +72,23 @@ void RenderRegistry::Add(LensFlare& f) {
 }
 void RenderRegistry::Remove(const Renderer& r) {
   renderers_.Remove(r);
+  if (r.isStatic()) {
+    static_.Remove(r);
+    ++staticVersion_;
+  } else {
+    moving_.Remove(r);
+  }
+}
+
+void RenderRegistry::SetStatic(Renderer& r, bool on) {
+  if (on) {
+    moving_.Remove(r);
+    static_.Add(r);
+  } else {
+    static_.Remove(r);
+    moving_.Add(r);
+  }
+  ++staticVersion_;
 }
 void RenderRegistry::Remove(const Camera& c) {
   cameras_.Remove(c);

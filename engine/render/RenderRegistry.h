@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
@@ -21,6 +22,13 @@ class RenderRegistry final : public EngineModule {
   const std::vector<Renderer*>& renderers() const {
     return renderers_.items();
   }  // mesh, skinned, line
+  // The same renderers split by Renderer::isStatic(): the renderer walks the moving ones each
+  // frame and files the static ones in its culling grid, filed again when staticVersion()
+  // changes (a static renderer made, freed, or switched either way).
+  const std::vector<Renderer*>& movingRenderers() const { return moving_.items(); }
+  const std::vector<Renderer*>& staticRenderers() const { return static_.items(); }
+  std::uint64_t staticVersion() const { return staticVersion_; }
+  void SetStatic(Renderer& r, bool on);
   const std::vector<Camera*>& cameras() const { return cameras_.items(); }
   const std::vector<Light*>& lights() const { return lights_.items(); }
   const std::vector<ReflectionProbe*>& reflectionProbes() const { return probes_.items(); }
@@ -65,6 +73,9 @@ class RenderRegistry final : public EngineModule {
   };
 
   List<Renderer> renderers_;
+  List<Renderer> moving_;
+  List<Renderer> static_;
+  std::uint64_t staticVersion_ = 0;
   List<Camera> cameras_;
   List<Light> lights_;
   List<ReflectionProbe> probes_;

@@ -13,6 +13,12 @@ Renderer::~Renderer() {
   if (RenderRegistry* registry = RenderRegistry::Find()) registry->Remove(*this);
 }
 
+void Renderer::SetStatic(bool on) {
+  if (on == isStatic_) return;
+  RenderRegistry::Current().SetStatic(*this, on);
+  isStatic_ = on;
+}
+
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
   return slots_.empty() ? nullptr : slots_.front();
 }

@@ -23,6 +23,12 @@ class Renderer : public Component {
   ShadowCastingMode shadowCastingMode = ShadowCastingMode::kOn;
   bool receiveShadows = true;
 
+  // A static renderer's object never moves, nor does its mesh change (city blocks, props):
+  // the desktop renderer takes its bounds once and finds it through a spatial grid, so static
+  // objects out of view cost nothing a frame. Switch it off before moving the object.
+  bool isStatic() const { return isStatic_; }
+  void SetStatic(bool on);
+
   // The slots, assignable; an empty (null) slot draws nothing. Assigning assets here drops the
   // renderer's earlier copies for those slots.
   std::vector<std::shared_ptr<Material>>& sharedMaterials() { return slots_; }
@@ -47,6 +53,7 @@ class Renderer : public Component {
   // Weak so that a copy dropped from its slot dies; compared by pointer to find which slots
   // already hold the renderer's own.
   std::vector<std::weak_ptr<Material>> own_;
+  bool isStatic_ = false;
 };
 
 }  // namespace engine

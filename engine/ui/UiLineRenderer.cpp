@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/math/MathUtil.h"
 #include "engine/ui/RectTransform.h"
@@ -51,6 +52,22 @@ void UiLineRenderer::AddDisc(UiMesh& mesh, Vector2 centre, float radius) const {
 }
 
 void UiLineRenderer::OnPopulateMesh(UiMesh& mesh) {
+  const RectTransform* rt = rectTransform();
+  BuiltFrom now{
+      {}, offset_, rt != nullptr ? rt->pivot() : Vector2{0.5F, 0.5F}, thickness_, color()};
+  const bool same = hasBuilt_ && now.offset == builtFrom_.offset && now.pivot == builtFrom_.pivot &&
+                    now.thickness == builtFrom_.thickness && now.color == builtFrom_.color &&
+                    points_ == builtFrom_.points;
+  if (!same) {
+    Build(built_);
+    now.points = points_;
+    builtFrom_ = std::move(now);
+    hasBuilt_ = true;
+  }
+  mesh = built_;
+}
+
+void UiLineRenderer::Build(UiMesh& mesh) const {
   mesh.Clear();
   if (points_.empty() || !(thickness_ > 0.0F)) return;
   const float half = thickness_ * 0.5F;

@@ -19,9 +19,46 @@ constexpr const char* kGlobalReflection = "global_reflection";
 constexpr const char* kObsoleteQuality = "quality_level";
 constexpr const char* kDisableBake = "DISABLEBAKE_ON";
 constexpr const char* kGlobalReflectionKeyword = "GLOBALREFLECTION_ON";
+constexpr const char* kSceneResolution = "scene_resolution";
+constexpr const char* kQualityChosen = "quality_chosen";
+
+// The features a level brings, as SetQuality sets them, without an options component.
+void ApplyFeatures(bool baked, bool reflection) {
+  if (baked) {
+    engine::ShaderGlobals::DisableKeyword(kDisableBake);
+  } else {
+    engine::ShaderGlobals::EnableKeyword(kDisableBake);
+  }
+  if (reflection) {
+    engine::ShaderGlobals::EnableKeyword(kGlobalReflectionKeyword);
+  } else {
+    engine::ShaderGlobals::DisableKeyword(kGlobalReflectionKeyword);
+  }
+}
+
+void ApplySceneResolution(bool automatic) {
+  engine::Platform::dynamicResolution() = automatic;
+  engine::Platform::fixedSceneScale() = 1.0F;
+}
 
 float Clamp01(float value) {
   return std::isnan(value) ? 0.0F : std::clamp(value, 0.0F, 1.0F);
+}
+
+void ApplyBaked(bool enabled) {
+  if (enabled) {
+    engine::ShaderGlobals::DisableKeyword(kDisableBake);
+  } else {
+    engine::ShaderGlobals::EnableKeyword(kDisableBake);
+  }
+}
+
+void ApplyReflection(bool enabled) {
+  if (enabled) {
+    engine::ShaderGlobals::EnableKeyword(kGlobalReflectionKeyword);
+  } else {
+    engine::ShaderGlobals::DisableKeyword(kGlobalReflectionKeyword);
+  }
 }
 
 void ShowToggle(const engine::Ref<engine::Toggle>& toggle, bool on) {
@@ -44,7 +81,7 @@ void GameOptions::OnCreate() {
     const int reflection = engine::Prefs::GetInt(kGlobalReflection, 1);
     ShowToggle(toggleReflections, reflection == 1);
     ShowToggle(toggleShadows, baked == 1);
-    SetQuality(quality);
+    ApplyQuality(quality);
     // The stored feature choices win over the level's defaults; the toggles keep what the
     // level gave them.
     SetBakedShadows(baked == 1);
@@ -53,10 +90,18 @@ void GameOptions::OnCreate() {
   } else {
     AutoQualitySet();
   }
+  const bool automatic = engine::Prefs::GetInt(kSceneResolution, 1) == 1;
+  ApplySceneResolution(automatic);
+  ShowSceneResolution(automatic);
   targetFrameRate() = engine::Platform::screen().refreshRate;
 }
 
 void GameOptions::SetQuality(int quality) {
+  engine::Prefs::SetInt(kQualityChosen, 1);
+  ApplyQuality(quality);
+}
+
+void GameOptions::ApplyQuality(int quality) {
   // A stored value outside the six levels (an edited or older prefs file) would index past
   // the renderer's levels; the nearest level is used and stored instead.
   const int level = std::clamp(quality, 0, kLevelCount - 1);
@@ -74,21 +119,29 @@ void GameOptions::SetQuality(int quality) {
   ShowToggle(toggleReflections, on);
 }
 
+void GameOptions::ApplyStored() {
+  if (!engine::Prefs::HasKey(kQuality)) return;
+  engine::Platform::qualityLevel() =
+      std::clamp(engine::Prefs::GetInt(kQuality), 0, kLevelCount - 1);
+  ApplyBaked(engine::Prefs::GetInt(kBakedLights, 1) == 1);
+  ApplyReflection(engine::Prefs::GetInt(kGlobalReflection, 1) == 1);
+}
+
+void GameOptions::StoreQuality(int quality) {
+  const int level = std::clamp(quality, 0, kLevelCount - 1);
+  engine::Prefs::SetInt(kQuality, level);
+  engine::Prefs::SetInt(kQualityChosen, 1);  // a level picked: the first drive's check keeps it
+  engine::Prefs::SetInt(kBakedLights, level > 2 ? 1 : 0);
+  engine::Prefs::SetInt(kGlobalReflection, level > 2 ? 1 : 0);
+}
+
 void GameOptions::SetBakedShadows(bool enabled) {
-  if (enabled) {
-    engine::ShaderGlobals::DisableKeyword(kDisableBake);
-  } else {
-    engine::ShaderGlobals::EnableKeyword(kDisableBake);
-  }
+  ApplyBaked(enabled);
   engine::Prefs::SetInt(kBakedLights, enabled ? 1 : 0);
 }
 
 void GameOptions::SetGlobalReflection(bool enabled) {
-  if (enabled) {
-    engine::ShaderGlobals::EnableKeyword(kGlobalReflectionKeyword);
-  } else {
-    engine::ShaderGlobals::DisableKeyword(kGlobalReflectionKeyword);
-  }
+  ApplyReflection(enabled);
   engine::Prefs::SetInt(kGlobalReflection, enabled ? 1 : 0);
 }
 
@@ -105,8 +158,64 @@ int GameOptions::AutoQualityLevel(int systemMemoryMb, int processorCount, int gr
 
 void GameOptions::AutoQualitySet() {
   const engine::SystemInfo& info = engine::Platform::systemInfo();
-  SetQuality(AutoQualityLevel(info.systemMemorySize, info.processorCount, info.graphicsMemorySize,
-                              info.graphicsShaderLevel));
+  ApplyQuality(AutoQualityLevel(info.systemMemorySize, info.processorCount, info.graphicsMemorySize,
+                                info.graphicsShaderLevel));
+}
+
+const char* GameOptions::SceneResolutionText(bool automatic) {
+  return automatic ? "Resolução da cena: automática" : "Resolução da cena: 100 %";
+}
+
+void GameOptions::ShowSceneResolution(bool automatic) {
+  if (engine::Text* label = sceneResolutionLabel.Get())
+    label->text() = SceneResolutionText(automatic);
+}
+
+void GameOptions::SetSceneResolutionAuto(bool automatic) {
+  engine::Prefs::SetInt(kSceneResolution, automatic ? 1 : 0);
+  ApplySceneResolution(automatic);
+  ShowSceneResolution(automatic);
+}
+
+void GameOptions::ToggleSceneResolution() {
+  SetSceneResolutionAuto(engine::Prefs::GetInt(kSceneResolution, 1) != 1);
+}
+
+void GameOptions::ApplyStoredOptions() {
+  ApplySceneResolution(engine::Prefs::GetInt(kSceneResolution, 1) == 1);
+  if (!engine::Prefs::HasKey(kQuality)) {
+    const engine::SystemInfo& info = engine::Platform::systemInfo();
+    const int level = AutoQualityLevel(info.systemMemorySize, info.processorCount,
+                                       info.graphicsMemorySize, info.graphicsShaderLevel);
+    engine::Platform::qualityLevel() = std::clamp(level, 0, kLevelCount - 1);
+    engine::Prefs::SetInt(kQuality, engine::Platform::qualityLevel());
+    const bool on = engine::Platform::qualityLevel() > 2;
+    engine::Prefs::SetInt(kBakedLights, on ? 1 : 0);
+    engine::Prefs::SetInt(kGlobalReflection, on ? 1 : 0);
+    ApplyFeatures(on, on);
+    return;
+  }
+  engine::Platform::qualityLevel() =
+      std::clamp(engine::Prefs::GetInt(kQuality), 0, kLevelCount - 1);
+  ApplyFeatures(engine::Prefs::GetInt(kBakedLights, 1) == 1,
+                engine::Prefs::GetInt(kGlobalReflection, 1) == 1);
+}
+
+bool GameOptions::PlayerChoseQuality() {
+  return engine::Prefs::GetInt(kQualityChosen, 0) == 1;
+}
+
+bool GameOptions::StepQualityDown() {
+  const int level = engine::Platform::qualityLevel();
+  if (level <= 0 || PlayerChoseQuality()) return false;
+  const int lower = std::clamp(level - 1, 0, kLevelCount - 1);
+  engine::Platform::qualityLevel() = lower;
+  engine::Prefs::SetInt(kQuality, lower);
+  const bool on = lower > 2;
+  engine::Prefs::SetInt(kBakedLights, on ? 1 : 0);
+  engine::Prefs::SetInt(kGlobalReflection, on ? 1 : 0);
+  ApplyFeatures(on, on);
+  return true;
 }
 
 float GameOptions::GetScore(float value, float max) {

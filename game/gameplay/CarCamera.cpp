@@ -1,5 +1,6 @@
 #include "game/gameplay/CarCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
@@ -17,7 +18,22 @@ engine::Ref<game::CustomCarController> CarCamera::carTarget;
 
 bool CarCamera::Initialize(engine::Ref<kit::VehicleController> vehicle) {
   carTarget.Reset(dynamic_cast<game::CustomCarController*>(vehicle.Get()));
+  if (const game::CustomCarController* car = carTarget.Get()) SnapBehind(*car);
   return kit::PlayerInitializer::Initialize(vehicle);
+}
+
+// The follow eases from wherever the rig stands and does not turn at all while the car stands,
+// so a car spawned facing away from the rig's start was seen side-on until it had driven off.
+void CarCamera::SnapBehind(const game::CustomCarController& car) {
+  const engine::Vector3 carAngles = car.transform().eulerAngles();
+  currentAngle = engine::Vector3{carAngles.x + cameraXAngle, carAngles.y, 0.0F};
+  pivotAngle = engine::Vector3::Zero();
+  targetPivotAngle = 0.0F;
+  dragAmount = engine::Vector2{};
+  dragCooldown = 0.0F;
+  const engine::Rigidbody* body = car.rigidbody();
+  currentCamPosition = body != nullptr ? body->worldCenterOfMass() : car.transform().position();
+  transform().SetPositionAndRotation(currentCamPosition, engine::Quaternion::Euler(currentAngle));
 }
 
 void CarCamera::OnDrag(engine::Vector2 delta) {
@@ -59,6 +75,12 @@ void CarCamera::Follow(const game::CustomCarController& car, float dt) {
 
   currentYSmoothness = ySmoothness * engine::Clamp01(v / 20.0F);
   const engine::Vector3 carAngles = car.transform().eulerAngles();
+  if (!reverse && v > kRecoverSpeed) {
+    const float off =
+        std::fabs(engine::DeltaAngle(carAngles.y, currentAngle.y + pivotAngle.y));
+    const float share = engine::Clamp01((off - kRecoverFromAngle) / kRecoverSpan);
+    currentYSmoothness = std::max(currentYSmoothness, ySmoothness * share);
+  }
   currentAngle.x = engine::LerpAngle(currentAngle.x, carAngles.x + cameraXAngle, dt * 5.0F);
   currentAngle.y = engine::LerpAngle(currentAngle.y, carAngles.y, dt * currentYSmoothness);
 

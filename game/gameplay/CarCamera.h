@@ -39,8 +39,16 @@ class CarCamera : public kit::PlayerInitializer {
   static constexpr float kDragHoldSeconds = 1.5F;
   static constexpr float kDragReturnRate = 500.0F;   // degrees/s at full return speed
   static constexpr float kReverseSwingSpeed = 2.0F;  // m/s
+  // Looking further off the car's heading than kRecoverFromAngle while driving forward faster
+  // than kRecoverSpeed, the rig follows faster, at the full ySmoothness once kRecoverSpan
+  // degrees further off: after a spin it comes back behind the car at once instead of at the
+  // crawl of the car's low speed.
+  static constexpr float kRecoverFromAngle = 15.0F;  // degrees
+  static constexpr float kRecoverSpan = 45.0F;       // degrees
+  static constexpr float kRecoverSpeed = 1.0F;       // m/s
 
-  // Follows `vehicle` from now on (empty when it is not the game's car controller).
+  // Follows `vehicle` from now on (empty when it is not the game's car controller), starting
+  // straight behind it whichever way it faces.
   bool Initialize(engine::Ref<kit::VehicleController> vehicle) override;
   // A finger drag: turns the rig and holds the offset for 1.5 s.
   void OnDrag(engine::Vector2 delta);
@@ -51,6 +59,7 @@ class CarCamera : public kit::PlayerInitializer {
 
  private:
   void Follow(const game::CustomCarController& car, float dt);
+  void SnapBehind(const game::CustomCarController& car);
 };
 
 }  // namespace Mavren

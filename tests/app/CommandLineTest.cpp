@@ -28,12 +28,17 @@ TEST(CommandLine, ParsesFlagsAndRejectsBadOnes) {
   EXPECT_EQ(ok->scene, "Menu");
   EXPECT_TRUE(ok->framesGiven);
   EXPECT_TRUE(ok->screenshot.empty());
+  EXPECT_EQ(ok->quality, -1) << "the stored level stays";
+  const auto level = app::ParseCommandLine({"--scene", "Gameplay", "--quality", "5"}, error);
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->quality, 5);
   const auto shot = app::ParseCommandLine({"--screenshot", "view.png"}, error);
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->screenshot, "view.png");
   EXPECT_FALSE(shot->framesGiven) << "a window then runs until it is closed";
   const char* bad[][2] = {{"--frames", "ten"}, {"--screenshot", ""}, {"--frames", "-3"},
-                          {"--frames", "5x"},  {"--bogus", ""},      {"--scene", ""}};
+                          {"--frames", "5x"},  {"--bogus", ""},      {"--scene", ""},
+                          {"--quality", "6"},  {"--quality", "-1"},  {"--quality", ""}};
   for (const auto& b : bad) {
     std::vector<std::string> args{b[0]};
     if (b[1][0] != '\0') args.emplace_back(b[1]);

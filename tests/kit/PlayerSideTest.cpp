@@ -113,5 +113,27 @@ TEST_F(PlayerSideTest, SingleInstanceIsTheLatestLiveOne) {
   EXPECT_EQ(Forgetful::instance(), &forgetful);
 }
 
+class Latecomer : public kit::SingleInstance<Latecomer> {
+ protected:
+  void OnCreate() override {}
+};
+
+// A search that found nothing is remembered, but never past the moment one could be found.
+TEST_F(PlayerSideTest, SingleInstanceMissIsForgottenWhenOneCanBeFound) {
+  EXPECT_EQ(Latecomer::instance(), nullptr);
+  EXPECT_EQ(Latecomer::instance(), nullptr) << "asked again with nothing changed";
+  engine::GameObject& hidden = engine::GameObject::Create("Hidden");
+  hidden.SetActive(false);
+  auto& late = hidden.AddComponent<Latecomer>();
+  EXPECT_EQ(Latecomer::instance(), nullptr) << "an inactive one is not findable";
+  hidden.SetActive(true);
+  EXPECT_EQ(Latecomer::instance(), &late) << "found once its object is active";
+  engine::Destroy(hidden);
+  Step();
+  EXPECT_EQ(Latecomer::instance(), nullptr);
+  auto& again = engine::GameObject::Create("Again").AddComponent<Latecomer>();
+  EXPECT_EQ(Latecomer::instance(), &again) << "found right after it is added";
+}
+
 }  // namespace
 }  // namespace kit_tests

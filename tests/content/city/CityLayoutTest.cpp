@@ -7,13 +7,16 @@
 #include <queue>
 #include <vector>
 
+#include "content/cars/CarFactory.h"
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
 #include "content/city/LaneAutopilot.h"
 #include "content/scenes/CityScene.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/math/Quaternion.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/gameplay/PursuitAIControl.h"
 #include "kit/CarController.h"
@@ -228,7 +231,7 @@ TEST_F(CityBuilderTest, BuildingsAreSolidAndTheRoadsClear) {
   small.blocks = 4;
   const CityLayout city = CityLayout::Generate(7, small);
   engine::GameObject& root = content::BuildCity(city);
-  EXPECT_EQ(root.transform().childCount(), 2 + 16);
+  EXPECT_EQ(root.transform().childCount(), 3 + 16);
   Step();
   const content::CityBlock& block = city.blocks[5];
   ASSERT_FALSE(block.buildings.empty());
@@ -245,6 +248,47 @@ TEST_F(CityBuilderTest, BuildingsAreSolidAndTheRoadsClear) {
   // The ground is under everything.
   EXPECT_TRUE(engine::Physics::Raycast({0.0F, 5.0F, 0.0F}, Vector3::Down(), hit, 10.0F,
                                        1 << CityLayout::kGroundLayer));
+}
+
+// Driven off the outer road at speed, in every direction, a car is stopped by the wall round the
+// city instead of leaving the ground behind.
+TEST_F(CityBuilderTest, TheEdgeBarrierKeepsCarsInTheCity) {
+  content::CityLayout::Settings small;
+  small.blocks = 4;
+  const CityLayout city = CityLayout::Generate(7, small);
+  content::BuildCity(city);
+  const content::CarFactory factory;
+  const float outerRoad = city.roads.back();
+  struct Run {
+    Vector3 start;
+    float heading;  // degrees
+  };
+  const Run runs[] = {{{outerRoad, 0.0F, 0.0F}, 90.0F},
+                      {{-outerRoad, 0.0F, 10.0F}, -90.0F},
+                      {{0.0F, 0.0F, outerRoad}, 0.0F},
+                      {{10.0F, 0.0F, -outerRoad}, 180.0F}};
+  std::vector<kit::CarController*> cars;
+  for (const Run& run : runs) {
+    engine::GameObject& car = factory.Build(0);
+    car.transform().SetPositionAndRotation(run.start + Vector3{0.0F, 0.3F, 0.0F},
+                                           engine::Quaternion::Euler(0.0F, run.heading, 0.0F));
+    auto* controller = car.GetComponent<kit::CarController>();
+    controller->playerControlled = false;
+    cars.push_back(controller);
+  }
+  Step();
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    engine::Rigidbody* body = cars[i]->rigidbody();
+    ASSERT_NE(body, nullptr);
+    body->SetVelocity(cars[i]->transform().forward() * 40.0F);
+  }
+  StepSeconds(6.0);
+  const float wall = city.halfExtent + content::kEdgeBarrierGap;
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    const Vector3 p = cars[i]->transform().position();
+    EXPECT_LT(std::max(std::fabs(p.x), std::fabs(p.z)), wall) << "car " << i;
+    EXPECT_GT(p.y, -0.5F) << "car " << i;
+  }
 }
 
 }  // namespace

@@ -272,3 +272,43 @@ TEST(ShaderGlobals, KeywordsAndTexturesAreGlobalByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// What drivers say becomes the automatic level's inputs: the API version as the shader level,
+// reported memory as is, and for a software rasteriser the estimate whatever it reports.
+TEST(PlatformGraphics, TheRenderersStringsAndMemoryBecomeTheSystemInfo) {
+  struct Case {
+    const char* renderer;
+    const char* version;
+    int memoryMb;
+    int expectMemory;
+    int expectLevel;
+    bool software;
+  };
+  const Case cases[] = {
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", "4.6.0 NVIDIA 525.147.05", 12288, 12288, 46, false},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+       "4.6 (Core Profile) Mesa 22.3.6", -1, 1024, 46, false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "OpenGL ES 3.2 Mesa 22.3.6", 3072, 3072, 32,
+       false},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 (Core Profile) Mesa 22.3.6", 24000, 256, 20, true},
+      {"softpipe", "3.3 (Core Profile) Mesa 22.3.6", -1, 256, 20, true},
+      {"", "", -1, 1024, 45, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renderer);
+    engine::Platform::ResetForTests();
+    const int memory = engine::Platform::systemInfo().systemMemorySize;
+    engine::Platform::SetGraphicsDevice(c.renderer, c.version, c.memoryMb);
+    const engine::SystemInfo& info = engine::Platform::systemInfo();
+    EXPECT_EQ(info.graphicsMemorySize, c.expectMemory);
+    EXPECT_EQ(info.graphicsShaderLevel, c.expectLevel);
+    EXPECT_EQ(info.graphicsSoftware, c.software);
+    EXPECT_EQ(info.graphicsDeviceName, c.renderer);
+    EXPECT_EQ(info.systemMemorySize, memory) << "the OS's figures stay";
+  }
+  engine::Platform::ResetForTests();
+}
+
+}  // namespace

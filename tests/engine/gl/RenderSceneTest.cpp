@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Objects.h"
 #include "tests/engine/gl/RenderTestScene.h"
 
 namespace engine::gl::testing {
@@ -53,6 +54,21 @@ TEST_F(ShadowSceneTest, TheSunLightsFacesTurnedToItAndTheSlabShadowsTheGround) {
   const Rgba front = AtWorld(*camera, {0, 1.5F, -0.75F});
   EXPECT_GT(top.brightness(), front.brightness() + 60)
       << "top " << top.brightness() << " front " << front.brightness();
+}
+
+// In the slab's shadow the ground still has the sky's light and what the sunlit ground round it
+// bounces back: clearly darker, never near black, at every level that draws shadows.
+TEST_F(ShadowSceneTest, ShadowedGroundKeepsTheSkysLight) {
+  Build();
+  for (const int level : {1, 3, 5}) {
+    SCOPED_TRACE("quality level " + std::to_string(level));
+    Platform::qualityLevel() = level;
+    Shot("shadow-ambient-" + std::to_string(level));
+    const int open = AtWorld(*camera, openSpot).brightness();
+    const int shaded = AtWorld(*camera, shadowSpot).brightness();
+    EXPECT_GT(shaded * 100, open * 42) << "open " << open << " shaded " << shaded;
+    EXPECT_LT(shaded * 100, open * 75) << "open " << open << " shaded " << shaded;
+  }
 }
 
 TEST_F(ShadowSceneTest, BakedKeywordLightsEvenlyWithoutShadows) {
@@ -149,6 +165,51 @@ TEST_F(RenderSceneTest, ThousandsOfPropsOfOneMeshAreAFewDrawCallsAndMovesAreSeen
   props[0]->transform().SetLocalScale({3, 3, 3});  // its top stands out of the field
   Shot("props-moved");
   EXPECT_GT(AtWorld(camera, spot).g, 120);
+}
+
+// Static renderers come out of the culling grid: the picture, shadows included, must be the
+// one the same objects give when every one is tested each frame, and only what the view or
+// the shadow map holds is taken. Freed, switched back and moved, they go where they are.
+TEST_F(RenderSceneTest, StaticPropsDrawTheSamePictureAsMovingOnes) {
+  Platform::qualityLevel() = 2;
+  Camera& camera = AddCamera({0, 12, -30}, {0, 0, 0}, Color::Black());
+  AddSun({50, -30, 0}, true);
+  AddBox({0, -0.5F, 0}, {400, 1, 400}, Color{0.6F, 0.6F, 0.6F, 1});
+  std::vector<GameObject*> props;
+  for (int i = 0; i < 3000; ++i) {
+    const float x = static_cast<float>(i % 60) * 6.0F - 180.0F;
+    const float z =
+        static_cast<float>(i / 60) * 6.0F - 150.0F;  // NOLINT(bugprone-integer-division)
+    props.push_back(&AddBox({x, 1.5F, z}, {1.0F, 3.0F + static_cast<float>(i % 4), 1.0F},
+                            i == 1530 ? Color::Green() : Color{0.8F, 0.3F, 0.2F, 1}));
+  }
+  Shot("static-moving");
+  const std::vector<std::uint8_t> moving = pixels_;
+  const int movingInstances = renderer_->stats().instances;
+  for (GameObject* prop : props)
+    prop->GetComponent<MeshRenderer>()->SetStatic(true);
+  Shot("static-grid");
+  EXPECT_EQ(renderer_->stats().instances, movingInstances);
+  EXPECT_LT(movingInstances, 2000) << "the view holds only part of the field";
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < pixels_.size(); ++i)
+    differing += pixels_[i] != moving[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0U);
+
+  GameObject& green = *props[1530];
+  const Vector3 spot = green.transform().position() + Vector3{0, 1.0F, 0};
+  ASSERT_GT(AtWorld(camera, spot).g, 120) << "the green prop is in view";
+  green.GetComponent<MeshRenderer>()->SetStatic(false);
+  green.transform().SetPosition({500, 0, 500});
+  Shot("static-moved");
+  EXPECT_LT(AtWorld(camera, spot).g, 120) << "moved away once no longer static";
+  green.transform().SetPosition(spot - Vector3{0, 1.0F, 0});
+  green.GetComponent<MeshRenderer>()->SetStatic(true);
+  Shot();
+  EXPECT_GT(AtWorld(camera, spot).g, 120);
+  Destroy(green);
+  Shot("static-freed");
+  EXPECT_LT(AtWorld(camera, spot).g, 120) << "a freed static prop is gone";
 }
 
 // The drawn picture agrees with Camera's own projection for any field of view and for an

@@ -107,4 +107,33 @@ TEST_F(UiLineRendererTest, EmptySinglePointAndRepeatedPoints) {
   EXPECT_EQ(line.BuildMesh().triangleCount(), 0);
 }
 
+// The mesh is kept between frames; every input it was built from must still show at once.
+TEST_F(UiLineRendererTest, AKeptMeshFollowsEveryChangeOfWhatItWasBuiltFrom) {
+  engine::UiLineRenderer& line = Line({0, 0});
+  line.thickness() = 10;
+  line.points() = {{0, 0, 0}, {100, 0, 0}};
+  ASSERT_TRUE(Covers(line.BuildMesh(), {50, 0}));
+  EXPECT_TRUE(Covers(line.BuildMesh(), {50, 0})) << "built again from nothing changed";
+
+  line.points()[1] = {0, 0, 100};  // moved in place, same length
+  EXPECT_FALSE(Covers(line.BuildMesh(), {50, 0}));
+  EXPECT_TRUE(Covers(line.BuildMesh(), {0, 50}));
+
+  line.offset() = {2, 2};
+  EXPECT_TRUE(Covers(line.BuildMesh(), {0, 150}));
+
+  line.thickness() = 40;
+  EXPECT_TRUE(Covers(line.BuildMesh(), {15, 100}));
+
+  line.color() = engine::Color::Blue();
+  EXPECT_EQ(line.BuildMesh().vertices().front().color, engine::Color::Blue());
+
+  line.rectTransform()->SetPivot({0.5F, 0.5F});  // the pivot shifts every point by (−1, −1)
+  EXPECT_TRUE(Covers(line.BuildMesh(), {-1, 149}));
+  EXPECT_FALSE(Covers(line.BuildMesh(), {25, 0}));
+
+  line.points().clear();
+  EXPECT_EQ(line.BuildMesh().triangleCount(), 0);
+}
+
 }  // namespace

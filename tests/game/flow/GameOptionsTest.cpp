@@ -13,13 +13,16 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/ShaderGlobals.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/flow/AutoQualityCheck.h"
 #include "game/flow/GameOptions.h"
 #include "services/ReviewService.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
 
+using game::AutoQualityCheck;
 using game::GameOptions;
 
 TEST(AutoQuality, LevelFromTheDeviceFigures) {
@@ -119,7 +122,7 @@ class GameOptionsTest : public testing_support::EngineTest {
 };
 
 TEST_F(GameOptionsTest, FirstLaunchPicksTheLevelFromTheDeviceAndAsksForNoReview) {
-  engine::Platform::systemInfo() = {3700, 8, 1024, 35};
+  engine::Platform::systemInfo() = {3700, 8, 1024, 35, {}, {}, false};
   engine::Platform::screen().refreshRate = 75;
   engine::Prefs::SetInt("quality_level", 3);
   CreateOptions();
@@ -136,7 +139,7 @@ TEST_F(GameOptionsTest, FirstLaunchPicksTheLevelFromTheDeviceAndAsksForNoReview)
 }
 
 TEST_F(GameOptionsTest, TopDeviceGetsTheHighestLevel) {
-  engine::Platform::systemInfo() = {64000, 16, 8192, 50};
+  engine::Platform::systemInfo() = {64000, 16, 8192, 50, {}, {}, false};
   CreateOptions();
   EXPECT_EQ(engine::Platform::qualityLevel(), 5);
   EXPECT_TRUE(Baked());
@@ -197,6 +200,97 @@ TEST_F(GameOptionsTest, StoredLevelOutsideTheSixIsBroughtBackInRange) {
   CreateOptions();
   EXPECT_EQ(engine::Platform::qualityLevel(), 5);
   EXPECT_EQ(engine::Prefs::GetInt("quality", -1), 5);
+}
+
+// The first drive of a machine the device figures overrated: its frames at 40 a second on a
+// 60 Hz display step the level down, sample by sample, to the bottom, with the features the
+// level brings; the check then ends for good, so a later slow drive keeps its level.
+TEST_F(GameOptionsTest, FirstDriveStepsTheLevelDownWhileOverBudgetAndOnlyOnce) {
+  engine::Platform::screen().refreshRate = 60;
+  engine::Prefs::SetInt("quality", 4);
+  auto& check = engine::GameObject::Create("Check").AddComponent<AutoQualityCheck>();
+  EXPECT_EQ(engine::Platform::qualityLevel(), 4) << "the stored level, applied first";
+  for (int i = 0; i < 70; ++i)
+    engine().Step(0.025);
+  EXPECT_EQ(engine::Platform::qualityLevel(), 4) << "nothing decided during the warm-up";
+  for (int i = 0; i < 300; ++i)
+    engine().Step(0.025);
+  EXPECT_TRUE(check.finished());
+  EXPECT_EQ(check.stepsTaken(), 4);
+  EXPECT_EQ(engine::Platform::qualityLevel(), 0);
+  EXPECT_EQ(engine::Prefs::GetInt("quality", -1), 0);
+  EXPECT_FALSE(Baked());
+  EXPECT_EQ(engine::Prefs::GetInt("quality_checked", 0), 1);
+
+  engine::Prefs::SetInt("quality", 3);
+  auto& later = engine::GameObject::Create("Later").AddComponent<AutoQualityCheck>();
+  for (int i = 0; i < 400; ++i)
+    engine().Step(0.025);
+  EXPECT_EQ(later.stepsTaken(), 0);
+  EXPECT_EQ(engine::Platform::qualityLevel(), 3) << "checked once, never again";
+}
+
+// A level the player picked is never changed by the check: picked before the drive, or while
+// the check is stepping.
+TEST_F(GameOptionsTest, ThePlayersOwnLevelIsNeverSteppedDown) {
+  engine::Platform::screen().refreshRate = 60;
+  GameOptions& options = CreateOptions();
+  options.SetQuality(5);
+  auto& check = engine::GameObject::Create("Check").AddComponent<AutoQualityCheck>();
+  for (int i = 0; i < 400; ++i)
+    engine().Step(0.05);
+  EXPECT_EQ(check.stepsTaken(), 0);
+  EXPECT_EQ(engine::Platform::qualityLevel(), 5);
+  EXPECT_FALSE(GameOptions::StepQualityDown());
+  EXPECT_EQ(engine::Prefs::GetInt("quality", -1), 5);
+
+  engine::Prefs::DeleteKey("quality_chosen");
+  engine::Prefs::DeleteKey("quality_checked");
+  engine::Prefs::SetInt("quality", 4);
+  auto& midway = engine::GameObject::Create("Midway").AddComponent<AutoQualityCheck>();
+  while (midway.stepsTaken() == 0)
+    engine().Step(0.05);
+  options.SetQuality(4);  // the player opens the options mid-check
+  for (int i = 0; i < 400; ++i)
+    engine().Step(0.05);
+  EXPECT_EQ(midway.stepsTaken(), 1);
+  EXPECT_EQ(engine::Platform::qualityLevel(), 4);
+}
+
+TEST_F(GameOptionsTest, FramesOnBudgetKeepTheLevelAndEndTheCheck) {
+  engine::Platform::screen().refreshRate = 60;
+  engine::Prefs::SetInt("quality", 3);
+  auto& check = engine::GameObject::Create("Check").AddComponent<AutoQualityCheck>();
+  for (int i = 0; i < 8 * 60 + 5; ++i)
+    engine().Step(1.0 / 60.0);
+  EXPECT_TRUE(check.finished());
+  EXPECT_EQ(engine::Platform::qualityLevel(), 3);
+  EXPECT_EQ(engine::Prefs::GetInt("quality_checked", 0), 1);
+}
+
+// A drive started without the menu on a first launch takes the automatic level and stores it
+// as the options would; the scene resolution option is kept in the preferences.
+TEST_F(GameOptionsTest, StoredOptionsWithoutTheMenuAndTheSceneResolutionChoice) {
+  engine::Platform::systemInfo() = {64000, 16, 8192, 50, {}, {}, false};
+  GameOptions::ApplyStoredOptions();
+  EXPECT_EQ(engine::Platform::qualityLevel(), 5);
+  EXPECT_EQ(engine::Prefs::GetInt("quality", -1), 5);
+  EXPECT_TRUE(Baked());
+  EXPECT_TRUE(engine::Platform::dynamicResolution()) << "automatic unless chosen otherwise";
+
+  GameOptions& options = CreateOptions();
+  auto& label = engine::GameObject::Create("Label").AddComponent<engine::Text>();
+  options.sceneResolutionLabel = engine::Ref<engine::Text>(label);
+  options.ToggleSceneResolution();
+  EXPECT_FALSE(engine::Platform::dynamicResolution());
+  EXPECT_EQ(engine::Prefs::GetInt("scene_resolution", -1), 0);
+  EXPECT_EQ(label.text(), "Resolução da cena: 100 %");
+  engine::Platform::dynamicResolution() = true;
+  GameOptions::ApplyStoredOptions();
+  EXPECT_FALSE(engine::Platform::dynamicResolution()) << "the stored choice comes back";
+  options.ToggleSceneResolution();
+  EXPECT_EQ(label.text(), "Resolução da cena: automática");
+  EXPECT_TRUE(engine::Platform::dynamicResolution());
 }
 
 TEST(LocalReviewService, CompletesWithoutError) {

@@ -139,6 +139,50 @@ TEST_F(CarCameraTest, ReversingFasterThanTwoSwingsHalfwayRoundWithoutRolling) {
   EXPECT_EQ(camera->currentAngle.z, roll) << "no roll change in reverse";
 }
 
+// The rig's heading against the car's, in degrees (0: straight behind).
+float LookOffset(const CarCamera& camera, const game::CustomCarController& car) {
+  return std::fabs(engine::DeltaAngle(car.transform().eulerAngles().y,
+                                      camera.transform().eulerAngles().y));
+}
+
+// A car handed over facing any way is seen from behind from the first frame, standing or not.
+TEST_F(CarCameraTest, ANewCarIsSeenFromBehindWhicheverWayItFaces) {
+  Build();
+  float x = 0.0F;
+  for (const float heading : {90.0F, 180.0F, -90.0F, 33.0F}) {
+    x += 20.0F;
+    game::CustomCarController& other = SpawnCar({x, 0.0F, 0.0F});
+    other.transform().SetRotation(engine::Quaternion::Euler(0.0F, heading, 0.0F));
+    ASSERT_TRUE(camera->Initialize(engine::Ref<kit::VehicleController>(other)));
+    Step();
+    EXPECT_LT(LookOffset(*camera, other), 1.0F) << heading;
+    StepSeconds(2.0);
+    EXPECT_LT(LookOffset(*camera, other), 1.0F) << heading << ", standing";
+    const engine::Vector3 seen =
+        engine::Camera::main()->transform().position() - other.transform().position();
+    EXPECT_LT(engine::Vector3::Dot(seen, other.transform().forward()), -5.0F) << heading;
+    EXPECT_LT(std::fabs(engine::Vector3::Dot(seen, other.transform().right())), 0.3F) << heading;
+  }
+}
+
+// A handbrake spin leaves the camera looking off to the side; driving on, it is back behind the
+// car within a second and a half, even at the low speed a spin ends at.
+TEST_F(CarCameraTest, AfterASpinTheCameraIsSoonBackBehind) {
+  Build();
+  car->input() = kit::VehicleInput{0.0F, 1.0F, false, false};
+  StepSeconds(3.0);
+  car->input() = kit::VehicleInput{1.0F, 0.0F, true, false};
+  StepSeconds(1.5);
+  car->input() = kit::VehicleInput{0.0F, 0.0F, true, false};
+  StepSeconds(1.0);
+  const float afterSpin = LookOffset(*camera, *car);
+  ASSERT_GT(afterSpin, 60.0F) << "the spin turned the car away from the camera";
+  car->input() = kit::VehicleInput{0.0F, 0.4F, false, false};
+  StepSeconds(1.5);
+  EXPECT_LT(LookOffset(*camera, *car), 20.0F)
+      << "from " << afterSpin << " at " << car->currentSpeed() << " m/s";
+}
+
 TEST_F(CarCameraTest, InitializeTakesOnlyTheGamesCarAndLogsAVehicleWithoutOne) {
   Build();
   EXPECT_EQ(CarCamera::carTarget.Get(), car);
