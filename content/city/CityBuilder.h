@@ -9,11 +9,11 @@ namespace content {
 struct CityLayout;
 
 // The wall round the city: its inner face kEdgeBarrierGap m past the outer roads' edge.
-inline constexpr float kEdgeBarrierGap = 3.0F;           // m
-inline constexpr float kEdgeBarrierThickness = 0.8F;     // m
-inline constexpr float kEdgeBarrierHeight = 1.8F;        // m, as drawn
+inline constexpr float kEdgeBarrierGap = 3.0F;             // m
+inline constexpr float kEdgeBarrierThickness = 0.8F;       // m
+inline constexpr float kEdgeBarrierHeight = 1.8F;          // m, as drawn
 inline constexpr float kEdgeBarrierColliderHeight = 6.0F;  // m, what stops cars
-inline constexpr float kEdgeBarrierPanel = 3.0F;         // m, each red or white panel
+inline constexpr float kEdgeBarrierPanel = 3.0F;           // m, each red or white panel
 
 // Turns a city layout into scene objects under one "City" root: the ground (one box collider
 // under the whole grid, drawn as asphalt), the road markings as one mesh, the edge barrier

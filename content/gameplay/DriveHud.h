@@ -68,8 +68,7 @@ ScorePanel BuildScorePanel(engine::Transform& hud, float scoreX);
 // camera sits up and behind and hands its view to `camera`, pulled in front of anything on the
 // `wallMask` layers between it and its pivot above the car, and shaken at high speed; `input`
 // gives the finger drag its sensitivity.
-Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input,
-                                    int wallMask);
+Mavren::CarCamera& BuildChaseCamera(engine::Camera& camera, game::CustomInput& input, int wallMask);
 inline constexpr float kChaseHeight = 1.7F;    // m, the pivot above the car's centre of mass
 inline constexpr float kChaseDistance = 6.5F;  // m behind the pivot, with nothing in the way
 

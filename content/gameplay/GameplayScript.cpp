@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
+#include "content/city/CityLayout.h"
 #include "content/gameplay/TouchControls.h"
 #include "engine/core/Log.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Time.h"
 #include "engine/core/math/Quaternion.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/TargetManager.h"
@@ -33,9 +36,26 @@ void GameplayScript::Start() {
     script = "drift";
   }
   if (script != "drift" && script != "shop" && script != "store" && script != "map" &&
-      script != "pause") {
+      script != "pause" && script != "wall") {
     if (!script.empty()) engine::Log::Warning("Unknown gameplay script \"" + script + "\"");
     SetEnabled(false);
+  }
+}
+
+// Turns the car to face across the street with its tail a little way from the buildings on its
+// right, where the chase camera's place behind it lies inside them.
+void GameplayScript::BackUpToWall(kit::VehicleController& car) {
+  engine::Transform& t = car.transform();
+  const engine::Vector3 eye = t.position() + engine::Vector3::Up() * 1.5F;
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(eye, t.right(), hit, 60.0F, 1 << CityLayout::kSolidLayer)) return;
+  const engine::Vector3 away = -t.right();
+  const engine::Vector3 at = hit.point + away * 4.5F;
+  t.SetPositionAndRotation({at.x, t.position().y + 0.2F, at.z},
+                           engine::Quaternion::LookRotation(away, engine::Vector3::Up()));
+  if (engine::Rigidbody* body = car.rigidbody()) {
+    body->SetVelocity(engine::Vector3::Zero());
+    body->SetAngularVelocity(engine::Vector3::Zero());
   }
 }
 
@@ -67,6 +87,17 @@ void GameplayScript::Update() {
     if (script == "store" && t > 1.6F && !browsed_) {
       browsed_ = true;
       if (auto* store = engine::FindObjectOfType<game::InGameStoreUI>()) store->ChooseCar(true);
+    }
+    car->input() = input;
+    return;
+  }
+  if (script == "wall") {
+    if (!placed_ && t > 0.2F) {
+      placed_ = true;
+      BackUpToWall(*car);
+      // Handed over again, as a spawn does: the camera starts behind it.
+      if (game::TargetManager* targets = game::TargetManager::instance())
+        targets->SetTarget(engine::Ref<kit::VehicleController>(*car));
     }
     car->input() = input;
     return;

@@ -11,6 +11,10 @@ class BlipPoint;
 class PauseUI;
 }  // namespace game
 
+namespace kit {
+class VehicleController;
+}
+
 namespace content {
 
 // Scripted moments of the drive for pictures and demos, chosen by name in
@@ -20,7 +24,9 @@ namespace content {
 // "store"  as "shop", then enters the shop after 1 s and shows its second car;
 // "map"    drives for 6.5 s (the first route is on), then opens the full map;
 // "pause"  drives for 2 s, then pauses;
-// "touch"  "drift" with the touch pads shown.
+// "touch"  "drift" with the touch pads shown;
+// "wall"   turns the car to stand with its tail near the buildings, where the camera would be
+//          inside them.
 // While a script drives, the car takes its controls from here, not from the player.
 class GameplayScript : public engine::Component {
  public:
@@ -37,6 +43,8 @@ class GameplayScript : public engine::Component {
   void Update() override;
 
  private:
+  static void BackUpToWall(kit::VehicleController& car);
+
   float startTime_ = 0.0F;  // real seconds
   bool placed_ = false;
   bool done_ = false;

@@ -52,13 +52,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 #include "engine/ui/UiLineRenderer.h"
-#include "game/flow/GameOptions.h"
 #include "game/ads/AdBannerLayoutResizer.h"
 #include "game/ads/GameplayAds.h"
 #include "game/ads/MonetiseInitializer.h"
 #include "game/car/CustomInput.h"
 #include "game/data/Save.h"
 #include "game/flow/AutoQualityCheck.h"
+#include "game/flow/GameOptions.h"
 #include "game/flow/OrientationManager.h"
 #include "game/flow/SceneProps.h"
 #include "game/gameplay/CameraTransitions.h"
@@ -597,8 +597,8 @@ void BuildTutorial(game::ScoreUI& score, std::vector<RectTransform*> hints) {
   tutorial.DialogPanel = engine::Ref<engine::CanvasGroup>(group);
   tutorial.description = engine::Ref<engine::Text>(
       Fill("Description", dialog, {1020.0F, 170.0F}, "", 42, Color::White(), {0.0F, 20.0F}));
-  engine::Text& tap = Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28,
-                           kCoinColour, {0.0F, -100.0F});
+  engine::Text& tap = Fill("Tap", dialog, {1020.0F, 40.0F}, "Toque para continuar", 28, kCoinColour,
+                           {0.0F, -100.0F});
   RectTransform& intro =
       UiRect("Intro", cover, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 450.0F}, {1100.0F, 120.0F});
   Fill("Text", intro, {1100.0F, 120.0F}, "Bem-vindo à cidade", 80, Color::White());

@@ -47,9 +47,8 @@ void ResetOnKey::MoveToClearRoad(kit::VehicleController& car) const {
     bestDistance = d;
   }
   if (best == nullptr) return;
-  car.transform().SetPositionAndRotation(
-      best->position + engine::Vector3::Up() * car.resetHeight,
-      engine::Quaternion::Euler(0.0F, best->heading, 0.0F));
+  car.transform().SetPositionAndRotation(best->position + engine::Vector3::Up() * car.resetHeight,
+                                         engine::Quaternion::Euler(0.0F, best->heading, 0.0F));
 }
 
 // Another vehicle's body against the car: what pins it, as walls alone do not.

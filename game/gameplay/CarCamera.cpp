@@ -76,8 +76,7 @@ void CarCamera::Follow(const game::CustomCarController& car, float dt) {
   currentYSmoothness = ySmoothness * engine::Clamp01(v / 20.0F);
   const engine::Vector3 carAngles = car.transform().eulerAngles();
   if (!reverse && v > kRecoverSpeed) {
-    const float off =
-        std::fabs(engine::DeltaAngle(carAngles.y, currentAngle.y + pivotAngle.y));
+    const float off = std::fabs(engine::DeltaAngle(carAngles.y, currentAngle.y + pivotAngle.y));
     const float share = engine::Clamp01((off - kRecoverFromAngle) / kRecoverSpan);
     currentYSmoothness = std::max(currentYSmoothness, ySmoothness * share);
   }

@@ -109,7 +109,8 @@ TEST_F(GameplayDriveTest, RFreesACarBoxedInByPolice) {
       engine::FindObjectsOfType<game::PursuitAIControl>();
   ASSERT_GE(police.size(), 2U);
   for (int side = 0; side < 2; ++side) {
-    kit::CarController& cop = *police[static_cast<std::size_t>(side)]->GetComponent<kit::CarController>();
+    kit::CarController& cop =
+        *police[static_cast<std::size_t>(side)]->GetComponent<kit::CarController>();
     cop.transform().SetPositionAndRotation(
         t.position() + t.right() * (side == 0 ? -2.1F : 2.1F) + Vector3{0.0F, 0.05F, 0.0F},
         t.rotation());
@@ -184,8 +185,7 @@ TEST_F(GameplayDriveTest, TheCameraStaysOnTheCarsSideOfAWall) {
   engine::GameObject& wall = engine::GameObject::Create("Wall");
   wall.layer() = content::CityLayout::kSolidLayer;
   wall.transform().SetPositionAndRotation(
-      car->transform().position() - car->transform().forward() * 3.5F,
-      car->transform().rotation());
+      car->transform().position() - car->transform().forward() * 3.5F, car->transform().rotation());
   wall.AddComponent<engine::BoxCollider>().size = Vector3{20.0F, 20.0F, 0.4F};
   Step(2);
   const Vector3 seen = CameraSeenFromCar(*car);

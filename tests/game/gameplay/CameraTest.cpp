@@ -141,8 +141,8 @@ TEST_F(CarCameraTest, ReversingFasterThanTwoSwingsHalfwayRoundWithoutRolling) {
 
 // The rig's heading against the car's, in degrees (0: straight behind).
 float LookOffset(const CarCamera& camera, const game::CustomCarController& car) {
-  return std::fabs(engine::DeltaAngle(car.transform().eulerAngles().y,
-                                      camera.transform().eulerAngles().y));
+  return std::fabs(
+      engine::DeltaAngle(car.transform().eulerAngles().y, camera.transform().eulerAngles().y));
 }
 
 // A car handed over facing any way is seen from behind from the first frame, standing or not.
