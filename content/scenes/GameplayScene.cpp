@@ -80,6 +80,7 @@
 #include "game/navigation/RouteDrawer.h"
 #include "game/store/AnimatedCoinsUI.h"
 #include "game/store/Aviso.h"
+#include "game/store/SaveProblemPopup.h"
 #include "game/store/CarAspects.h"
 #include "game/store/GameStoreScriptable.h"
 #include "game/store/InGameStoreUI.h"
@@ -640,7 +641,7 @@ TouchControls& BuildTouchPads(RectTransform& gameplay, const game::CustomInput& 
 
 void BuildGameplayScene(engine::Scene& /*scene*/) {
   // Every later scene's save component reloads the files and takes over the facade.
-  GameObject::Create("Save").AddComponent<game::Save>();
+  game::Save& save = GameObject::Create("Save").AddComponent<game::Save>();
   GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
   // The ad service starts once per run, here too when the drive is started on its own.
   GameObject::Create("Monetise").AddComponent<game::MonetiseInitializer>();
@@ -743,6 +744,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   blips.gameplayCanvas = engine::Ref<GameObject>(hud);
 
   const Popups popups = BuildPopups();
+  game::ShowSaveProblemsIn(save, *popups.aviso);
   engine::Button* storeExit = nullptr;
   game::InGameStoreUI& store = BuildStore(catalog, popups, storeExit);
   GameObject& stand = GameObject::Create("ShopStand");
