@@ -202,7 +202,8 @@ int Run(const app::CommandLine& cl) {
   const auto logFile = OpenLogFile();
   // A run killed while saving leaves its temporary behind. Holding the lock, no one else is
   // writing here, and this run has not started a save yet.
-  if (dataLock.held()) engine::AtomicFile::RemoveStaleTemporaries(engine::Platform::persistentDataPath());
+  if (dataLock.held())
+    engine::AtomicFile::RemoveStaleTemporaries(engine::Platform::persistentDataPath());
   int code = 1;
   try {
     code = RunEngine(cl);

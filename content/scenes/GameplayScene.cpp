@@ -80,10 +80,10 @@
 #include "game/navigation/RouteDrawer.h"
 #include "game/store/AnimatedCoinsUI.h"
 #include "game/store/Aviso.h"
-#include "game/store/SaveProblemPopup.h"
 #include "game/store/CarAspects.h"
 #include "game/store/GameStoreScriptable.h"
 #include "game/store/InGameStoreUI.h"
+#include "game/store/SaveProblemPopup.h"
 #include "game/store/UnlockPanel.h"
 #include "kit/UserInput.h"
 

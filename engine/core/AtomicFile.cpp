@@ -179,9 +179,8 @@ bool AtomicFile::IsTemporaryName(std::string_view fileName) {
   if (fileName.size() <= kMark.size() + kDigits) return false;
   const std::size_t mark = fileName.size() - kDigits - kMark.size();
   if (fileName.substr(mark, kMark.size()) != kMark) return false;
-  return std::all_of(fileName.end() - kDigits, fileName.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-  });
+  return std::all_of(fileName.end() - kDigits, fileName.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 int AtomicFile::RemoveStaleTemporaries(const std::string& directory) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <iostream>
+#include <string>
 
 namespace engine {
 namespace {
@@ -174,8 +174,7 @@ void FileLogSink::Rotate() {
 
 void FileLogSink::Write(const LogEntry& entry) {
   if (!file_) return;
-  const std::string line =
-      std::string("[") + LogLevelName(entry.level) + "] " + entry.text + "\n";
+  const std::string line = std::string("[") + LogLevelName(entry.level) + "] " + entry.text + "\n";
   // A line longer than the whole cap still goes into a file of its own.
   if (size_ > 0 && size_ + line.size() > maxBytes_) {
     Rotate();

@@ -21,7 +21,8 @@ constexpr const char* kKeptAsideText = "\nO arquivo danificado foi guardado à p
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  for (const std::string& part : parts)
+    text += (text.empty() ? "" : ", ") + part;
   return text;
 }
 

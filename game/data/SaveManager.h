@@ -66,10 +66,10 @@ class SaveManager : public engine::Component {
   const std::string userPath_;
   const std::string econPath_;
   const std::string carsPath_;
-  std::vector<std::string> unreadParts_;      // the player's names of the parts not read
-  std::vector<std::string> unreadFiles_;      // their file names
-  std::vector<std::string> notKeptAside_;     // unreadable files still in place: never written
-  bool keptAside_ = false;                    // some unreadable file was moved aside
+  std::vector<std::string> unreadParts_;   // the player's names of the parts not read
+  std::vector<std::string> unreadFiles_;   // their file names
+  std::vector<std::string> notKeptAside_;  // unreadable files still in place: never written
+  bool keptAside_ = false;                 // some unreadable file was moved aside
   std::string loadProblem_;
 };
 

@@ -14,9 +14,8 @@ const std::shared_ptr<LanguageDatabase>& LanguageManager::Database() {
     loadFailed_ = !database;
   }
   if (!database) {
-    throw LanguageDatabaseUnavailable("LanguageManager: " +
-                                      std::string(LanguageDatabase::kAssetName) +
-                                      " could not be loaded");
+    throw LanguageDatabaseUnavailable(
+        "LanguageManager: " + std::string(LanguageDatabase::kAssetName) + " could not be loaded");
   }
   return database;
 }

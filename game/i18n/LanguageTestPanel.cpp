@@ -32,8 +32,7 @@ void LanguageTestPanel::ShowMeaning() {
   LanguageManager* manager = LanguageManager::instance();
   if (manager == nullptr) throw std::runtime_error("LanguageTestPanel: no LanguageManager");
   try {
-    label->text() =
-        manager->GetMeaning(input->text(), static_cast<Languages>(dropdown->value()));
+    label->text() = manager->GetMeaning(input->text(), static_cast<Languages>(dropdown->value()));
   } catch (const LanguageDatabaseUnavailable& error) {
     // Once in the log when it first fails; the player is told on every press.
     label->text() = kNoDatabaseText;

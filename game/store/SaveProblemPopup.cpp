@@ -11,7 +11,9 @@ namespace game {
 void ShowSaveProblemsIn(SaveManager& save, Aviso& aviso) {
   const engine::Ref<Aviso> popup(aviso);
   save.onLoadProblem.AddListener(aviso, [popup](const std::string& text) {
-    if (Aviso* shown = popup.Get()) shown->Show(text, [] {}, nullptr);
+    if (Aviso* shown = popup.Get())
+      shown->Show(
+          text, [] {}, nullptr);
   });
 }
 

@@ -61,13 +61,17 @@ TEST_F(Executable, StartSweepsTheTemporariesAKilledRunLeftAndNothingElse) {
   const std::filesystem::path dir = data.path();
   const char* stale[] = {".MVN_ECO.tmp-0123456789abcdef", "prefs.json.tmp-fedcba9876543210"};
   const char* kept[] = {".MVN_ECO", "notes.tmp-1234", ".MVN_GAR.tmp-0123456789ABCDEF"};
-  for (const char* name : stale) std::ofstream(dir / name) << "half a save";
-  for (const char* name : kept) std::ofstream(dir / name) << "keep";
+  for (const char* name : stale)
+    std::ofstream(dir / name) << "half a save";
+  for (const char* name : kept)
+    std::ofstream(dir / name) << "keep";
   std::filesystem::create_directory(dir / "folder.tmp-0123456789abcdef");
   const RunResult r = RunCorvantel(Env(), "--headless --frames 1 --scene Menu");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  for (const char* name : stale)
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  for (const char* name : kept)
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.tmp-0123456789abcdef"));
 }
 

@@ -43,7 +43,8 @@ TEST_F(LogFileTest, TheLogRotatesAtItsCapKeepingOneOlderGenerationAndEveryRecent
   engine::Log::SetStderr(true);
 
   int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_.path())) ++files;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_.path()))
+    ++files;
   EXPECT_EQ(files, 2);
   const std::string current = Contents(path());
   const std::string older = Contents(FileLogSink::OlderPath(path()));

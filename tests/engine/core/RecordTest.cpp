@@ -160,7 +160,8 @@ TEST(JsonRecord, NestingIsBoundedSoHostileTextCannotTakeTheStack) {
   EXPECT_THROW(engine::ParseJsonText(nested(engine::kMaxJsonDepth + 1, '[', ']')),
                engine::RecordError);
   std::string objects;
-  for (int i = 0; i <= engine::kMaxJsonDepth; ++i) objects += R"({"a":)";
+  for (int i = 0; i <= engine::kMaxJsonDepth; ++i)
+    objects += R"({"a":)";
   objects += "1" + std::string(engine::kMaxJsonDepth + 1, '}');
   EXPECT_THROW(engine::ParseJsonText(objects), engine::RecordError);
   // Copying or printing a value this deep recursed once per level.

@@ -104,7 +104,8 @@ TEST_F(ResourcesTest, ContentFoldersAreSearchedInOrder) {
   // The source tree's content folder (__FILE__ may be relative to the build folder when the
   // compiler cache rewrites paths, so it is recognised by what it holds).
   EXPECT_EQ(roots.back().filename(), "content");
-  EXPECT_TRUE(fs::is_regular_file(roots.back() / "assets" / "LanguageDB" / "LanguageDatabase.json"));
+  EXPECT_TRUE(
+      fs::is_regular_file(roots.back() / "assets" / "LanguageDB" / "LanguageDatabase.json"));
   EXPECT_EQ(roots[1].filename(), "content");
   EXPECT_EQ(roots[1].parent_path().filename(), "corvantel");
 

@@ -169,9 +169,8 @@ class DamagedSaveTest : public SaveManagerTest {
   }
   Save& CreateSaveListening(std::vector<std::string>& problems) {
     return CreateSave([&problems](Save& save) {
-      save.onLoadProblem.AddListener([&problems](const std::string& text) {
-        problems.push_back(text);
-      });
+      save.onLoadProblem.AddListener(
+          [&problems](const std::string& text) { problems.push_back(text); });
     });
   }
 };

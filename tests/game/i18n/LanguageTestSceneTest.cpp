@@ -62,7 +62,8 @@ TEST_F(LanguageTestSceneTest, AnOversizedDatabaseIsRefusedOnceAndThePlayerIsTold
   // A sparse file: as large as a runaway export, without taking the disk.
   const testing_support::TempDir content;
   const testing_support::ScopedEnv env("CORVANTEL_CONTENT_DIR", content.str());
-  const std::filesystem::path db = content.path() / "assets" / "LanguageDB" / "LanguageDatabase.json";
+  const std::filesystem::path db =
+      content.path() / "assets" / "LanguageDB" / "LanguageDatabase.json";
   std::filesystem::create_directories(db.parent_path());
   std::ofstream(db, std::ios::binary) << "{";
   std::filesystem::resize_file(db, engine::Resources::kMaxAssetBytes + 1);

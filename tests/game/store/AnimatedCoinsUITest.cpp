@@ -81,7 +81,8 @@ TEST_F(AnimatedCoinsUITest, CounterClimbsFromTheShownBalanceAndNeverDrops) {
     counter->OnAddCons(c.payout);
     const std::vector<int> shown = CountUntilSettled();
     ExpectClimbsOneByOne(shown, c.firstShown, c.lastShown);
-    for (const int figure : shown) EXPECT_GE(figure, 15000 - c.spentFirst);
+    for (const int figure : shown)
+      EXPECT_GE(figure, 15000 - c.spentFirst);
   }
 }
 
