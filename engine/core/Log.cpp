@@ -154,7 +154,8 @@ FileLogSink::FileLogSink(const std::string& path, std::size_t maxBytes)
 }
 
 void FileLogSink::Open() {
-  file_.reset(std::fopen(path_.c_str(), "a"));
+  // The unique_ptr owns it from here; Closer closes it.
+  file_.reset(std::fopen(path_.c_str(), "a"));  // NOLINT(cppcoreguidelines-owning-memory)
   size_ = 0;
   if (!file_) return;
   // Appending: what earlier runs wrote counts towards the cap.

@@ -74,7 +74,7 @@ class LogCapture {
 class FileLogSink final : public LogSink {
  public:
   // An hour of driving writes tens of megabytes (the police line of every frame).
-  static constexpr std::size_t kDefaultMaxBytes = 8U * 1024U * 1024U;
+  static constexpr std::size_t kDefaultMaxBytes = std::size_t{8} * 1024 * 1024;
 
   explicit FileLogSink(const std::string& path, std::size_t maxBytes = kDefaultMaxBytes);
   void Write(const LogEntry& entry) override;

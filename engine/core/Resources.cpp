@@ -107,7 +107,7 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
   std::optional<std::string> text = AtomicFile::ReadAll(path->string(), kMaxAssetBytes);
   if (!text && errno == EFBIG) {
     Log::Error("Resources: asset " + Quoted(name) + " is larger than " +
-               std::to_string(kMaxAssetBytes / (1024U * 1024U)) + " MB; not loaded");
+               std::to_string(kMaxAssetBytes / (std::size_t{1024} * 1024)) + " MB; not loaded");
   } else if (!text) {
     Log::Error("Resources: cannot read " + path->string());
   }

@@ -19,7 +19,7 @@ namespace engine {
 class Resources {
  public:
   // Larger than any asset we ship by far: a bigger file is refused before it is read.
-  static constexpr std::size_t kMaxAssetBytes = 64U * 1024U * 1024U;
+  static constexpr std::size_t kMaxAssetBytes = std::size_t{64} * 1024 * 1024;
 
   // The asset's bytes; nothing (an error logged) when it is missing, unreadable or larger
   // than kMaxAssetBytes.

@@ -112,7 +112,7 @@ std::string Files::ReadText(const std::string& path) {
   const std::optional<std::string> bytes = engine::AtomicFile::ReadAll(path, kMaxFileBytes);
   if (!bytes && errno == EFBIG) {
     throw std::runtime_error("Cannot read " + path + ": it is larger than " +
-                             std::to_string(kMaxFileBytes / (1024U * 1024U)) + " MB");
+                             std::to_string(kMaxFileBytes / (std::size_t{1024} * 1024)) + " MB");
   }
   if (!bytes) {
     throw std::runtime_error("Cannot open " + path + " (" + std::generic_category().message(errno) +

@@ -48,7 +48,7 @@ class Files {
   static void FailKeepAsideForTests(int error);
 
   // A save file is one small record; anything larger is refused before it is read.
-  static constexpr std::size_t kMaxFileBytes = 16U * 1024U * 1024U;
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
 
   // XOR of each UTF-16 unit with the key unit at its position mod 5; its own inverse.
   static std::string EncryptDecrypt(std::string_view data);
