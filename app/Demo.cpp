@@ -1,9 +1,12 @@
 #include "app/Demo.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -75,6 +78,46 @@ class TempDataDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// The signal that asked the session to stop, or 0. The handler only notes it; the session
+// ends at the next frame and unwinds, so the temporary data directory goes with it.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void NoteStopSignal(int signal) {
+  gStopSignal = signal;
+}
+
+// Ctrl-C or a TERM while the demo runs: stop cleanly. SA_RESETHAND lets a second one end the
+// process at once, for a session stuck where frames no longer run.
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    gStopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &oldInt_);
+    ::sigaction(SIGTERM, &action, &oldTerm_);
+  }
+  ~StopOnSignals() {
+    ::sigaction(SIGINT, &oldInt_, nullptr);
+    ::sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+  // Throws out of the session's frame when a signal came.
+  static void Check() {
+    if (gStopSignal != 0) {
+      throw DemoError(std::string("stopped by ") + (gStopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
+    }
+  }
+  static int Signal() { return static_cast<int>(gStopSignal); }
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldTerm_ {};
 };
 
 bool InScene(const char* name) {
@@ -354,6 +397,8 @@ std::vector<std::string> DemoReport::SummaryLines() const {
 
 DemoReport Demo::Run() {
   DemoReport report;
+  // Before the directory exists, and gone only after it is removed.
+  const StopOnSignals stopOnSignals;
   const TempDataDir dataDir;
   SetEnv("CORVANTEL_DATA_DIR", dataDir.path().string());
   SetEnv("CORVANTEL_DEVICE_ID", kDeviceId);
@@ -373,6 +418,7 @@ DemoReport Demo::Run() {
     engine::Engine engine;
     content::RegisterBuildList();
     Session session(engine, report, choices, [ads] {
+      StopOnSignals::Check();
       engine::Clock::AdvanceSeconds(kFrameSeconds);
       ads->Advance(kFrameSeconds);
     });
@@ -386,6 +432,7 @@ DemoReport Demo::Run() {
     }
     report.stateHash = HashState(dataDir.path(), report);
   }
+  report.stopSignal = StopOnSignals::Signal();
   engine::Http::Shutdown();
   services::AdNetwork::SetCurrent(nullptr);
   engine::Log::SetStderr(true);

@@ -30,6 +30,7 @@ struct DemoReport {
   int adsClosed = 0;  // full-screen ads of the stand-in the player closed
   int errorsLogged = 0;
   std::string failure;  // the step that stopped the session and why; empty when it ran through
+  int stopSignal = 0;   // SIGINT or SIGTERM when one ended the session early, else 0
   std::uint64_t stateHash = 0;
   // Where the drive left the cars, rounded; hashed, not printed.
   std::vector<std::string> positions;

@@ -12,6 +12,7 @@
 #include "content/BuildList.h"
 #include "content/gameplay/WaypointExport.h"
 #include "content/scenes/RoomTestScene.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/DataDirectoryLock.h"
 #include "engine/core/DebugPanels.h"
 #include "engine/core/Engine.h"
@@ -210,6 +211,10 @@ int Run(const app::CommandLine& cl) {
   }
   if (!dataLock.held()) engine::Log::Warning(dataLock.problem());
   const auto logFile = OpenLogFile();
+  // A run killed while saving leaves its temporary behind. Holding the lock, no one else is
+  // writing here, and this run has not started a save yet.
+  if (dataLock.held())
+    engine::AtomicFile::RemoveStaleTemporaries(engine::Platform::persistentDataPath());
   int code = 1;
   try {
     code = RunEngine(cl);
@@ -233,6 +238,8 @@ int RunDemo(const app::CommandLine& cl) {
   }
   for (const std::string& line : report.SummaryLines())
     std::printf("%s\n", line.c_str());
+  // As the shell reports a process a signal ended, now that the session has cleaned up.
+  if (report.stopSignal != 0) return 128 + report.stopSignal;
   return report.failure.empty() && report.errorsLogged == 0 ? 0 : 1;
 }
 

@@ -92,6 +92,7 @@
 #include "game/store/CarAspects.h"
 #include "game/store/GameStoreScriptable.h"
 #include "game/store/InGameStoreUI.h"
+#include "game/store/SaveProblemPopup.h"
 #include "game/store/UnlockPanel.h"
 #include "kit/UserInput.h"
 
@@ -678,7 +679,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   // Started on its own (`--scene`), the drive still looks as the player set the options.
   game::GameOptions::ApplyStored();
   // Every later scene's save component reloads the files and takes over the facade.
-  GameObject::Create("Save").AddComponent<game::Save>();
+  game::Save& save = GameObject::Create("Save").AddComponent<game::Save>();
   GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
   // The stored graphics options (a drive started without the menu too), then the first
   // drive's check that the automatic level suits this machine.
@@ -808,6 +809,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   blips.gameplayCanvas = engine::Ref<GameObject>(hud);
 
   const Popups popups = BuildPopups();
+  game::ShowSaveProblemsIn(save, *popups.aviso);
   engine::Button* storeExit = nullptr;
   game::InGameStoreUI& store = BuildStore(catalog, popups, storeExit);
   GameObject& stand = GameObject::Create("ShopStand");

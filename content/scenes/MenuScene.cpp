@@ -83,6 +83,7 @@
 #include "game/store/MenuFlowManager.h"
 #include "game/store/RewardAnimation.h"
 #include "game/store/RewardIndicator.h"
+#include "game/store/SaveProblemPopup.h"
 #include "game/store/StoreUI.h"
 #include "game/store/UnlockPanel.h"
 #include "game/ui/ChildFitSize.h"
@@ -780,10 +781,8 @@ void BuildLanguagePopup(engine::Transform& canvas, game::CustomButton& opener) {
 void BuildMenuScene(engine::Scene& /*scene*/) {
   engine::GameObject::Create("Menu");
   // Loads the player's files, or writes the first-run ones, in the scene's creation step.
-  engine::GameObject::Create("Save")
-      .AddComponent<game::Save>()
-      .gameObject()
-      .AddComponent<menu::WalletLog>();
+  game::Save& save = engine::GameObject::Create("Save").AddComponent<game::Save>();
+  save.gameObject().AddComponent<menu::WalletLog>();
   engine::GameObject::Create("Orientation").AddComponent<game::OrientationManager>();
 
   const std::shared_ptr<engine::AudioClip> click = Clip("Sounds/Click");
@@ -929,6 +928,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   BuildRewards(canvas, homeRect, menu, Clip("Sounds/Cash"));
   BuildRedeemCode(canvas, homeRect);
   Popups popups = BuildPopups(canvas, Clip("Sounds/Unlock"));
+  game::ShowSaveProblemsIn(save, *popups.aviso);
   // Before a drive the player picks where in the city it starts.
   const menu::DrivePanel drive =
       menu::BuildDrivePanel(canvas, menu, SpawnChoices(CityLayout::Generate(kCitySeed)));

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <system_error>
 
@@ -141,8 +144,18 @@ AtomicFile::Durability AtomicFile::Replace(const std::string& path, std::string_
 }
 
 std::optional<std::string> AtomicFile::ReadAll(const std::string& path) {
+  return ReadAll(path, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<std::string> AtomicFile::ReadAll(const std::string& path, std::size_t maxBytes) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+    errno = EFBIG;
+    return std::nullopt;
+  }
   std::string contents;
   char buffer[16384] = {};
   while (true) {
@@ -150,9 +163,48 @@ std::optional<std::string> AtomicFile::ReadAll(const std::string& path) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
+    // A file still growing, or a device or pipe with no size, is held to the cap as well.
+    if (static_cast<std::size_t>(n) > maxBytes - contents.size()) {
+      errno = EFBIG;
+      return std::nullopt;
+    }
     contents.append(buffer, static_cast<std::size_t>(n));
   }
   return contents;
+}
+
+bool AtomicFile::IsTemporaryName(std::string_view fileName) {
+  constexpr std::string_view kMark = ".tmp-";
+  constexpr std::size_t kDigits = 16;
+  if (fileName.size() <= kMark.size() + kDigits) return false;
+  const std::size_t mark = fileName.size() - kDigits - kMark.size();
+  if (fileName.substr(mark, kMark.size()) != kMark) return false;
+  return std::all_of(fileName.end() - kDigits, fileName.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+int AtomicFile::RemoveStaleTemporaries(const std::string& directory) {
+  std::error_code error;
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryName(name)) continue;
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+    std::error_code removeError;
+    if (std::filesystem::remove(it->path(), removeError)) {
+      ++removed;
+    } else if (removeError) {
+      Log::Warning(fmt::format("AtomicFile: cannot remove the stale temporary {} ({})",
+                               it->path().string(), removeError.message()));
+    }
+  }
+  if (removed > 0) {
+    Log::Info(fmt::format("AtomicFile: removed {} temporaries an earlier run left in {}", removed,
+                          directory));
+  }
+  return removed;
 }
 
 void AtomicFile::FailDirectorySyncForTests(int error) {

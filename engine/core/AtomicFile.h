@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,17 @@ class AtomicFile {
   static Durability Replace(const std::string& path, std::string_view bytes);
   // The whole file, or nothing when it cannot be opened or read (errno tells why).
   static std::optional<std::string> ReadAll(const std::string& path);
+  // The same, refusing a file of more than `maxBytes` before its content is read (errno is
+  // then EFBIG), so a huge or endless file cannot take the memory and the time of a load.
+  static std::optional<std::string> ReadAll(const std::string& path, std::size_t maxBytes);
+
+  // Whether a directory entry is a temporary that Replace left behind ("<name>.tmp-" and 16
+  // hexadecimal digits): a crash between creating and renaming it.
+  static bool IsTemporaryName(std::string_view fileName);
+  // Removes the temporaries Replace left in `directory` (regular files only, links and
+  // folders are left alone) and gives how many went. Only safe while no writer can be
+  // running there: call it under the data directory's instance lock, before any save.
+  static int RemoveStaleTemporaries(const std::string& directory);
 
   // Makes the directory flush after the rename fail with `error` (0 turns it off again), so
   // tests can see that case, which no real file system gives on demand.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 namespace engine {
 namespace {
@@ -146,12 +147,43 @@ void FileLogSink::Closer::operator()(std::FILE* f) const {
   if (f != nullptr) std::fclose(f);  // NOLINT(cppcoreguidelines-owning-memory)
 }
 
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+FileLogSink::FileLogSink(const std::string& path, std::size_t maxBytes)
+    : path_(path), maxBytes_(maxBytes) {
+  Open();
+  if (file_ && size_ >= maxBytes_) Rotate();
+}
+
+void FileLogSink::Open() {
+  // The unique_ptr owns it from here; Closer closes it.
+  file_.reset(std::fopen(path_.c_str(), "a"));  // NOLINT(cppcoreguidelines-owning-memory)
+  size_ = 0;
+  if (!file_) return;
+  // Appending: what earlier runs wrote counts towards the cap.
+  if (std::fseek(file_.get(), 0, SEEK_END) == 0) {
+    const long end = std::ftell(file_.get());
+    if (end > 0) size_ = static_cast<std::size_t>(end);
+  }
+}
+
+void FileLogSink::Rotate() {
+  file_.reset();
+  // Called under the log's lock: nothing else writes the file meanwhile. If the rename fails
+  // the file is started afresh rather than left to grow.
+  if (std::rename(path_.c_str(), OlderPath(path_).c_str()) != 0) std::remove(path_.c_str());
+  Open();
+}
 
 void FileLogSink::Write(const LogEntry& entry) {
   if (!file_) return;
-  std::fprintf(file_.get(), "[%s] %s\n", LogLevelName(entry.level), entry.text.c_str());
+  const std::string line = std::string("[") + LogLevelName(entry.level) + "] " + entry.text + "\n";
+  // A line longer than the whole cap still goes into a file of its own.
+  if (size_ > 0 && size_ + line.size() > maxBytes_) {
+    Rotate();
+    if (!file_) return;
+  }
+  std::fwrite(line.data(), 1, line.size(), file_.get());
   std::fflush(file_.get());
+  size_ += line.size();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -67,17 +68,30 @@ class LogCapture {
   std::shared_ptr<Sink> sink_;
 };
 
-// Appends lines to a file (the data directory's log), one per line with its level.
+// Appends lines to a file (the data directory's log), one per line with its level, across
+// runs. Once the file would grow past `maxBytes` it becomes "<path>.1" (replacing the older
+// one) and a new file is started, so the log keeps the recent past in at most two files.
 class FileLogSink final : public LogSink {
  public:
-  explicit FileLogSink(const std::string& path);
+  // An hour of driving writes tens of megabytes (the police line of every frame).
+  static constexpr std::size_t kDefaultMaxBytes = std::size_t{8} * 1024 * 1024;
+
+  explicit FileLogSink(const std::string& path, std::size_t maxBytes = kDefaultMaxBytes);
   void Write(const LogEntry& entry) override;
   bool IsOpen() const { return file_ != nullptr; }
+  // The older generation's name.
+  static std::string OlderPath(const std::string& path) { return path + ".1"; }
 
  private:
   struct Closer {
     void operator()(std::FILE* f) const;
   };
+  void Open();
+  void Rotate();
+
+  std::string path_;
+  std::size_t maxBytes_ = kDefaultMaxBytes;
+  std::size_t size_ = 0;  // bytes in the current file
   std::unique_ptr<std::FILE, Closer> file_;
 };
 

@@ -148,8 +148,18 @@ std::string DumpJsonText(const Json& json) {
 }
 
 Json ParseJsonText(std::string_view text) {
+  // The parser itself keeps no stack per level; the callback stops it at the first level too
+  // deep, before that value is built.
+  const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxJsonDepth) {
+      throw RecordError("", "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
+    return true;
+  };
   try {
-    return Json::parse(text);
+    return Json::parse(text, limitDepth);
   } catch (const Json::parse_error& error) {
     throw RecordError("", std::string("not valid JSON: ") + error.what());
   }

@@ -246,7 +246,11 @@ void FromJson(const Json& json, T& target) {
 
 // Compact JSON text (no spaces); invalid UTF-8 in strings is replaced rather than thrown.
 std::string DumpJsonText(const Json& json);
-// Parses JSON text; throws RecordError when it is not valid JSON.
+// Deeper nesting than any record or asset of ours has: a file nested beyond it is refused, so
+// a hostile one cannot take the stack of whatever walks the parsed value.
+constexpr int kMaxJsonDepth = 64;
+// Parses JSON text; throws RecordError when it is not valid JSON or nests objects and arrays
+// more than kMaxJsonDepth deep.
 Json ParseJsonText(std::string_view text);
 
 template <class T>

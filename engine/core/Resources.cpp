@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -102,8 +103,14 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
     if (IsAcceptableName(name)) Log::Warning("Resources: asset " + Quoted(name) + " not found");
     return std::nullopt;
   }
-  std::optional<std::string> text = AtomicFile::ReadAll(path->string());
-  if (!text) Log::Error("Resources: cannot read " + path->string());
+  errno = 0;
+  std::optional<std::string> text = AtomicFile::ReadAll(path->string(), kMaxAssetBytes);
+  if (!text && errno == EFBIG) {
+    Log::Error("Resources: asset " + Quoted(name) + " is larger than " +
+               std::to_string(kMaxAssetBytes / (std::size_t{1024} * 1024)) + " MB; not loaded");
+  } else if (!text) {
+    Log::Error("Resources: cannot read " + path->string());
+  }
   return text;
 }
 

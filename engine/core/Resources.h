@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ namespace engine {
 // Names with ".." or absolute names are refused (logged, nothing loaded).
 class Resources {
  public:
+  // Larger than any asset we ship by far: a bigger file is refused before it is read.
+  static constexpr std::size_t kMaxAssetBytes = std::size_t{64} * 1024 * 1024;
+
+  // The asset's bytes; nothing (an error logged) when it is missing, unreadable or larger
+  // than kMaxAssetBytes.
   static std::optional<std::string> LoadText(std::string_view name);
   // Logs an error and gives nothing when the asset is not valid JSON.
   static std::optional<Json> LoadJson(std::string_view name);

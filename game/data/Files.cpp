@@ -1,7 +1,9 @@
 #include "game/data/Files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "game/data/SaveWriter.h"
 #include "game/data/SaveWriterModule.h"
@@ -22,6 +25,7 @@ constexpr std::size_t kKeywordLength = 5;
 }  // namespace
 
 std::u16string Files::keyword_;
+int Files::keepAsideFault_ = 0;
 
 void Files::GenerateKeyword() {
   if (!keyword_.empty()) return;
@@ -63,6 +67,36 @@ void Files::Shutdown() {
 void Files::ResetForTests() {
   Flush();
   keyword_.clear();
+  keepAsideFault_ = 0;
+}
+
+std::optional<std::string> Files::KeepAside(const std::string& filename) {
+  const std::string path = GetPath(filename);
+  SaveWriter::Shared().WaitFor(path);
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return std::nullopt;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const std::string base = path + ".unreadable-" + std::to_string(seconds);
+  std::string aside = base;
+  // Two damaged loads within a second must not put the second copy over the first.
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n) {
+    aside = base + "-" + std::to_string(n);
+  }
+  const bool moved = keepAsideFault_ == 0 && ::rename(path.c_str(), aside.c_str()) == 0;
+  if (!moved) {
+    const int why = keepAsideFault_ != 0 ? keepAsideFault_ : errno;
+    engine::Log::Error("Cannot keep the unreadable " + path + " aside (" +
+                       std::generic_category().message(why) + ")");
+    return std::nullopt;
+  }
+  engine::Log::Warning(path + " could not be read; kept it as " + aside);
+  return aside;
+}
+
+void Files::FailKeepAsideForTests(int error) {
+  keepAsideFault_ = error;
 }
 
 void Files::WriteText(std::string path, std::string json) {
@@ -74,7 +108,12 @@ void Files::WriteText(std::string path, std::string json) {
 
 std::string Files::ReadText(const std::string& path) {
   SaveWriter::Shared().WaitFor(path);
-  const std::optional<std::string> bytes = engine::AtomicFile::ReadAll(path);
+  errno = 0;
+  const std::optional<std::string> bytes = engine::AtomicFile::ReadAll(path, kMaxFileBytes);
+  if (!bytes && errno == EFBIG) {
+    throw std::runtime_error("Cannot read " + path + ": it is larger than " +
+                             std::to_string(kMaxFileBytes / (std::size_t{1024} * 1024)) + " MB");
+  }
   if (!bytes) {
     throw std::runtime_error("Cannot open " + path + " (" + std::generic_category().message(errno) +
                              ")");

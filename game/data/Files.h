@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +38,18 @@ class Files {
     return engine::FromJsonText<T>(ReadText(GetPath(filename)));
   }
 
+  // Moves the file of `filename` aside as "<name>.unreadable-<unix seconds>" (a later number
+  // appended when that name is taken), untouched, once its pending writes have landed. The
+  // new name, or nothing when there was no file or it could not be moved (logged).
+  static std::optional<std::string> KeepAside(const std::string& filename);
+
+  // Makes KeepAside fail with `error` (0 turns it off again): a folder that refuses the rename
+  // cannot be had on demand, and not at all when the tests run with every right.
+  static void FailKeepAsideForTests(int error);
+
+  // A save file is one small record; anything larger is refused before it is read.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
+
   // XOR of each UTF-16 unit with the key unit at its position mod 5; its own inverse.
   static std::string EncryptDecrypt(std::string_view data);
 
@@ -55,6 +69,7 @@ class Files {
   static std::string Scramble(std::string_view data, std::u16string_view key);
 
   static std::u16string keyword_;
+  static int keepAsideFault_;
 };
 
 }  // namespace game

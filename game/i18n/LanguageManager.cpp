@@ -9,10 +9,13 @@
 namespace game {
 
 const std::shared_ptr<LanguageDatabase>& LanguageManager::Database() {
-  if (!database) database = LanguageDatabase::Load();
+  if (!database && !loadFailed_) {
+    database = LanguageDatabase::Load();
+    loadFailed_ = !database;
+  }
   if (!database) {
-    throw std::runtime_error("LanguageManager: " + std::string(LanguageDatabase::kAssetName) +
-                             " could not be loaded");
+    throw LanguageDatabaseUnavailable(
+        "LanguageManager: " + std::string(LanguageDatabase::kAssetName) + " could not be loaded");
   }
   return database;
 }

@@ -31,7 +31,12 @@ void LanguageTestPanel::OnDestroy() {
 void LanguageTestPanel::ShowMeaning() {
   LanguageManager* manager = LanguageManager::instance();
   if (manager == nullptr) throw std::runtime_error("LanguageTestPanel: no LanguageManager");
-  label->text() = manager->GetMeaning(input->text(), static_cast<Languages>(dropdown->value()));
+  try {
+    label->text() = manager->GetMeaning(input->text(), static_cast<Languages>(dropdown->value()));
+  } catch (const LanguageDatabaseUnavailable& error) {
+    // Once in the log when it first fails; the player is told on every press.
+    label->text() = kNoDatabaseText;
+  }
 }
 
 }  // namespace game

@@ -22,6 +22,9 @@ class LanguageTestPanel : public engine::Component {
   engine::Ref<engine::Button> button;      // shows the meaning
   engine::Ref<engine::Text> label;         // the meaning
 
+  // Shown instead of a meaning when the language database cannot be loaded.
+  static constexpr const char* kNoDatabaseText = "Não foi possível carregar o banco de idiomas.";
+
   // Sets the label to the meaning of the input's text in the selected language.
   void ShowMeaning();
 

@@ -44,8 +44,9 @@ void InGameStoreUI::ChooseCar(int index) {
   const int count = static_cast<int>(database->cars.size());
   if (engine::Button* next = nextBtn.Get()) next->interactable() = index + 1 != count;
   if (engine::Button* prev = prevBtn.Get()) prev->interactable() = currentIndex != 0;
-  SetShown(buyOption, true);
-  SetShown(boughtWarn, CarWasBought(currentIndex).has_value());
+  const bool owned = CarWasBought(currentIndex).has_value();
+  SetShown(buyOption, !owned);
+  SetShown(boughtWarn, owned);
   Spawn(currentIndex);
 }
 
@@ -69,6 +70,11 @@ std::optional<Car> InGameStoreUI::CarWasBought(int index) {
 
 void InGameStoreUI::Comprar() {
   const int price = database->cars.at(static_cast<std::size_t>(currentIndex)).price;
+  if (CarWasBought(currentIndex)) {
+    aviso->Show(
+        kOwnedText, [] {}, nullptr);
+    return;
+  }
   if (Save::coins() < price) {
     aviso->Show(
         kNoCoinsText, [] {}, nullptr);
@@ -84,10 +90,13 @@ void InGameStoreUI::Comprar() {
 }
 
 void InGameStoreUI::Purchase(int price) {
+  // Bought meanwhile (a second confirmation of the same car): never a second copy.
+  if (CarWasBought(currentIndex)) return;
   Save::coins() -= price;
   Save::cars().emplace_back(currentIndex);
   Save::instance().SaveCars();
   Save::instance().SaveEconomy();
+  SetShown(buyOption, false);
   const engine::Ref<InGameStoreUI> self(this);
   if (UnlockPanel* panel = unlock.Get()) {
     panel->SetUlockable(database->cars.at(static_cast<std::size_t>(currentIndex)), [self] {

@@ -27,7 +27,7 @@ class InGameStoreUI : public engine::Component {
   engine::Ref<CustomCarController> currentCar;  // the display model this store made
   engine::Ref<engine::Text> carPrice;           // decimal digits only
   engine::Ref<engine::Text> carName;
-  engine::Ref<engine::GameObject> buyOption;   // price and buy button, for every car
+  engine::Ref<engine::GameObject> buyOption;   // price and buy button, for cars not owned
   engine::Ref<engine::GameObject> boughtWarn;  // "already yours"
   engine::Ref<CarAspects> aspects;
   engine::Ref<Aviso> aviso;
@@ -36,6 +36,7 @@ class InGameStoreUI : public engine::Component {
   engine::Ref<engine::Button> prevBtn;
 
   static constexpr const char* kNoCoinsText = "Você não possui moedas o suficiente.";
+  static constexpr const char* kOwnedText = "Este carro já é seu";
   static constexpr const char* kConfirmText = "Gostaria de comprar este carro?\n";
   static constexpr const char* kInGarageText = "O carro estará disponível em sua garagem";
   static constexpr const char* kNoStandLog = "spawn point null";
@@ -47,7 +48,7 @@ class InGameStoreUI : public engine::Component {
   void ChooseCar(int index);
   void Spawn(int index);
   static std::optional<Car> CarWasBought(int index);
-  // The buy button.
+  // The buy button; a car already in the garage is not sold again.
   void Comprar();
 
   const engine::Ref<engine::Transform>& spawnPoint() const { return spawnPoint_; }

@@ -78,6 +78,12 @@ std::optional<Car> StoreUI::CarWasBought(int index) {
 
 void StoreUI::Comprar() {
   const int price = database->cars.at(static_cast<std::size_t>(currentIndex)).price;
+  // The buy group is hidden for owned cars, but the stand may show an owned car behind it.
+  if (CarWasBought(currentIndex)) {
+    aviso->Show(
+        kOwnedText, [] {}, nullptr);
+    return;
+  }
   if (Save::coins() < price) {
     aviso->Show(
         kNoCoinsText, [] {}, nullptr);
@@ -96,6 +102,7 @@ void StoreUI::Comprar() {
 }
 
 void StoreUI::Purchase(int price) {
+  if (CarWasBought(currentIndex)) return;
   selectedCar = currentIndex;
   Save::coins() -= price;
   Save::cars().emplace_back(currentIndex);

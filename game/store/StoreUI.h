@@ -40,6 +40,7 @@ class StoreUI : public engine::Component {
   engine::Ref<engine::Button> prevBtn;
 
   static constexpr const char* kNoCoinsText = "Você não possui moedas o suficiente.";
+  static constexpr const char* kOwnedText = "Este carro já é seu";
   static constexpr const char* kConfirmText = "Gostaria de comprar este carro?\n";
 
   // Start-up, once saved data exists: the preference's car on the stand, then the refresh of

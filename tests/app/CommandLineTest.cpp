@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,6 +60,24 @@ TEST_F(Executable, HeadlessRunStepsTheFramesAndExitsZero) {
   const RunResult r = RunCorvantel(Env(), "--headless --frames 30 --scene Menu");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("30 frames of scene 'Menu'"), std::string::npos) << r.output;
+}
+
+TEST_F(Executable, StartSweepsTheTemporariesAKilledRunLeftAndNothingElse) {
+  const std::filesystem::path dir = data.path();
+  const char* stale[] = {".MVN_ECO.tmp-0123456789abcdef", "prefs.json.tmp-fedcba9876543210"};
+  const char* kept[] = {".MVN_ECO", "notes.tmp-1234", ".MVN_GAR.tmp-0123456789ABCDEF"};
+  for (const char* name : stale)
+    std::ofstream(dir / name) << "half a save";
+  for (const char* name : kept)
+    std::ofstream(dir / name) << "keep";
+  std::filesystem::create_directory(dir / "folder.tmp-0123456789abcdef");
+  const RunResult r = RunCorvantel(Env(), "--headless --frames 1 --scene Menu");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* name : stale)
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  for (const char* name : kept)
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.tmp-0123456789abcdef"));
 }
 
 TEST_F(Executable, RealtimeRunFollowsTheWallClock) {

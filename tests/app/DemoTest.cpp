@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "app/DemoWebService.h"
 #include "app/StateHash.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -147,6 +149,29 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
                        Bracketed(facts["code redeemed"]) - price +
                        Bracketed(facts["score runs banked"]);
   EXPECT_EQ(Leading(facts["coins after"]), expected) << first.output;
+}
+
+// Ctrl-C or a TERM mid-session leaves no temporary data directory behind.
+TEST(Demo, ASignalStopsTheSessionAndItsDataDirectoryGoesWithIt) {
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    const testing_support::TempDir temp;
+    // Waits for the session's directory, lets it play a moment, then signals it.
+    const std::string dir = (temp.path() / "tmp").string();
+    std::filesystem::create_directory(dir);
+    const std::string scriptPath = (temp.path() / "signal.sh").string();
+    std::ofstream(scriptPath) << "TMPDIR='" << dir << "' '" CORVANTEL_BINARY
+                              << "' --headless --demo >/dev/null 2>&1 &\n"
+                              << "pid=$!\n"
+                              << "for i in $(seq 400); do ls '" << dir
+                              << "' | grep -q corvantel-demo && break; sleep 0.05; done\n"
+                              << "sleep 1\nkill -" << signal << " $pid\nwait $pid\n"
+                              << "echo \"exit $?\"\nls '" << dir << "'\n";
+    const testing_support::RunResult r = testing_support::RunCommand("bash '" + scriptPath + "'");
+    const int code = std::string(signal) == "INT" ? 130 : 143;
+    EXPECT_NE(r.output.find("exit " + std::to_string(code)), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("corvantel-demo"), std::string::npos) << r.output;
+  }
 }
 
 // The optimised build must play the same session: a release build next to this one (made by

@@ -151,6 +151,23 @@ TEST(JsonRecord, WrongTypeIsAnErrorNamingTheKey) {
   EXPECT_THROW(engine::FromJsonText<Car>(""), engine::RecordError);
 }
 
+TEST(JsonRecord, NestingIsBoundedSoHostileTextCannotTakeTheStack) {
+  const auto nested = [](int levels, char open, char close) {
+    return std::string(static_cast<std::size_t>(levels), open) +
+           std::string(static_cast<std::size_t>(levels), close);
+  };
+  EXPECT_NO_THROW(engine::ParseJsonText(nested(engine::kMaxJsonDepth, '[', ']')));
+  EXPECT_THROW(engine::ParseJsonText(nested(engine::kMaxJsonDepth + 1, '[', ']')),
+               engine::RecordError);
+  std::string objects;
+  for (int i = 0; i <= engine::kMaxJsonDepth; ++i)
+    objects += R"({"a":)";
+  objects += "1" + std::string(engine::kMaxJsonDepth + 1, '}');
+  EXPECT_THROW(engine::ParseJsonText(objects), engine::RecordError);
+  // Copying or printing a value this deep recursed once per level.
+  EXPECT_THROW(engine::FromJsonText<Car>(nested(1000000, '[', ']')), engine::RecordError);
+}
+
 TEST(JsonRecord, NestedVectorsOfRecordsRoundTrip) {
   Garage garage;
   garage.savedAt = 639171216000000000LL;

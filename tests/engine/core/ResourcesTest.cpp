@@ -73,6 +73,19 @@ TEST_F(ResourcesTest, RecordsLoadWithDefaultsAndBadAssetsAreLogged) {
   EXPECT_TRUE(log_.Contains(engine::LogLevel::kError, "record key \"price\""));
 }
 
+TEST_F(ResourcesTest, AssetsOverTheSizeCapAreRefusedBeforeTheyAreRead) {
+  Write("Big.json", "[");
+  // Sparse: the size is refused from the file's length alone, never read or held in memory.
+  fs::resize_file(content_.path() / "assets" / "Big.json", Resources::kMaxAssetBytes + 1);
+  EXPECT_FALSE(Resources::LoadText("Big").has_value());
+  EXPECT_FALSE(Resources::LoadJson("Big").has_value());
+  EXPECT_TRUE(log_.Contains(engine::LogLevel::kError, "larger than 64 MB"));
+
+  Write("Deep.json", std::string(100000, '[') + std::string(100000, ']'));
+  EXPECT_FALSE(Resources::LoadJson("Deep").has_value());
+  EXPECT_TRUE(log_.Contains("nested deeper than"));
+}
+
 TEST_F(ResourcesTest, NamesThatCouldLeaveTheAssetsFolderAreRefused) {
   Write("inside.json", "{}");
   std::ofstream(content_.path() / "secret.json") << "{}";
@@ -88,9 +101,11 @@ TEST_F(ResourcesTest, ContentFoldersAreSearchedInOrder) {
   const std::vector<fs::path> roots = Resources::SearchRoots();
   ASSERT_EQ(roots.size(), 4U);
   EXPECT_EQ(roots.front(), content_.path());
-  const fs::path sourceContent =
-      fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "content";
-  EXPECT_EQ(roots.back().lexically_normal(), sourceContent.lexically_normal());
+  // The source tree's content folder (__FILE__ may be relative to the build folder when the
+  // compiler cache rewrites paths, so it is recognised by what it holds).
+  EXPECT_EQ(roots.back().filename(), "content");
+  EXPECT_TRUE(
+      fs::is_regular_file(roots.back() / "assets" / "LanguageDB" / "LanguageDatabase.json"));
   EXPECT_EQ(roots[1].filename(), "content");
   EXPECT_EQ(roots[1].parent_path().filename(), "corvantel");
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,7 +114,7 @@ TEST_F(SaveManagerTest, EmptyGarageGetsTheStarterCarInMemoryOnly) {
   EXPECT_EQ(Files::ReadFile<Garage>(".MVN_GAR").cars.size(), 1U);
 }
 
-TEST_F(SaveManagerTest, MissingGarageFileLogsTheFailureAndKeepsTheRecordsReadBeforeIt) {
+TEST_F(SaveManagerTest, MissingGarageFileLogsTheFailureAndTheOtherRecordsStillLoad) {
   FirstRunThenRestart();
   std::filesystem::remove(Files::GetPath(".MVN_GAR"));
   CreateSave();
@@ -127,40 +128,157 @@ TEST_F(SaveManagerTest, MissingGarageFileLogsTheFailureAndKeepsTheRecordsReadBef
   EXPECT_TRUE(found) << testing::PrintToString(lines);
   EXPECT_EQ(Save::coins(), 15000);
   EXPECT_EQ(Save::user().name, "Guest");
-  EXPECT_TRUE(Save::cars().empty());
-  StepSeconds(2.0);
-  EXPECT_EQ(loadEvents, 0);
+  ASSERT_EQ(Save::cars().size(), 1U);
+  EXPECT_EQ(Save::cars()[0].storeIndex, 0);
+  EXPECT_EQ(Files::ReadFile<Garage>(".MVN_GAR").cars.size(), 1U);
 }
 
-TEST_F(SaveManagerTest, BadPlayerFilesTakeTheFailedLoadPathAndTheGameRuns) {
-  struct BadFile {
-    const char* label;
-    const char* name;
-    std::string bytes;  // empty: taken from the good file
-  };
-  const std::vector<BadFile> cases = {
-      {"truncated economy", ".MVN_ECO", ""},
-      {"empty user file", ".MVN_USE", ""},
-      {"binary garbage garage", ".MVN_GAR", std::string("\xFF\x00\x13\xC3(\x80\xFE", 7)},
-      {"scrambled text that is not JSON", ".MVN_ECO", Files::EncryptDecrypt("{\"coins\":")},
-  };
-  for (const BadFile& c : cases) {
-    SCOPED_TRACE(c.label);
-    FirstRunThenRestart();
-    const std::string good = RawFile(c.name);
-    const bool truncate = std::string(c.label).starts_with("truncated");
-    WriteRawFile(c.name, truncate ? good.substr(0, good.size() / 2) : c.bytes);
-    log().Clear();
+// A player well into the game: every damaged file below must cost only its own part.
+class DamagedSaveTest : public SaveManagerTest {
+ protected:
+  void MakeSeasonedPlayer() {
     CreateSave();
-    EXPECT_TRUE(log().Contains("Failed to load\n"));
-    StepSeconds(2.0);
-    EXPECT_EQ(loadEvents, 0);
-    std::filesystem::remove_all(engine::Platform::persistentDataPath());
-    std::filesystem::create_directories(engine::Platform::persistentDataPath());
+    Save::coins() = 987654;
+    Save::ruby() = 321;
+    Save::cars().push_back(game::Car(2));
+    Save::cars().push_back(game::Car(4));
+    Save::user().name = "Ana";
+    Save::instance().SaveAll();
+    Files::Flush();
+    Save::ResetForTests();
+    Restart();
+    loadEvents = 0;
+  }
+  // The same record as another device would have written it.
+  static std::string FromAnotherDevice(const std::string& name) {
+    const std::string json = Files::EncryptDecrypt(RawFile(name));
+    SwitchDevice("e7d1aa0b33c4");
+    std::string other = Files::EncryptDecrypt(json);
+    SwitchDevice("5be0c2d94f1a");
+    return other;
+  }
+  static std::vector<std::filesystem::path> KeptAside(const std::string& name) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(engine::Platform::persistentDataPath())) {
+      if (entry.path().filename().string().starts_with(name + ".unreadable-")) {
+        found.push_back(entry.path());
+      }
+    }
+    return found;
+  }
+  Save& CreateSaveListening(std::vector<std::string>& problems) {
+    return CreateSave([&problems](Save& save) {
+      save.onLoadProblem.AddListener(
+          [&problems](const std::string& text) { problems.push_back(text); });
+    });
+  }
+};
+
+TEST_F(DamagedSaveTest, ADamagedFileIsKeptAsideAndCostsOnlyItsOwnPart) {
+  struct Part {
+    const char* name;
+    const char* shown;      // how the popup names it
+    const char* wrongType;  // the right keys with a value of the wrong type
+  };
+  const std::vector<Part> parts = {
+      {".MVN_USE", "perfil", R"({"name":5})"},
+      {".MVN_ECO", "moedas e rubis", R"({"coins":"lots","ruby":321})"},
+      {".MVN_GAR", "garagem", R"({"cars":{"storeIndex":2}})"},
+  };
+  const std::vector<std::string> damages = {"empty", "truncated", "flipped byte",
+                                            "another device's file", "wrong JSON types"};
+  for (const Part& part : parts) {
+    for (const std::string& damage : damages) {
+      SCOPED_TRACE(std::string(part.name) + ", " + damage);
+      std::filesystem::remove_all(engine::Platform::persistentDataPath());
+      std::filesystem::create_directories(engine::Platform::persistentDataPath());
+      MakeSeasonedPlayer();
+      const std::string good = RawFile(part.name);
+      std::string bad;
+      if (damage == "truncated") bad = good.substr(0, good.size() / 2);
+      if (damage == "flipped byte") {
+        bad = good;
+        bad[0] = static_cast<char>(bad[0] ^ 0x01);  // '{' becomes 'z'
+      }
+      if (damage == "another device's file") bad = FromAnotherDevice(part.name);
+      if (damage == "wrong JSON types") bad = Files::EncryptDecrypt(part.wrongType);
+      WriteRawFile(part.name, bad);
+      log().Clear();
+      std::vector<std::string> problems;
+      CreateSaveListening(problems);
+
+      EXPECT_EQ(log().Count("Failed to load\n"), 1);
+      // The damaged bytes are kept, untouched, under a name nothing writes.
+      const std::vector<std::filesystem::path> aside = KeptAside(part.name);
+      ASSERT_EQ(aside.size(), 1U);
+      const std::string asideName = aside[0].filename().string();
+      const std::string seconds = asideName.substr(std::string(part.name).size() + 12);
+      EXPECT_FALSE(seconds.empty());
+      EXPECT_EQ(seconds.find_first_not_of("0123456789"), std::string::npos) << asideName;
+      EXPECT_EQ(RawFile(asideName), bad);
+
+      // The other parts are the player's own.
+      const std::string name = part.name;
+      EXPECT_EQ(Save::user().name, name == ".MVN_USE" ? "Guest" : "Ana");
+      EXPECT_EQ(Save::coins(), name == ".MVN_ECO" ? 0 : 987654);
+      if (name == ".MVN_GAR") {
+        ASSERT_EQ(Save::cars().size(), 1U);  // the starter car
+        EXPECT_EQ(Save::cars()[0].storeIndex, 0);
+      } else {
+        EXPECT_EQ(Save::cars().size(), 3U);
+      }
+
+      StepSeconds(1.1);
+      ASSERT_EQ(problems.size(), 1U);
+      EXPECT_NE(problems[0].find(part.shown), std::string::npos) << problems[0];
+      EXPECT_EQ(loadEvents, 1);
+
+      // A payout saves the wallet; a restart still has everything that was readable.
+      Save::coins() += 10;
+      Save::instance().SaveEconomy();
+      Files::Flush();
+      Save::ResetForTests();
+      Restart();
+      problems.clear();
+      CreateSaveListening(problems);
+      StepSeconds(1.1);
+      EXPECT_TRUE(problems.empty());
+      EXPECT_EQ(Save::user().name, name == ".MVN_USE" ? "Guest" : "Ana");
+      EXPECT_EQ(Save::coins(), name == ".MVN_ECO" ? 10 : 987664);
+      EXPECT_EQ(Save::cars().size(), name == ".MVN_GAR" ? 1U : 3U);
+      EXPECT_EQ(KeptAside(part.name).size(), 1U);
+    }
   }
 }
 
-TEST_F(SaveManagerTest, FilesFromAnotherDeviceFailToLoadAndTheNextSaveReplacesThem) {
+TEST_F(DamagedSaveTest, OversizedFileIsRefusedBeforeItIsReadAndKeptAside) {
+  MakeSeasonedPlayer();
+  // Valid scrambled JSON, only too large: refused on its size alone.
+  const std::string padding(Files::kMaxFileBytes, ' ');
+  WriteRawFile(".MVN_USE", Files::EncryptDecrypt("{\"name\":\"Ana\"}" + padding));
+  CreateSave();
+  EXPECT_TRUE(log().Contains("larger than 16 MB"));
+  EXPECT_EQ(Save::user().name, "Guest");
+  EXPECT_EQ(Save::coins(), 987654);
+  EXPECT_EQ(KeptAside(".MVN_USE").size(), 1U);
+}
+
+TEST_F(DamagedSaveTest, AFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+  MakeSeasonedPlayer();
+  WriteRawFile(".MVN_ECO", "");
+  Files::FailKeepAsideForTests(EROFS);
+  CreateSave();
+  EXPECT_TRUE(log().Contains("Cannot keep the unreadable"));
+  Save::instance().SaveEconomy();
+  Save::instance().SaveAll();
+  EXPECT_TRUE(log().Contains("Not saving"));
+  Files::Flush();
+  EXPECT_EQ(RawFile(".MVN_ECO"), "");
+  EXPECT_EQ(Save::user().name, "Ana");
+}
+
+TEST_F(SaveManagerTest, FilesFromAnotherDeviceAreKeptAsideAndTheGameStartsAfresh) {
   CreateSave();
   Save::coins() = 90000;
   Save::instance().SaveEconomy();
@@ -170,16 +288,24 @@ TEST_F(SaveManagerTest, FilesFromAnotherDeviceFailToLoadAndTheNextSaveReplacesTh
   SwitchDevice("e7d1aa0b33c4");
 
   CreateSave();
-  EXPECT_TRUE(log().Contains("Failed to load\n"));
+  EXPECT_EQ(log().Count("Failed to load\n"), 3);
   // The wallet is what the scene started with, not the other device's.
   EXPECT_EQ(Save::coins(), 0);
   EXPECT_EQ(Save::ruby(), 0);
+  ASSERT_EQ(Save::cars().size(), 1U);
   StepSeconds(2.0);
-  EXPECT_EQ(loadEvents, 0);
+  EXPECT_EQ(loadEvents, 1);
 
   Save::instance().SaveAll();
   EXPECT_EQ(Files::ReadFile<Economy>(".MVN_ECO").coins, 0);
   EXPECT_EQ(Files::ReadFile<User>(".MVN_USE").name, "Guest");
+  // The other device's files are still there for whoever copied them.
+  int keptAside = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(engine::Platform::persistentDataPath())) {
+    if (entry.path().filename().string().find(".unreadable-") != std::string::npos) ++keptAside;
+  }
+  EXPECT_EQ(keptAside, 3);
 }
 
 TEST_F(SaveManagerTest, ShortDeviceIdentifierFailsTheFirstRunAndALaterRunRecovers) {

@@ -51,7 +51,7 @@ TEST_F(InGameStoreUITest, EveryOpeningShowsEntryZeroAndClosingRemovesTheModel) {
   EXPECT_EQ(store->currentIndex, 0);
   EXPECT_EQ(OnStand(), catalog->cars[0].model.name);
   EXPECT_TRUE(OwnedShown());  // car 0 is the starter car
-  EXPECT_TRUE(Shown(buy));
+  EXPECT_FALSE(Shown(buy));
   EXPECT_FALSE(prev->interactable());
   const int last = static_cast<int>(catalog->cars.size()) - 1;
   while (store->currentIndex < last)
@@ -92,9 +92,9 @@ TEST_F(InGameStoreUITest, PurchaseGoesToTheGarageAndSaysSoAfterTheUnlock) {
   ASSERT_EQ(game::Save::cars().size(), 2U);
   EXPECT_EQ(game::Save::cars()[1].storeIndex, 1);
   ASSERT_TRUE(unlock->gameObject().activeSelf());
-  // Nothing on the stand changes, and the car to drive stays the old one.
+  // The model stays, the car to drive stays the old one, and it can no longer be bought.
   EXPECT_FALSE(OwnedShown());
-  EXPECT_TRUE(Shown(buy));
+  EXPECT_FALSE(Shown(buy));
   EXPECT_EQ(OnStand(), catalog->cars[1].model.name);
   EXPECT_EQ(engine::Prefs::GetInt("SelectedCar", -1), 0);
   // Dismissed at once, while the purchase popup is still fading out: the notice must stay up.
@@ -104,6 +104,36 @@ TEST_F(InGameStoreUITest, PurchaseGoesToTheGarageAndSaysSoAfterTheUnlock) {
   ASSERT_TRUE(AvisoUp());
   EXPECT_EQ(aviso->description->text(), InGameStoreUI::kInGarageText);
   EXPECT_FALSE(DenyShown());
+}
+
+TEST_F(InGameStoreUITest, AnOwnedCarIsNeverSoldAgain) {
+  store->SetSpawnPosition(stand);
+  game::Save::coins() = 1000000;
+  store->Comprar();  // the starter car
+  EXPECT_EQ(aviso->description->text(), InGameStoreUI::kOwnedText);
+  EXPECT_FALSE(DenyShown());
+  aviso->OK();
+  StepSeconds(1.0);
+  EXPECT_EQ(game::Save::coins(), 1000000);
+  EXPECT_EQ(game::Save::cars().size(), 1U);
+
+  // Bought once, then the confirmation of an earlier press comes in: still one copy.
+  store->ChooseCar(true);
+  store->Comprar();
+  store->Comprar();
+  aviso->OK();
+  StepSeconds(1.0);
+  store->Comprar();
+  EXPECT_EQ(aviso->description->text(), InGameStoreUI::kOwnedText);
+  aviso->OK();
+  ASSERT_EQ(game::Save::cars().size(), 2U);
+  EXPECT_EQ(game::Save::coins(), 1000000 - PriceOf(1));
+
+  // Browsing back onto it later: the notice, no buy button.
+  store->ChooseCar(false);
+  store->ChooseCar(true);
+  EXPECT_TRUE(OwnedShown());
+  EXPECT_FALSE(Shown(buy));
 }
 
 TEST_F(InGameStoreUITest, CancelOrTooFewCoinsLeaveEverythingUnchanged) {

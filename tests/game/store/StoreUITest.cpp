@@ -166,6 +166,30 @@ TEST_F(StoreUITest, AnExactBalanceBuysLeavesZeroAndKeepsTheDrivingCar) {
   EXPECT_EQ(engine::Prefs::GetInt("SelectedCar", -1), 1);
 }
 
+TEST_F(StoreUITest, AnOwnedCarIsNeverSoldAgain) {
+  store->AfterLoaded();
+  ShowStore();
+  game::Save::coins() = 1000000;
+  store->Comprar();  // the starter car on the stand
+  EXPECT_EQ(aviso->description->text(), StoreUI::kOwnedText);
+  EXPECT_FALSE(DenyShown());
+  aviso->OK();
+  StepSeconds(1.0);
+  EXPECT_EQ(game::Save::cars().size(), 1U);
+
+  // Two presses before the confirmation: one copy, paid once.
+  store->ChooseCar(true);
+  store->Comprar();
+  store->Comprar();
+  aviso->OK();
+  StepSeconds(1.0);
+  store->Comprar();
+  EXPECT_EQ(aviso->description->text(), StoreUI::kOwnedText);
+  aviso->OK();
+  EXPECT_EQ(game::Save::cars().size(), 2U);
+  EXPECT_EQ(game::Save::coins(), 1000000 - PriceOf(1));
+}
+
 TEST_F(StoreUITest, TooFewCoinsShowsTheOneButtonPopupAndChangesNothing) {
   store->AfterLoaded();
   ShowStore();
