@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   RaiseOpenFileLimit();
+  // A reader of our output that goes away (`corvantel-rooms | head -1`) must not end the
+  // server: writes then fail with EPIPE, which the log shrugs off.
+  ::signal(SIGPIPE, SIG_IGN);
   try {
     server::RoomServer rooms(*options);
     rooms.Listen();
