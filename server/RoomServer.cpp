@@ -34,6 +34,8 @@
 
 #include "server/RoomHub.h"
 #include "server/TokenBucket.h"
+#include "server/common/LogQueue.h"
+#include "server/common/ServerProcess.h"
 
 namespace server {
 
@@ -53,16 +55,6 @@ constexpr std::size_t kReadChunk = std::size_t{4} * 1024;
 // reset, and then closed.
 constexpr auto kRefusalLinger = 2s;
 constexpr std::string_view kSocketPath = "/socket.io/";
-
-std::mutex gLogMutex;
-
-// One line on stdout, whole, at once: tests and operators read it as it happens.
-void LogLine(std::string_view text) {
-  const std::lock_guard lock(gLogMutex);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 std::string_view PathOf(beast::string_view target) {
   const std::string_view text(target.data(), target.size());
@@ -172,12 +164,15 @@ struct RoomServer::Impl {
     }
   }
 
+  // First, so it outlives every connection that logs; a worker only queues a line.
+  LogQueue log;
   RoomServerOptions options;
   RoomHub hub;
   std::atomic<std::uint64_t> accepted{0};
   std::atomic<std::uint64_t> rejected{0};
   std::atomic<std::uint64_t> joinDeadlines{0};  // closed for not joining in time
   std::atomic<std::uint64_t> sent{0};           // messages written to clients
+  std::atomic<std::int64_t> readBuffers{0};      // bytes the connections' read buffers hold
   std::atomic<bool> stopping{false};
   // Set once the threads have ended: messages are no longer queued, so tearing down the
   // connections that remain posts nothing to a dying io_context.
@@ -239,19 +234,22 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     address_ = ec ? "?" : peer.address().to_string();
     remote_ = ec ? "?" : fmt::format("{}:{}", HostText(peer.address()), peer.port());
     socket.set_option(tcp::no_delay(true), ec);
+    if (server_.options.sendBuffer > 0) {
+      socket.set_option(asio::socket_base::send_buffer_size(server_.options.sendBuffer), ec);
+    }
     switch (server_.Admit(address_)) {
       case Admission::kTaken:
         counted_ = true;
         break;
       case Admission::kServerFull:
         server_.rejected.fetch_add(1);
-        LogLine(fmt::format("refused {}: server full ({} connections)", remote_,
+        server_.log.Write(fmt::format("refused {}: server full ({} connections)", remote_,
                             server_.options.maxClients));
         Refuse(http::status::service_unavailable, "the server is full\n");
         return;
       case Admission::kAddressFull:
         server_.rejected.fetch_add(1);
-        LogLine(fmt::format("refused {}: {} connections from this address already", remote_,
+        server_.log.Write(fmt::format("refused {}: {} connections from this address already", remote_,
                             server_.options.maxPerAddress));
         Refuse(http::status::too_many_requests, "too many connections from this address\n");
         return;
@@ -400,7 +398,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       open_ = true;
     }
     client_ = server_.hub.Connect(*this);
-    LogLine(fmt::format("open {} from {}", client_->id(), remote_));
+    server_.log.Write(fmt::format("open {} from {}", client_->id(), remote_));
     if (server_.options.joinTimeout > 0) {
       joinTimer_.expires_after(Seconds(server_.options.joinTimeout));
       joinTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
@@ -443,8 +441,15 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       message_.clear();
       if (message_.capacity() > kReadChunk) message_.shrink_to_fit();
       oversize_ = false;
+      AccountReadBuffer(message_.capacity());
     }
     ReadMore();
+  }
+
+  void AccountReadBuffer(std::size_t held) {
+    server_.readBuffers.fetch_add(static_cast<std::int64_t>(held) -
+                                  static_cast<std::int64_t>(readBufferHeld_));
+    readBufferHeld_ = held;
   }
 
   void OnText() {
@@ -557,6 +562,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     if (finished_) return;
     finished_ = true;
     joinTimer_.cancel();
+    AccountReadBuffer(0);
     {
       const std::lock_guard lock(queueMutex_);
       open_ = false;
@@ -572,7 +578,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     }
     const std::string id = client_->id();
     server_.hub.Disconnect(*client_);
-    LogLine(fmt::format("close {} from {} ({})", id, remote_, reason));
+    server_.log.Write(fmt::format("close {} from {} ({})", id, remote_, reason));
     server_.SessionEnded(key_);
   }
 
@@ -586,6 +592,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   beast::flat_buffer handshakeBuffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
   beast::flat_buffer message_;
+  std::size_t readBufferHeld_ = 0;  // message_'s capacity as last counted in readBuffers
   bool oversize_ = false;
   bool closeRequested_ = false;
   bool finished_ = false;
@@ -686,9 +693,21 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
     if (!response_.keep_alive() || server_.stopping) {
       beast::error_code ignored;
       stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      // What it sent beyond the answered request is read away before the close, which would
+      // otherwise reset the connection and could lose the answer.
+      stream_.expires_after(kRefusalLinger);
+      Linger();
       return;
     }
     ReadRequest();
+  }
+
+  void Linger() {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(512),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (!ec) self->Linger();
+                            });
   }
 
   RoomServer::Impl& server_;
@@ -705,7 +724,7 @@ void RoomServer::Impl::Accept(tcp::acceptor& acceptor, bool webSocket) {
     if (ec == asio::error::operation_aborted || stopping) return;
     if (ec) {
       // Out of file descriptors, most likely: wait a little instead of spinning.
-      LogLine(fmt::format("accept failed: {}", ec.message()));
+      log.Write(fmt::format("accept failed: {}", ec.message()));
       retryTimer.expires_after(100ms);
       retryTimer.async_wait([this, &acceptor, webSocket](beast::error_code error) {
         if (!error) Accept(acceptor, webSocket);
@@ -801,9 +820,9 @@ std::string RoomServer::Impl::StatsJson() const {
   }
   return fmt::format(
       R"({{"clients":{},"sockets":{},"rooms":{},"accepted":{},"rejected":{},"joinDeadlines":{},)"
-      R"("sent":{},"dropped":{}}})",
+      R"("sent":{},"readBufferBytes":{},"dropped":{}}})",
       hub.connectedClients(), open, hub.Rooms().size(), accepted.load(), rejected.load(),
-      joinDeadlines.load(), sent.load(), hub.drops().Json());
+      joinDeadlines.load(), sent.load(), readBuffers.load(), hub.drops().Json());
 }
 
 RoomServer::RoomServer(const RoomServerOptions& options) : impl_(std::make_unique<Impl>(options)) {}
@@ -829,8 +848,9 @@ void RoomServer::Listen() {
   };
   open(impl_->wsAcceptor, impl_->options.wsPort, "WebSocket clients");
   open(impl_->httpAcceptor, impl_->options.httpPort, "the room list");
-  LogLine(fmt::format("corvantel-rooms listening ws://{0}:{1}{2} http://{0}:{3}/rooms",
-                      HostText(address), wsPort(), kSocketPath, httpPort()));
+  // Whole and at once, without a timestamp: starters read the ports from it.
+  PrintLine(fmt::format("corvantel-rooms listening ws://{0}:{1}{2} http://{0}:{3}/rooms",
+                        HostText(address), wsPort(), kSocketPath, httpPort()));
 }
 
 int RoomServer::wsPort() const {
@@ -860,6 +880,14 @@ void RoomServer::Run() {
 
 void RoomServer::Stop() {
   asio::post(impl_->control, [impl = impl_.get()] { impl->BeginStop(); });
+}
+
+void RoomServer::Log(std::string_view line) {
+  impl_->log.Write(line);
+}
+
+std::uint64_t RoomServer::droppedLogLines() const {
+  return impl_->log.dropped();
 }
 
 RoomHub& RoomServer::hub() {

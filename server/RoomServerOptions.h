@@ -28,6 +28,9 @@ struct RoomServerOptions {
   std::size_t closeAboveBytes = 1024 * 1024;          // larger ones close the connection (1009)
   std::size_t queueMessages = 2048;                   // waiting to be sent, per connection
   std::size_t queueBytes = 1024 * 1024;               // waiting to be sent, per connection
+  // The kernel's send buffer of a client socket: what waits there is past coalescing and the
+  // age bound, so it is kept to a few dozen states. 0: the system's own, growing buffer.
+  int sendBuffer = 16 * 1024;
   double queueAge = 0.5;     // seconds a queued object state may wait before it is dropped
   double messageRate = 100;  // messages per second a client may send on average; 0: no limit
   double messageBurst = 200;  // messages a client may send at once above that rate
