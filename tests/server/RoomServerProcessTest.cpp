@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "engine/net/WebSocketClient.h"
 #include "tests/server/RoomServerProcess.h"
 #include "tests/support/RunCommand.h"
 
@@ -103,6 +106,25 @@ TEST(RoomServerOutput, AStuckOrMissingReaderDoesNotStopTheServing) {
     // It still stops when asked, promptly, and ends normally.
     EXPECT_EQ(server.Stop(), 0) << c.mode;
   }
+}
+
+// A stop closes the clients as a stop, and says so, not as a failed read.
+TEST(RoomServerOutput, AStopIsLoggedAsSuch) {
+  RoomServerProcess server;
+  ASSERT_TRUE(server.started()) << server.problem();
+  engine::WebSocketClient client(server.Url());
+  ASSERT_TRUE(client.Connect());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (server.Output().find(" open ") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(server.Stop(), 0);
+  const std::string log = server.Output();
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(Z close \S+ from \S+ \(server stopping)")))
+      << log;
+  EXPECT_EQ(log.find("Operation canceled"), std::string::npos) << log;
+  client.Close();
 }
 
 TEST(RoomServerCommandLine, ExplainsItselfAndRefusesWrongFlags) {

@@ -353,16 +353,14 @@ async def pair(ws_port, **reader_options):
 
 
 async def paused(ws_port, http_port):
-    # A small receive window, so the reader's own kernel holds little of what is sent to it.
+    # The reader's own library holds little; its kernel holds what its receive buffer takes.
     owner, reader, object_id = await pair(ws_port, max_queue=1, read_limit=4096)
-    reader.ws.transport.get_extra_info("socket").setsockopt(
-        socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
     sent = 0
 
     async def send(count, per_second):
         nonlocal sent
         for _ in range(count):
-            await owner.ws.send(stamped_update(object_id, sent, 1000))
+            await owner.ws.send(stamped_update(object_id, sent, 4000))
             sent += 1
             await asyncio.sleep(1.0 / per_second)
 
