@@ -86,8 +86,8 @@ class RoomHub {
   static constexpr std::size_t kMaxMessageBytes = std::size_t{64} * 1024;
 
   struct Settings {
-    int roomCapacity = 8;          // clients per room
-    int maxObjectsPerClient = 64;  // live objects one client may register
+    int roomCapacity = 8;                            // clients per room
+    int maxObjectsPerClient = 64;                    // live objects one client may register
     std::size_t maxMessageBytes = kMaxMessageBytes;  // larger messages are dropped
   };
 

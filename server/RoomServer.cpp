@@ -74,8 +74,8 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
 bool IsWebSocketKey(beast::string_view key) {
   if (key.size() != 24 || key.substr(22) != "==") return false;
   return std::all_of(key.begin(), key.begin() + 22, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
   });
 }
 
@@ -172,7 +172,7 @@ struct RoomServer::Impl {
   std::atomic<std::uint64_t> rejected{0};
   std::atomic<std::uint64_t> joinDeadlines{0};  // closed for not joining in time
   std::atomic<std::uint64_t> sent{0};           // messages written to clients
-  std::atomic<std::int64_t> readBuffers{0};      // bytes the connections' read buffers hold
+  std::atomic<std::int64_t> readBuffers{0};     // bytes the connections' read buffers hold
   std::atomic<bool> stopping{false};
   // Set once the threads have ended: messages are no longer queued, so tearing down the
   // connections that remain posts nothing to a dying io_context.
@@ -183,7 +183,7 @@ struct RoomServer::Impl {
   // Every WebSocket-port socket from its accept to its end, handshakes included, in all and
   // per remote address: the limits count what holds a descriptor, not only joined clients.
   mutable std::mutex socketsMutex;
-  int sockets = 0;                                      // under socketsMutex
+  int sockets = 0;                                         // under socketsMutex
   std::unordered_map<std::string, int> socketsPerAddress;  // under socketsMutex
 
   // Declared after the hub so they go first: the connections they still hold die while the
@@ -244,13 +244,13 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       case Admission::kServerFull:
         server_.rejected.fetch_add(1);
         server_.log.Write(fmt::format("refused {}: server full ({} connections)", remote_,
-                            server_.options.maxClients));
+                                      server_.options.maxClients));
         Refuse(http::status::service_unavailable, "the server is full\n");
         return;
       case Admission::kAddressFull:
         server_.rejected.fetch_add(1);
-        server_.log.Write(fmt::format("refused {}: {} connections from this address already", remote_,
-                            server_.options.maxPerAddress));
+        server_.log.Write(fmt::format("refused {}: {} connections from this address already",
+                                      remote_, server_.options.maxPerAddress));
         Refuse(http::status::too_many_requests, "too many connections from this address\n");
         return;
     }
@@ -359,7 +359,8 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   void Refuse(http::status status, std::string text, std::string_view allow = {}) {
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
     response->set(http::field::content_type, "text/plain; charset=utf-8");
-    if (!allow.empty()) response->set(http::field::allow, beast::string_view(allow.data(), allow.size()));
+    if (!allow.empty())
+      response->set(http::field::allow, beast::string_view(allow.data(), allow.size()));
     response->keep_alive(false);
     response->body() = std::move(text);
     response->prepare_payload();
@@ -476,7 +477,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       });
     }
     if (object != 0) {
-      const auto waiting = waitingState_.find(object);
+      const auto waiting = FindWaiting(object);
       if (waiting != waitingState_.end()) {
         Outgoing& slot = queue_[waiting->second - popped_];
         queuedBytes_ = queuedBytes_ - slot.bytes->size() + message->size();
@@ -491,13 +492,21 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       server_.hub.drops().sendQueueFull.fetch_add(1);
       return;
     }
-    if (object != 0) waitingState_.emplace(object, popped_ + queue_.size());
+    if (object != 0) waitingState_.emplace_back(object, popped_ + queue_.size());
     queue_.push_back(Outgoing{message, object, now});
     queuedBytes_ += message->size();
     if (!writing_) {
       writing_ = true;
+      writeStarted_ = now;  // the stall clock starts now, not at the last write long ago
       asio::post(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
     }
+  }
+
+  // Under queueMutex_. A linear search: a connection has a state waiting for each moving
+  // object of its room at most, a handful, and this costs no allocation per message.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>>::iterator FindWaiting(std::uint64_t object) {
+    return std::find_if(waitingState_.begin(), waitingState_.end(),
+                        [object](const auto& entry) { return entry.first == object; });
   }
 
   // Under queueMutex_: takes the front entry out of the queue.
@@ -506,7 +515,13 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     queue_.pop_front();
     ++popped_;
     queuedBytes_ -= front.bytes->size();
-    if (front.object != 0) waitingState_.erase(front.object);
+    if (front.object != 0) {
+      const auto waiting = FindWaiting(front.object);
+      if (waiting != waitingState_.end()) {
+        *waiting = waitingState_.back();
+        waitingState_.pop_back();
+      }
+    }
     return front;
   }
 
@@ -606,7 +621,8 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   bool stallClosing_ = false;
   std::deque<Outgoing> queue_;  // waiting; the one being written is out of it
   std::uint64_t popped_ = 0;    // entries ever taken out: the queue position of a number
-  std::unordered_map<std::uint64_t, std::uint64_t> waitingState_;  // object -> its entry's number
+  // The waiting states: object, and the number of its entry.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> waitingState_;
   std::size_t queuedBytes_ = 0;
   Clock::time_point writeStarted_{};
 };
@@ -779,10 +795,9 @@ void RoomServer::Impl::BeginStop() {
     return;
   }
   for (const std::shared_ptr<WsSession>& session : open) {
-    asio::post(session->executor(),
-               [session] {
-                 session->CloseGracefully(websocket::close_code::going_away, "server stopping");
-               });
+    asio::post(session->executor(), [session] {
+      session->CloseGracefully(websocket::close_code::going_away, "server stopping");
+    });
   }
   graceTimer.expires_after(Seconds(options.shutdownGrace));
   graceTimer.async_wait([this](beast::error_code) { StopAll(); });

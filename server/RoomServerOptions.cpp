@@ -145,8 +145,8 @@ std::optional<RoomServerOptions> RoomServerOptions::Parse(const std::vector<std:
       error = whole ? fmt::format("{} takes a whole number from {} to {}, not \"{}\"", arg,
                                   static_cast<long long>(flag->low),
                                   static_cast<long long>(flag->high), value)
-                    : fmt::format("{} takes a number of seconds from {:g} to {:g}, not \"{}\"",
-                                  arg, flag->low, flag->high, value);
+                    : fmt::format("{} takes a number of seconds from {:g} to {:g}, not \"{}\"", arg,
+                                  flag->low, flag->high, value);
       return std::nullopt;
     }
   }

@@ -48,11 +48,11 @@ int main(int argc, char** argv) {
     rooms.Run();
     const server::DropCounters& drops = rooms.hub().drops();
     // Through the log, after its last lines; the log gives up on an output nobody reads.
-    rooms.Log(fmt::format("summary: {} connections, {} refused; dropped {} messages from clients, "
-                          "{} to clients ({}); log lines dropped {}",
-                          rooms.acceptedConnections(), rooms.rejectedConnections(),
-                          drops.Received(), drops.Sent(), drops.Summary(),
-                          rooms.droppedLogLines()));
+    rooms.Log(
+        fmt::format("summary: {} connections, {} refused; dropped {} messages from clients, "
+                    "{} to clients ({}); log lines dropped {}",
+                    rooms.acceptedConnections(), rooms.rejectedConnections(), drops.Received(),
+                    drops.Sent(), drops.Summary(), rooms.droppedLogLines()));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "corvantel-rooms: %s\n", failure.what());
     return 1;

@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <ostream>
-#include <thread>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/net/WebSocketClient.h"
@@ -60,8 +60,9 @@ TEST_P(PythonPeerScenario, PassesAgainstTheRealServer) {
   const std::string log = server.Output();
   EXPECT_NE(log.find(scenario.inSummary), std::string::npos) << log;
   // Each line starts with its UTC time stamp.
-  EXPECT_EQ(Count(log, std::regex(R"(\n\d{4}-\d\d-\d\dT[\d:.]+Z open \S+-c\d+ from 127\.0\.0\.\d+:\d+)")),
-            scenario.connections)
+  EXPECT_EQ(
+      Count(log, std::regex(R"(\n\d{4}-\d\d-\d\dT[\d:.]+Z open \S+-c\d+ from 127\.0\.0\.\d+:\d+)")),
+      scenario.connections)
       << log;
   EXPECT_EQ(Count(log, std::regex(R"(\n\S+Z close \S+-c\d+ from 127\.0\.0\.\d+:\d+ \()")),
             scenario.connections)
