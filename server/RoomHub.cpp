@@ -19,6 +19,7 @@ struct RoomHub::Room {
     Client* owner = nullptr;
     std::int32_t templateIndex = -1;
     std::int32_t position = 0;  // in the owner's own list, echoed back so it finds its object
+    std::uint64_t serial = 0;   // unique for the server's life: the key of its queued states
   };
 
   std::string name;
@@ -69,23 +70,31 @@ std::string RandomPrefix() {
 }  // namespace
 
 std::uint64_t DropCounters::Received() const {
-  return oversize + malformed + foreignOwner + notOwner + notInRoom + unknownCode + objectLimit;
+  return oversize + malformed + foreignOwner + notOwner + notInRoom + unknownCode + objectLimit +
+         rateLimited;
+}
+
+std::uint64_t DropCounters::Sent() const {
+  return sendQueueFull + superseded + stale;
 }
 
 std::string DropCounters::Summary() const {
   return fmt::format(
       "oversize {}, malformed {}, foreign owner {}, not owner {}, not in room {}, unknown code "
-      "{}, object limit {}, send queue full {}",
+      "{}, object limit {}, rate limited {}, send queue full {}, superseded {}, stale {}",
       oversize.load(), malformed.load(), foreignOwner.load(), notOwner.load(), notInRoom.load(),
-      unknownCode.load(), objectLimit.load(), sendQueueFull.load());
+      unknownCode.load(), objectLimit.load(), rateLimited.load(), sendQueueFull.load(),
+      superseded.load(), stale.load());
 }
 
 std::string DropCounters::Json() const {
   return fmt::format(
       R"({{"oversize":{},"malformed":{},"foreignOwner":{},"notOwner":{},"notInRoom":{},)"
-      R"("unknownCode":{},"objectLimit":{},"sendQueueFull":{}}})",
+      R"("unknownCode":{},"objectLimit":{},"rateLimited":{},"sendQueueFull":{},"superseded":{},)"
+      R"("stale":{}}})",
       oversize.load(), malformed.load(), foreignOwner.load(), notOwner.load(), notInRoom.load(),
-      unknownCode.load(), objectLimit.load(), sendQueueFull.load());
+      unknownCode.load(), objectLimit.load(), rateLimited.load(), sendQueueFull.load(),
+      superseded.load(), stale.load());
 }
 
 RoomHub::RoomHub(Settings settings) : settings_(settings), prefix_(RandomPrefix()) {
@@ -119,7 +128,7 @@ std::unique_ptr<RoomHub::Client> RoomHub::Connect(RoomPeer& peer) {
 
 void RoomHub::Receive(Client& client, std::span<const std::uint8_t> message) {
   if (client.peer_ == nullptr) return;  // already disconnected
-  if (message.size() > kMaxMessageBytes) {
+  if (message.size() > settings_.maxMessageBytes) {
     drops_.oversize.fetch_add(1);
     return;
   }
@@ -214,11 +223,12 @@ void RoomHub::AddObject(Client& client, BytePacket& packet) {
     drops_.objectLimit.fetch_add(1);
     return;
   }
-  std::string id = FreshId('o');
+  const std::uint64_t serial = nextId_.fetch_add(1);
+  std::string id = fmt::format("{}-o{}", prefix_, serial);
   const Message added = AddObjectMessage(owner, templateIndex, position, id);
   Room& room = *client.room_;
   const std::lock_guard lock(room.mutex);
-  room.objects.emplace(id, Room::Object{&client, templateIndex, position});
+  room.objects.emplace(id, Room::Object{&client, templateIndex, position, serial});
   room.objectOrder.push_back(id);
   client.objects_.push_back(std::move(id));
   for (Client* member : room.members)
@@ -247,8 +257,9 @@ void RoomHub::UpdateObject(Client& client, std::span<const std::uint8_t> message
     drops_.notOwner.fetch_add(1);
     return;
   }
+  const std::uint64_t serial = found->second.serial;
   for (Client* member : room.members) {
-    if (member != &client) member->peer_->Deliver(out);
+    if (member != &client) member->peer_->DeliverState(out, serial);
   }
 }
 

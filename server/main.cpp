@@ -10,6 +10,7 @@
 #include "server/RoomHub.h"
 #include "server/RoomServer.h"
 #include "server/RoomServerOptions.h"
+#include "server/common/ServerProcess.h"
 
 namespace {
 
@@ -38,17 +39,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   RaiseOpenFileLimit();
+  // A reader of our output that goes away (`corvantel-rooms | head -1`) must not end the
+  // server: writes then fail with EPIPE, which the log shrugs off.
+  server::IgnoreSigpipe();
   try {
     server::RoomServer rooms(*options);
     rooms.Listen();
     rooms.Run();
     const server::DropCounters& drops = rooms.hub().drops();
-    std::printf("%s\n", fmt::format("summary: {} connections, {} refused; dropped {} messages "
-                                    "from clients ({})",
-                                    rooms.acceptedConnections(), rooms.rejectedConnections(),
-                                    drops.Received(), drops.Summary())
-                            .c_str());
-    std::fflush(stdout);
+    // Through the log, after its last lines; the log gives up on an output nobody reads.
+    rooms.Log(
+        fmt::format("summary: {} connections, {} refused; dropped {} messages from clients, "
+                    "{} to clients ({}); log lines dropped {}",
+                    rooms.acceptedConnections(), rooms.rejectedConnections(), drops.Received(),
+                    drops.Sent(), drops.Summary(), rooms.droppedLogLines()));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "corvantel-rooms: %s\n", failure.what());
     return 1;
