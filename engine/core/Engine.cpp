@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/CheckedSeconds.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Guarded.h"
 #include "engine/core/InvokeScheduler.h"
@@ -469,7 +470,7 @@ void Engine::ScheduleDestroy(Object& target, float delaySeconds) {
           MarkForDestroy(*c);
         }
       },
-      Time::timeAsDouble() + delaySeconds);
+      Time::timeAsDouble() + CheckedSeconds(delaySeconds, "Destroy delay"));
 }
 
 void Engine::RunDestroys() {
