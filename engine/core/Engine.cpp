@@ -32,9 +32,10 @@ constexpr std::size_t kTopComponentCount = 10;
 
 // Pre-order list of an object and its descendants.
 void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
-  out.push_back(&root);
-  for (Transform* child : root.transform().children())
-    CollectTree(child->gameObject(), out);
+  GameObject::WalkTree(root, [&out](GameObject& go) {
+    out.push_back(&go);
+    return GameObject::TreeWalk::kContinue;
+  });
 }
 
 // Removes `gone` from `list` keeping the order: one pass for many, a search each for a few
@@ -507,14 +508,19 @@ void Engine::RunDestroys() {
 
 bool Engine::RunDestroySteps(GameObject& root) {
   const Transform& top = root.transform();
-  // An object a hook moved out of the tree is no longer part of it: it survives.
-  const auto inTree = [&top](const GameObject* go) { return go->transform().IsChildOf(top); };
+  // An object a hook moved out of the tree is no longer part of it: it survives. Only a hook
+  // can move one, so the walk up (as long as the tree is deep) is taken only after a change.
+  std::uint64_t collected = hierarchyVersion_;
+  const auto inTree = [&top, &collected, this](const GameObject* go) {
+    return hierarchyVersion_ == collected || go->transform().IsChildOf(top);
+  };
   std::vector<GameObject*> tree = std::move(treeScratch_);
   bool ranAny = false;
   for (;;) {
     const std::uint64_t version = hierarchyVersion_;
     tree.clear();
     CollectTree(root, tree);
+    collected = version;
     bool ran = false;
     for (GameObject* go : tree) {
       if (go->destroyStage_ != 0 || !inTree(go)) continue;
@@ -752,9 +758,12 @@ void Engine::ActivateScene(std::unique_ptr<Scene> scene,
 }
 
 void Engine::SetActiveFlags(GameObject& object, bool parentActive) {
-  object.activeInHierarchy_ = parentActive && object.activeSelf_ && object.destroyStage_ == 0;
-  for (Transform* child : object.transform().children())
-    SetActiveFlags(child->gameObject(), object.activeInHierarchy_);
+  GameObject::WalkTree(object, [&object, parentActive](GameObject& go) {
+    const Transform* parent = go.transform().parent();
+    const bool above = &go == &object ? parentActive : parent->gameObject().activeInHierarchy_;
+    go.activeInHierarchy_ = above && go.activeSelf_ && go.destroyStage_ == 0;
+    return GameObject::TreeWalk::kContinue;
+  });
 }
 
 void Engine::LoadNow(int buildIndex, SceneLoadOperation* operation) {
