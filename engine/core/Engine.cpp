@@ -71,6 +71,7 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
+  Quit();
   phase_ = FramePhase::kDestroy;
   // Scenes still waiting to activate never ran creation steps, but their components still
   // leave the modules through the destroy steps, while the modules live.
@@ -88,6 +89,27 @@ Engine::~Engine() {
   modules_.clear();
   MainThread::Clear();
   g_current = nullptr;
+}
+
+void Engine::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  // References, not the list: a hook may destroy or create components. Those it creates are
+  // not told; the quit was before their time.
+  std::vector<Ref<Component>> live;
+  live.reserve(AllComponents().size());
+  // Live: created, and neither it nor its object marked for destruction.
+  const auto isLive = [](const Component& c) {
+    return c.created_ && !c.destroying_ && !c.gameObject().IsDestroying();
+  };
+  for (Component* c : AllComponents()) {
+    if (c != nullptr && isLive(*c)) live.emplace_back(c);
+  }
+  for (const Ref<Component>& ref : live) {
+    Component* c = ref.Get();
+    if (c == nullptr || !isLive(*c)) continue;
+    CallHook(*c, [c] { c->OnApplicationQuit(); });
+  }
 }
 
 Engine& Engine::Current() {

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,7 @@
 #include "game/net/ByteSocketComponent.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/PythonPeer.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WebSocketEchoServer.h"
 
 namespace game {
@@ -280,6 +283,35 @@ TEST_F(ByteSocketTest, CloseEndsTheConnectionAndDestroyStopsTheThreads) {
   const int afterDestroy = errors->load();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(errors->load(), afterDestroy);
+}
+
+// The server is an outside WebSocket library that writes down what it received; the client
+// lives in an engine of its own, so the test sees what reaches the wire after the quit.
+TEST(ByteSocketQuitTest, QuittingTheApplicationSaysGoodbyeBeforeTheConnectionCloses) {
+  const testing_support::TempDir dir;
+  const std::string recordFile = (dir.path() / "received.txt").string();
+  const testing_support::PythonPeer peer("record", 30.0, {recordFile});
+  if (!peer.available()) GTEST_SKIP() << peer.problem();
+  {
+    testing_support::HeadlessEngine host;
+    auto& socket = engine::GameObject::Create("Socket").AddComponent<ByteSocketComponent>();
+    socket.url = peer.Url("/socket.io/?EIO=4&transport=websocket");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!socket.wsConnected && std::chrono::steady_clock::now() < deadline) {
+      host.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(socket.wsConnected);
+  }  // the application quits here
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.find("CLOSE") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(recordFile);
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(received, "TEXT 41\nCLOSE 1000\n");
 }
 
 }  // namespace
