@@ -16,8 +16,10 @@ itself after LIFETIME_SECONDS (default 30). Modes:
   close-stalled  completes the handshake by hand, reads nothing, and after one second sends a
                  close frame while the client's writes are stuck
   record         appends one line per event to the file RECORD_FILE (the third argument):
-                 "TEXT <text>" or "BINARY <hex>" per message, then "CLOSE <code>" when the
-                 connection ends (websockets)
+                 "<path> TEXT <text>" or "<path> BINARY <hex>" per message, then
+                 "<path> CLOSE <code>" when the connection ends, <path> being the request
+                 path with its query, so a test can tell its own client from a stray one
+                 (websockets)
 Exit code 3: the websockets module is missing.
 """
 import base64
@@ -113,7 +115,7 @@ def library_peer(mode, lifetime):
     async def record(websocket, path=None):
         def note(line):
             with open(sys.argv[3], "a", encoding="utf-8") as out:
-                out.write(line + "\n")
+                out.write(websocket.path + " " + line + "\n")
         try:
             async for message in websocket:
                 if isinstance(message, str):

@@ -288,6 +288,9 @@ TEST_F(ByteSocketTest, CloseEndsTheConnectionAndDestroyStopsTheThreads) {
 // The server is an outside WebSocket library that writes down what it received; the client
 // lives in an engine of its own, so the test sees what reaches the wire after the quit.
 TEST(ByteSocketQuitTest, QuittingTheApplicationSaysGoodbyeBeforeTheConnectionCloses) {
+  // Other tests' clients may knock on a port they think dead, which the OS can give to this
+  // peer; lines of our path are ours.
+  static constexpr const char* kPath = "/socket.io/?EIO=4&transport=websocket&quit-test";
   const testing_support::TempDir dir;
   const std::string recordFile = (dir.path() / "received.txt").string();
   const testing_support::PythonPeer peer("record", 30.0, {recordFile});
@@ -295,7 +298,7 @@ TEST(ByteSocketQuitTest, QuittingTheApplicationSaysGoodbyeBeforeTheConnectionClo
   {
     testing_support::HeadlessEngine host;
     auto& socket = engine::GameObject::Create("Socket").AddComponent<ByteSocketComponent>();
-    socket.url = peer.Url("/socket.io/?EIO=4&transport=websocket");
+    socket.url = peer.Url(kPath);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!socket.wsConnected && std::chrono::steady_clock::now() < deadline) {
       host.Step();
@@ -303,15 +306,19 @@ TEST(ByteSocketQuitTest, QuittingTheApplicationSaysGoodbyeBeforeTheConnectionClo
     }
     ASSERT_TRUE(socket.wsConnected);
   }  // the application quits here
-  std::string received;
+  std::vector<std::string> received;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (received.find("CLOSE") == std::string::npos &&
+  while ((received.empty() || received.back().rfind("CLOSE", 0) != 0) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    received.clear();
     std::ifstream in(recordFile);
-    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string prefix = std::string(kPath) + " ";
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) == 0) received.push_back(line.substr(prefix.size()));
+    }
   }
-  EXPECT_EQ(received, "TEXT 41\nCLOSE 1000\n");
+  EXPECT_EQ(received, (std::vector<std::string>{"TEXT 41", "CLOSE 1000"}));
 }
 
 }  // namespace

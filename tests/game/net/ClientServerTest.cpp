@@ -332,17 +332,6 @@ TEST_F(ClientServerWireTest, OwnObjectsSendFromTheirIdOnAndSayWhenTheyAreGone) {
 
 TEST_F(ClientServerWireTest, ANewSessionDropsOldCopiesAndAnnouncesOwnObjectsAgain) {
   ClientServer& client = Connected();
-  client.JoinRoom();
-  Join(client);
-  TransformSync& registered = Own("Registered");
-  TransformSync& waiting = Own("Waiting");
-  Step(2);
-  client.OnMessage(Add("me", 0, 0, "o1"));    // the first one's echo; the second never comes
-  client.OnMessage(Add("them", 0, 0, "o9"));  // another player's object
-  Step(2);
-  ASSERT_TRUE(registered.registered);
-  ASSERT_FALSE(waiting.registered);
-  const engine::Ref<engine::GameObject> oldCopy(client.serverObjects.Find("o9")->gameObject());
   // The echoes of what goes on the wire, counted as they come back (the history is too short
   // with the updates going on): a join request is the 8-byte one, an announcement the one
   // without an id.
@@ -368,6 +357,19 @@ TEST_F(ClientServerWireTest, ANewSessionDropsOldCopiesAndAnnouncesOwnObjectsAgai
     return positions;
   };
 
+  Join(client);
+  client.JoinRoom();  // the player's press: from now on every new session joins by itself
+  TransformSync& registered = Own("Registered");
+  TransformSync& waiting = Own("Waiting");
+  Step(2);
+  client.OnMessage(Add("me", 0, 0, "o1"));    // the first one's echo; the second never comes
+  client.OnMessage(Add("them", 0, 0, "o9"));  // another player's object
+  Step(2);
+  ASSERT_TRUE(registered.registered);
+  ASSERT_FALSE(waiting.registered);
+  const engine::Ref<engine::GameObject> oldCopy(client.serverObjects.Find("o9")->gameObject());
+  ASSERT_TRUE(StepUntil([&] { return joinRequests() == 1; }));
+
   // The server came back: a new id. The old room and its objects are gone there.
   client.OnMessage(Message(9, Handlers::ON_CONNECTED).Str("me2"));
   Step();
@@ -376,7 +378,7 @@ TEST_F(ClientServerWireTest, ANewSessionDropsOldCopiesAndAnnouncesOwnObjectsAgai
   EXPECT_EQ(registered.owner, "me2") << "still ours, so not smoothed towards the origin";
   EXPECT_TRUE(registered.id.empty());
   EXPECT_EQ(registered.gameObject().name, "Registered");
-  ASSERT_TRUE(StepUntil([&] { return joinRequests() == 1; })) << "it joins by itself";
+  ASSERT_TRUE(StepUntil([&] { return joinRequests() == 2; })) << "it joins by itself";
 
   client.OnMessage(Message(9, Handlers::JOIN_RANDOM_ROOM).Str("sala-7"));
   ASSERT_TRUE(StepUntil([&] { return positionsAnnouncedBy("me2").size() >= 2; }));
