@@ -78,7 +78,7 @@ void Dropdown::Show() {
     Button& button = item.AddComponent<Button>();
     button.targetGraphic() = Ref<Graphic>(background);
     const int index = static_cast<int>(i);
-    button.onClick().AddListener([self, index] {
+    button.onClick().AddUnownedListener([self, index] {
       if (Dropdown* d = self.Get()) {
         d->SetValue(index);
         d->Hide();

@@ -327,9 +327,9 @@ TEST_F(Lifecycle, ExceptionsInHooksAreLoggedAndTheFrameGoesOn) {
   GameObject::Create("u").AddComponent<DeadRefUser>().gone = doomed;
   engine::Destroy(doomed);
   engine::Event<> event;
-  event.AddListener([] { throw std::runtime_error("listener broke"); });
+  event.AddUnownedListener([] { throw std::runtime_error("listener broke"); });
   int second = 0;
-  event.AddListener([&second] { ++second; });
+  event.AddUnownedListener([&second] { ++second; });
   event.Invoke();
   Step(2);
   EXPECT_EQ(t.updates, 2);

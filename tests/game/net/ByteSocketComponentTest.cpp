@@ -181,7 +181,7 @@ TEST_F(ByteSocketTest, ReconnectsAfterTheServerDropsAndRaisesConnectOnTheMainThr
   testing_support::WebSocketEchoServer echo;
   ByteSocketComponent& socket = MakeSocket(echo.Url("/socket.io/"));
   std::atomic<int> reconnected{0};
-  socket.onReconnected.AddListener([&] { ++reconnected; });
+  socket.onReconnected.AddUnownedListener([&] { ++reconnected; });
   const auto connects = Count(socket, "connect");
   const auto disconnects = Count(socket, "disconnect");
   socket.Connect();
