@@ -41,7 +41,15 @@ void AIDriver::OnDestroy() {
 
 const AISettings& AIDriver::Settings() const {
   static const AISettings kDefaults;
-  return settings ? *settings : kDefaults;
+  if (!settings) return kDefaults;
+  // The asset is shared and read-only: a checked copy is kept per driver, made again when
+  // another asset is set.
+  if (settings != checkedOf_) {
+    checked_ = *settings;
+    checked_.Validate(gameObject().name);
+    checkedOf_ = settings;
+  }
+  return checked_;
 }
 
 }  // namespace kit

@@ -55,6 +55,8 @@ class AIDriver : public engine::Component {
  private:
   const AISettings& Settings() const;
   engine::Ref<VehicleController> vehicle_;
+  mutable std::shared_ptr<const AISettings> checkedOf_;  // the asset checked_ was copied from
+  mutable AISettings checked_;                           // its validated base fields
 };
 
 }  // namespace kit

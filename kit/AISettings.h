@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <tuple>
 
 #include "engine/core/Record.h"
@@ -29,6 +30,10 @@ struct AISettings {
   AISettings(AISettings&&) = default;
   AISettings& operator=(AISettings&&) = default;
   virtual ~AISettings() = default;
+
+  // Puts every field that no driver could use back to its default, one log line each, naming
+  // `user`. Returns the number of fields reset.
+  int Validate(std::string_view user);
 
   static constexpr auto Fields() {
     return std::tuple{

@@ -32,6 +32,16 @@ void EnsureConfig(std::shared_ptr<T>& config, const char* what, const std::strin
   config = std::make_shared<T>();
   engine::Log::Warning("Car " + car + ": no " + what + " configuration, using the kit's defaults");
 }
+
+// A configuration handed to the car is checked once, when it first meets it; the copy of the
+// pointer kept in `checked` also keeps a freed one's address from passing for it.
+template <class T>
+void CheckConfig(const std::shared_ptr<T>& config, std::shared_ptr<T>& checked,
+                 const std::string& car) {
+  if (!config || config == checked) return;
+  config->Validate(car);
+  checked = config;
+}
 }  // namespace
 
 void CarController::OnCreate() {
@@ -43,6 +53,7 @@ void CarController::Initialize() {
   EnsureConfig(engineConfig, "engine", label);
   EnsureConfig(gearboxConfig, "gearbox", label);
   EnsureConfig(steerConfig, "steering", label);
+  CheckConfigs();
 
   if (wheels.empty()) {
     for (Wheel* wheel : gameObject().GetComponentsInChildren<Wheel>(true))
@@ -78,6 +89,17 @@ void CarController::Initialize() {
   initialized_ = true;
 }
 
+void CarController::CheckConfigs() {
+  if (engineConfig == checkedEngine_ && gearboxConfig == checkedGearbox_ &&
+      steerConfig == checkedSteer_) {
+    return;
+  }
+  const std::string& label = vehicleName.empty() ? gameObject().name : vehicleName;
+  CheckConfig(engineConfig, checkedEngine_, label);
+  CheckConfig(gearboxConfig, checkedGearbox_, label);
+  CheckConfig(steerConfig, checkedSteer_, label);
+}
+
 int CarController::drivenWheelCount() const {
   return static_cast<int>(
       std::count_if(states_.begin(), states_.end(), [](const WheelState& s) { return s.driven; }));
@@ -108,6 +130,7 @@ void CarController::ShiftDown() {
 void CarController::FixedUpdate() {
   // A controller added before its wheels (outside a build) picks them up once they exist.
   if (!initialized_ || (wheels.empty() && states_.empty())) Initialize();
+  CheckConfigs();
   PullInput();
   const engine::Rigidbody* body = rigidbody();
   if (body == nullptr) return;

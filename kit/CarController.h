@@ -100,6 +100,9 @@ class CarController : public VehicleController {
     float traction = 1.0F;  // share of the drive torque the traction control lets through
   };
 
+  // Validates a configuration the first time the car meets it (Initialize, or one swapped in
+  // since), so a tier with an impossible value drives on its defaults instead.
+  void CheckConfigs();
   void Steer(float dt, float speedKmh);
   float UpdateGearbox(float dt, float forwardSpeed, float planarSpeed, float throttle,
                       float& brake);
@@ -115,6 +118,9 @@ class CarController : public VehicleController {
   void ResetTrailer();
 
   std::vector<WheelState> states_;
+  std::shared_ptr<EngineConfig> checkedEngine_;  // the configurations last validated
+  std::shared_ptr<GearboxConfig> checkedGearbox_;
+  std::shared_ptr<SteerConfig> checkedSteer_;
   int gear_ = 1;
   float rpm_ = 0.0F;
   float roadRpm_ = 0.0F;  // engine rpm the road speed gives; the box shifts on it

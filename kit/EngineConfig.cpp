@@ -1,8 +1,10 @@
 #include "kit/EngineConfig.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/math/MathUtil.h"
+#include "kit/ConfigCheck.h"
 
 namespace kit {
 
@@ -27,6 +29,33 @@ float EngineConfig::Torque(float rpm, bool boosting) const {
   if (turbo) torque *= turboTorqueMultiplier;
   if (boost && boosting) torque *= boostTorqueMultiplier;
   return torque;
+}
+
+}  // namespace kit
+
+namespace kit {
+
+// Bounds wide enough for any road vehicle the game could model, from a scooter to a truck.
+int EngineConfig::Validate(std::string_view user) {
+  const EngineConfig d;
+  ConfigCheck check("Engine configuration of " + std::string(user));
+  check.Range("maxTorque", maxTorque, d.maxTorque, 0.0F, 20000.0F, true);
+  check.Range("maxTorqueRpm", maxTorqueRpm, d.maxTorqueRpm, 0.0F, 25000.0F, true);
+  check.Range("idleRpm", idleRpm, d.idleRpm, 0.0F, 5000.0F, true);
+  check.Range("maxRpm", maxRpm, d.maxRpm, 0.0F, 25000.0F, true);
+  check.Range("maxSpeed", maxSpeed, d.maxSpeed, 0.0F, 1000.0F, true);
+  check.Range("engineBraking", engineBraking, d.engineBraking, 0.0F, 20000.0F);
+  check.Range("turboTorqueMultiplier", turboTorqueMultiplier, d.turboTorqueMultiplier, 0.0F, 10.0F,
+              true);
+  check.Range("boostTorqueMultiplier", boostTorqueMultiplier, d.boostTorqueMultiplier, 0.0F, 10.0F,
+              true);
+  if (!check.Relation(idleRpm < maxTorqueRpm && maxTorqueRpm < maxRpm,
+                      "idleRpm, maxTorqueRpm and maxRpm", "idleRpm < maxTorqueRpm < maxRpm")) {
+    idleRpm = d.idleRpm;
+    maxTorqueRpm = d.maxTorqueRpm;
+    maxRpm = d.maxRpm;
+  }
+  return check.resets();
 }
 
 }  // namespace kit

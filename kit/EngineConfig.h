@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <tuple>
 
 #include "engine/core/Record.h"
@@ -23,6 +24,9 @@ struct EngineConfig {
 
   // Crankshaft torque at `rpm`, N·m, with the turbo and (when `boosting` and fitted) the boost.
   float Torque(float rpm, bool boosting) const;
+  // Puts every field that no engine could have back to its default, one log line each, naming
+  // `user`. Returns the number of fields reset.
+  int Validate(std::string_view user);
 
   static constexpr auto Fields() {
     return std::tuple{engine::Field("maxTorque", &EngineConfig::maxTorque),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct GearboxConfig {
   // Ratio of a gear (1..gearCount forward, negative for reverse); 0 for neutral or a gear
   // the box does not have.
   float Ratio(int gear) const;
+  // Puts every field that no gearbox could have back to its default, one log line each,
+  // naming `user`. Returns the number of fields reset.
+  int Validate(std::string_view user);
 
   static constexpr auto Fields() {
     return std::tuple{engine::Field("automatic", &GearboxConfig::automatic),

@@ -39,7 +39,9 @@ constexpr std::array<WheelSpec, 4> kWheels{{{"WheelFL", -kHalfTrack, kHalfWheelb
 template <class T>
 std::shared_ptr<T> Loaded(std::string_view name) {
   std::optional<T> value = engine::Resources::Load<T>(name);
-  return value ? std::make_shared<T>(std::move(*value)) : nullptr;
+  if (!value) return nullptr;
+  value->Validate(name);
+  return std::make_shared<T>(std::move(*value));
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <tuple>
 
 #include "engine/core/Record.h"
@@ -15,6 +16,9 @@ struct SteerConfig {
 
   // The lock at a speed in km/h, degrees.
   float SteerAngleAt(float speedKmh) const;
+  // Puts every field that no steering could have back to its default, one log line each,
+  // naming `user`. Returns the number of fields reset.
+  int Validate(std::string_view user);
 
   static constexpr auto Fields() {
     return std::tuple{engine::Field("maxSteerAngle", &SteerConfig::maxSteerAngle),

@@ -193,13 +193,13 @@ game::PauseUI& BuildPausePanel(engine::Transform& canvas, GameObject& gameplay) 
   TextButton("Continue", panel, {0.5F, 0.5F}, {0.0F, -60.0F}, {460.0F, 110.0F}, "Continuar", 52,
              Color{0.15F, 0.6F, 0.3F, 1.0F})
       .onClick()
-      .AddListener([pauseRef] {
+      .AddUnownedListener([pauseRef] {
         if (game::PauseUI* p = pauseRef.Get()) p->UnPause();
       });
   TextButton("Menu", panel, {0.5F, 0.5F}, {0.0F, -200.0F}, {460.0F, 110.0F}, "Menu", 52,
              kSecondaryColour)
       .onClick()
-      .AddListener([pauseRef] {
+      .AddUnownedListener([pauseRef] {
         if (game::PauseUI* p = pauseRef.Get()) p->GoToMenu();
       });
   panel.gameObject().SetActive(false);

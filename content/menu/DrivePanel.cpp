@@ -59,7 +59,7 @@ DrivePanel BuildDrivePanel(engine::Transform& canvas, game::MenuUI& menu,
     row->faces.emplace_back(*place.GetComponent<engine::Image>());
     row->indices.push_back(choices[i].index);
     const int index = choices[i].index;
-    place.onClick().AddListener([menuRef, row, index] {
+    place.onClick().AddUnownedListener([menuRef, row, index] {
       menuRef->SetSpawnPoint(index);
       row->Light(index);
     });
@@ -69,10 +69,10 @@ DrivePanel BuildDrivePanel(engine::Transform& canvas, game::MenuUI& menu,
   const std::vector<int> offered = row->indices;
   game::CustomButton& drive =
       MenuButton("Drive", box, {220.0F, -270.0F}, {420.0F, 120.0F}, "Dirigir", kGoButton, 52);
-  drive.onClick().AddListener([menuRef] { menuRef->LoadGameSample(); });
+  drive.onClick().AddUnownedListener([menuRef] { menuRef->LoadGameSample(); });
   game::CustomButton& back =
       MenuButton("Back", box, {-220.0F, -270.0F}, {420.0F, 120.0F}, "Voltar", kSecondaryButton);
-  back.onClick().AddListener([popupRef] { popupRef->Dismis(); });
+  back.onClick().AddUnownedListener([popupRef] { popupRef->Dismis(); });
 
   // A place left from elsewhere (a test, an older build) that is not offered falls back to the
   // first choice, so the lit button is always where the drive starts.

@@ -97,8 +97,8 @@ void BuildRoomsPanel(engine::Transform& canvas, game::CustomButton& opener) {
   game::CustomButton& close =
       MenuButton("Close", box, {220.0F, -370.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
   const engine::Ref<game::PopupAnimations> popupRef(popup);
-  close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
-  opener.onClick().AddListener([popupRef] { popupRef->Show(); });
+  close.onClick().AddUnownedListener([popupRef] { popupRef->Dismis(); });
+  opener.onClick().AddUnownedListener([popupRef] { popupRef->Show(); });
 }
 
 }  // namespace content::menu

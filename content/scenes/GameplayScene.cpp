@@ -317,10 +317,10 @@ GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
   auto& interactive = map.gameObject().AddComponent<game::InteractiveMap>();
   interactive.dragSensitivity = 1.0F;
   const engine::Ref<game::InteractiveMap> mapRef(interactive);
-  drag.onDrag.AddListener([mapRef](Vector2 slide) {
+  drag.onDrag.AddUnownedListener([mapRef](Vector2 slide) {
     if (game::InteractiveMap* m = mapRef.Get()) m->OnDrag(slide);
   });
-  drag.onPinch.AddListener([mapRef](float pinch) {
+  drag.onPinch.AddUnownedListener([mapRef](float pinch) {
     if (game::InteractiveMap* m = mapRef.Get()) m->OnPinch(pinch);
   });
   RectTransform& icons = IconLayer(map);
@@ -367,7 +367,7 @@ GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
   TextButton("Close", safe, {1.0F, 1.0F}, {-180.0F, -70.0F}, {280.0F, 100.0F}, "Fechar", 44,
              kSecondaryColour)
       .onClick()
-      .AddListener([canvasRef] {
+      .AddUnownedListener([canvasRef] {
         if (GameObject* c = canvasRef.Get()) c->SetActive(false);
       });
   canvas.SetActive(false);
@@ -441,10 +441,10 @@ Popups BuildPopups() {
                                     {300.0F, 100.0F}, "Cancelar", 44, kSecondaryColour);
   aviso.denyButton = engine::Ref<engine::Button>(deny);
   const engine::Ref<game::Aviso> avisoRef(aviso);
-  ok.onClick().AddListener([avisoRef] {
+  ok.onClick().AddUnownedListener([avisoRef] {
     if (game::Aviso* a = avisoRef.Get()) a->OK();
   });
-  deny.onClick().AddListener([avisoRef] {
+  deny.onClick().AddUnownedListener([avisoRef] {
     if (game::Aviso* a = avisoRef.Get()) a->CANCEL();
   });
   avisoRect.gameObject().SetActive(false);
@@ -462,7 +462,7 @@ Popups BuildPopups() {
   engine::Button& close = TextButton("Close", stage, {0.5F, 0.5F}, {0.0F, -240.0F},
                                      {300.0F, 100.0F}, "OK", 44, kButtonColour);
   const engine::Ref<game::UnlockPanel> unlockRef(unlock);
-  close.onClick().AddListener([unlockRef] {
+  close.onClick().AddUnownedListener([unlockRef] {
     if (game::UnlockPanel* u = unlockRef.Get()) u->Dismis();
   });
   unlockRect.gameObject().SetActive(false);
@@ -531,13 +531,13 @@ game::InGameStoreUI& BuildStore(const std::shared_ptr<const game::GameStoreScrip
   exit = &TextButton("Exit", root, {0.5F, 0.0F}, {0.0F, 100.0F}, {300.0F, 110.0F}, "Sair", 48,
                      Color{0.85F, 0.2F, 0.2F, 1.0F});
   const engine::Ref<game::InGameStoreUI> storeRef(store);
-  prev.onClick().AddListener([storeRef] {
+  prev.onClick().AddUnownedListener([storeRef] {
     if (game::InGameStoreUI* s = storeRef.Get()) s->ChooseCar(false);
   });
-  next.onClick().AddListener([storeRef] {
+  next.onClick().AddUnownedListener([storeRef] {
     if (game::InGameStoreUI* s = storeRef.Get()) s->ChooseCar(true);
   });
-  buyButton.onClick().AddListener([storeRef] {
+  buyButton.onClick().AddUnownedListener([storeRef] {
     if (game::InGameStoreUI* s = storeRef.Get()) s->Comprar();
   });
   canvas.SetActive(false);
@@ -640,7 +640,7 @@ void BuildDragAreas(RectTransform& gameplay, const engine::Ref<Mavren::CarCamera
     Panel(rect, Color{0.0F, 0.0F, 0.0F, 0.0F}, true);
     auto& drag = rect.gameObject().AddComponent<game::CustomMobileDrag>();
     drag.customSensitivity = 1.5F;
-    drag.onDrag.AddListener([chase](Vector2 slide) {
+    drag.onDrag.AddUnownedListener([chase](Vector2 slide) {
       if (Mavren::CarCamera* c = chase.Get()) c->OnDrag(slide);
     });
   };
@@ -781,7 +781,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   TextButton("PauseButton", top, {0.0F, 1.0F}, {85.0F, -85.0F}, {110.0F, 110.0F}, "II", 56,
              kPanelColour)
       .onClick()
-      .AddListener([pauseRef] {
+      .AddUnownedListener([pauseRef] {
         if (game::PauseUI* p = pauseRef.Get()) p->Pause();
       });
 
@@ -794,7 +794,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   TextButton("MapButton", top, {0.0F, 1.0F}, {250.0F, -85.0F}, {180.0F, 110.0F}, "Mapa", 44,
              kPanelColour)
       .onClick()
-      .AddListener([fullMapRef] {
+      .AddUnownedListener([fullMapRef] {
         if (GameObject* m = fullMapRef.Get()) m->SetActive(true);
       });
   auto& keys = controls.AddComponent<GameplayKeys>();
@@ -836,11 +836,11 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   const engine::Ref<game::InGameStoreUI> storeRef(store);
   const engine::Ref<engine::Transform> standRef(stand.transform());
   const engine::Ref<GameObject> shopCameraRef(shopCameraObject);
-  shop.onEnter.AddListener([storeRef, standRef, shopCameraRef] {
+  shop.onEnter.AddUnownedListener([storeRef, standRef, shopCameraRef] {
     if (GameObject* view = shopCameraRef.Get()) view->SetActive(true);
     if (game::InGameStoreUI* s = storeRef.Get()) s->SetSpawnPosition(standRef);
   });
-  shop.onExit.AddListener([storeRef, shopCameraRef] {
+  shop.onExit.AddUnownedListener([storeRef, shopCameraRef] {
     if (GameObject* view = shopCameraRef.Get()) view->SetActive(false);
     if (game::InGameStoreUI* s = storeRef.Get()) s->gameObject().SetActive(false);
   });
@@ -851,11 +851,11 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   const engine::Ref<GameObject> garageRef(*garageScreen.canvas);
   const engine::Ref<engine::Text> garageListRef(*garageScreen.list);
   // Filled on entering: the shop may have sold a car since.
-  garage.onEnter.AddListener([garageRef, garageListRef, catalog] {
+  garage.onEnter.AddUnownedListener([garageRef, garageListRef, catalog] {
     if (engine::Text* list = garageListRef.Get()) list->text() = GarageList(*catalog);
     if (GameObject* screen = garageRef.Get()) screen->SetActive(true);
   });
-  garage.onExit.AddListener([garageRef] {
+  garage.onExit.AddUnownedListener([garageRef] {
     if (GameObject* screen = garageRef.Get()) screen->SetActive(false);
   });
 

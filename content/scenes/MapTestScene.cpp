@@ -297,10 +297,10 @@ void BuildPlaces(game::BlipsBehaviour& blips, GameObject& placeCanvas) {
     blip.actionExit = exit;
     blip.point = engine::Ref<engine::Transform>(zone.transform());
     const engine::Ref<GameObject> shown(placeCanvas);
-    blip.onEnter.AddListener([shown] {
+    blip.onEnter.AddUnownedListener([shown] {
       if (GameObject* canvas = shown.Get()) canvas->SetActive(true);
     });
-    blip.onExit.AddListener([shown] {
+    blip.onExit.AddUnownedListener([shown] {
       if (GameObject* canvas = shown.Get()) canvas->SetActive(false);
     });
     if (std::string(place.name) == "CarShop") {

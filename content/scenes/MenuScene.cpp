@@ -225,8 +225,8 @@ Popups BuildPopups(engine::Transform& canvas,
       MenuButton("Cancel", box, {-200.0F, -150.0F}, {300.0F, 100.0F}, "Cancelar", kSecondaryButton);
   aviso.denyButton = engine::Ref<engine::Button>(deny);
   const engine::Ref<game::Aviso> avisoRef(aviso);
-  ok.onClick().AddListener([avisoRef] { avisoRef->OK(); });
-  deny.onClick().AddListener([avisoRef] { avisoRef->CANCEL(); });
+  ok.onClick().AddUnownedListener([avisoRef] { avisoRef->OK(); });
+  deny.onClick().AddUnownedListener([avisoRef] { avisoRef->CANCEL(); });
   avisoRect.gameObject().SetActive(false);
   popups.aviso = &aviso;
 
@@ -242,7 +242,7 @@ Popups BuildPopups(engine::Transform& canvas,
   unlock.unlockClip = unlockClip;
   game::CustomButton& close = MenuButton("Close", stage, {0.0F, -240.0F}, {300.0F, 100.0F}, "OK");
   const engine::Ref<game::UnlockPanel> unlockRef(unlock);
-  close.onClick().AddListener([unlockRef] { unlockRef->Dismis(); });
+  close.onClick().AddUnownedListener([unlockRef] { unlockRef->Dismis(); });
   unlockRect.gameObject().SetActive(false);
   popups.unlock = &unlock;
   return popups;
@@ -278,7 +278,7 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
     auto& rungButton = rungRect.gameObject().AddComponent<engine::Button>();
     rung.btn = engine::Ref<engine::Button>(rungButton);
     const engine::Ref<game::DailyRewards> popupRef(rewards);
-    rungButton.onClick().AddListener([popupRef] { popupRef->Redeem(); });
+    rungButton.onClick().AddUnownedListener([popupRef] { popupRef->Redeem(); });
     rewards.rewards.emplace_back(rung);
   }
   rewards.time =
@@ -291,7 +291,7 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
   rewards.menu = engine::Ref<game::MenuUI>(menu);
   rewards.sfx = claimClip;
   const engine::Ref<game::DailyRewards> popupRef(rewards);
-  claim.onClick().AddListener([popupRef] { popupRef->Redeem(); });
+  claim.onClick().AddUnownedListener([popupRef] { popupRef->Redeem(); });
 
   // Above the reward-ad button on the right: the login area holds the bottom-left corner, and
   // the badge's pulse grows it to 1.6 times its size.
@@ -302,11 +302,11 @@ void BuildRewards(engine::Transform& canvas, engine::RectTransform& home, game::
   badge.animated = engine::Ref<engine::Transform>(badgeButton.transform());
   badge.counter = engine::Ref<engine::Text>(
       Label("Counter", badgeButton.transform(), {0.0F, 0.0F}, {310.0F, 86.0F}, 32, ""));
-  badgeButton.onClick().AddListener([popupRef] { popupRef->Show(); });
+  badgeButton.onClick().AddUnownedListener([popupRef] { popupRef->Show(); });
   // The badge reads the next claim's time when it is shown: shown afresh as the popup closes,
   // it counts down to a claim just made instead of still inviting one.
   const engine::Ref<engine::GameObject> badgeRef(badgeButton.gameObject());
-  close.onClick().AddListener([popupRef, badgeRef] {
+  close.onClick().AddUnownedListener([popupRef, badgeRef] {
     popupRef->Dismis();
     badgeRef->SetActive(false);
     badgeRef->transform().SetLocalScale(engine::Vector3::One());  // the pulse starts afresh
@@ -342,14 +342,14 @@ void BuildRedeemCode(engine::Transform& canvas, engine::RectTransform& home) {
   game::CustomButton& close =
       MenuButton("Close", box, {220.0F, -170.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
   const engine::Ref<game::Codiguin> codesRef(codes);
-  redeem.onClick().AddListener([codesRef] { codesRef->Redeem(); });
+  redeem.onClick().AddUnownedListener([codesRef] { codesRef->Redeem(); });
   engine::GameObject* panelObject = &panelRect.gameObject();
   const engine::Ref<engine::GameObject> panelRef(*panelObject);
-  close.onClick().AddListener([panelRef] { panelRef->SetActive(false); });
+  close.onClick().AddUnownedListener([panelRef] { panelRef->SetActive(false); });
 
   game::CustomButton& open = MenuButton("RedeemCodeButton", home, {-700.0F, -220.0F},
                                         {420.0F, 100.0F}, "Código", kSecondaryButton, 38);
-  open.onClick().AddListener([panelRef] { panelRef->SetActive(true); });
+  open.onClick().AddUnownedListener([panelRef] { panelRef->SetActive(true); });
 }
 
 // The loading canvas: the cover with its progress bar, and the menu music, which fades out
@@ -402,7 +402,7 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
                                                  {200.0F, 70.0F}, "Perfil", kSecondaryButton, 32);
   game::CustomButton& social = MenuButton("SocialLogin", account, {200.0F, -45.0F}, {160.0F, 70.0F},
                                           "Entrar", kButtonColor, 32);
-  social.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
+  social.onClick().AddUnownedListener([faceRef] { faceRef->LoginWithFacebook(); });
 
   // The profile popup: the name and id of the login, refreshed each time it is shown.
   engine::RectTransform& profileRect = Stretch("ProfilePanel", canvas);
@@ -427,26 +427,26 @@ void BuildAccount(engine::Transform& canvas, engine::RectTransform& home) {
   game::CustomButton& profileSocial =
       MenuButton("SocialLogin", box, {-340.0F, -200.0F}, {320.0F, 100.0F}, "Entrar com rede social",
                  kButtonColor, 28);
-  profileSocial.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
+  profileSocial.onClick().AddUnownedListener([faceRef] { faceRef->LoginWithFacebook(); });
   game::CustomButton& policies = MenuButton("Policies", box, {0.0F, -200.0F}, {320.0F, 100.0F},
                                             "Políticas", kSecondaryButton, 34);
-  policies.onClick().AddListener([faceRef] { faceRef->PoliciesLink(); });
+  policies.onClick().AddUnownedListener([faceRef] { faceRef->PoliciesLink(); });
   game::CustomButton& close =
       MenuButton("Close", box, {340.0F, -200.0F}, {320.0F, 100.0F}, "Fechar", kSecondaryButton, 34);
   const engine::Ref<game::PopupAnimations> popupRef(popup);
-  close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
-  profileButton.onClick().AddListener([popupRef] { popupRef->Show(); });
+  close.onClick().AddUnownedListener([popupRef] { popupRef->Dismis(); });
+  profileButton.onClick().AddUnownedListener([popupRef] { popupRef->Show(); });
 
   engine::RectTransform& loginRect = Stretch("LoginPanel", canvas);
   Panel(loginRect, Color{0.02F, 0.03F, 0.08F, 0.95F});
   Label("Title", loginRect, {0.0F, 200.0F}, {1200.0F, 120.0F}, 72, "Entrar");
   game::CustomButton& guest =
       MenuButton("Guest", loginRect, {0.0F, 20.0F}, {640.0F, 120.0F}, "Jogar como visitante");
-  guest.onClick().AddListener([faceRef] { faceRef->LoginAsGuest(); });
+  guest.onClick().AddUnownedListener([faceRef] { faceRef->LoginAsGuest(); });
   game::CustomButton& socialPanel =
       MenuButton("Social", loginRect, {0.0F, -130.0F}, {640.0F, 120.0F}, "Entrar com rede social",
                  kSecondaryButton);
-  socialPanel.onClick().AddListener([faceRef] { faceRef->LoginWithFacebook(); });
+  socialPanel.onClick().AddUnownedListener([faceRef] { faceRef->LoginWithFacebook(); });
 
   auto& manager = loginObject.AddComponent<game::LoginManager>();
   manager.avatar = engine::Ref<engine::Image>(avatar);
@@ -688,10 +688,10 @@ StoreScreen BuildStore(engine::Transform& canvas,
                             kSecondaryButton, 40);
 
   const engine::Ref<game::StoreUI> storeRef(store);
-  prev.onClick().AddListener([storeRef] { storeRef->ChooseCar(false); });
-  next.onClick().AddListener([storeRef] { storeRef->ChooseCar(true); });
-  buyButton.onClick().AddListener([storeRef] { storeRef->Comprar(); });
-  select.onClick().AddListener([storeRef] { storeRef->SelectCar(); });
+  prev.onClick().AddUnownedListener([storeRef] { storeRef->ChooseCar(false); });
+  next.onClick().AddUnownedListener([storeRef] { storeRef->ChooseCar(true); });
+  buyButton.onClick().AddUnownedListener([storeRef] { storeRef->Comprar(); });
+  select.onClick().AddUnownedListener([storeRef] { storeRef->SelectCar(); });
   screen.panel = &panel;
   screen.store = &store;
   return screen;
@@ -772,8 +772,8 @@ void BuildLanguagePopup(engine::Transform& canvas, game::CustomButton& opener) {
   game::CustomButton& close =
       MenuButton("Close", box, {0.0F, -390.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
   const engine::Ref<game::PopupAnimations> popupRef(popup);
-  close.onClick().AddListener([popupRef] { popupRef->Dismis(); });
-  opener.onClick().AddListener([popupRef] { popupRef->Show(); });
+  close.onClick().AddUnownedListener([popupRef] { popupRef->Dismis(); });
+  opener.onClick().AddUnownedListener([popupRef] { popupRef->Show(); });
 }
 
 }  // namespace
@@ -861,7 +861,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
     game::CustomButton& level = MenuButton("Quality" + std::to_string(i), optionsBox, {x, 140.0F},
                                            {220.0F, 100.0F}, levelNames[i], kButtonColor, 34);
     const int index = static_cast<int>(i);
-    level.onClick().AddListener([optionsRef, index] {
+    level.onClick().AddUnownedListener([optionsRef, index] {
       optionsRef->SetQuality(index);
       PaintLevels(*optionsRef);
     });
@@ -869,8 +869,9 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   }
   engine::Toggle& shadows = MenuToggle("Shadows", optionsBox, {-300.0F, -40.0F}, "Sombras");
   engine::Toggle& reflections = MenuToggle("Reflections", optionsBox, {300.0F, -40.0F}, "Reflexos");
-  shadows.onValueChanged().AddListener([optionsRef](bool on) { optionsRef->SetBakedShadows(on); });
-  reflections.onValueChanged().AddListener(
+  shadows.onValueChanged().AddUnownedListener(
+      [optionsRef](bool on) { optionsRef->SetBakedShadows(on); });
+  reflections.onValueChanged().AddUnownedListener(
       [optionsRef](bool on) { optionsRef->SetGlobalReflection(on); });
   options.toggleShadows = engine::Ref<engine::Toggle>(shadows);
   options.toggleReflections = engine::Ref<engine::Toggle>(reflections);
@@ -909,7 +910,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
       MenuButton("RewardedCoins", homeRect, {700.0F, -380.0F}, {420.0F, 110.0F}, "+3000 moedas",
                  Color{0.2F, 0.62F, 0.32F, 1.0F}, 38);
   const engine::Ref<game::MonetiseInitializer> monetiseRef(monetise);
-  coinsAd.onClick().AddListener([monetiseRef] { monetiseRef->_3KButton(); });
+  coinsAd.onClick().AddUnownedListener([monetiseRef] { monetiseRef->_3KButton(); });
 
   auto& animations = canvasObject.AddComponent<game::MenuAnimations>();
   animations.panels = {engine::Ref<game::AnimatedPanel>(home),
@@ -917,13 +918,13 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
                        engine::Ref<game::AnimatedPanel>(musicPanel)};
   animations.header = engine::Ref<game::AnimatedPanel>(header);
   const engine::Ref<game::MenuAnimations> animationsRef(animations);
-  optionsButton.onClick().AddListener([animationsRef, optionsRef] {
+  optionsButton.onClick().AddUnownedListener([animationsRef, optionsRef] {
     PaintLevels(*optionsRef);
     animationsRef->TogglePanel(1);
   });
-  musicButton.onClick().AddListener([animationsRef] { animationsRef->TogglePanel(2); });
-  optionsBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
-  musicBack.onClick().AddListener([animationsRef] { animationsRef->GoBack(); });
+  musicButton.onClick().AddUnownedListener([animationsRef] { animationsRef->TogglePanel(2); });
+  optionsBack.onClick().AddUnownedListener([animationsRef] { animationsRef->GoBack(); });
+  musicBack.onClick().AddUnownedListener([animationsRef] { animationsRef->GoBack(); });
 
   BuildRewards(canvas, homeRect, menu, Clip("Sounds/Cash"));
   BuildRedeemCode(canvas, homeRect);
@@ -932,7 +933,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   // Before a drive the player picks where in the city it starts.
   const menu::DrivePanel drive =
       menu::BuildDrivePanel(canvas, menu, SpawnChoices(CityLayout::Generate(kCitySeed)));
-  play.onClick().AddListener(drive.open);
+  play.onClick().AddUnownedListener(drive.open);
   BuildLanguagePopup(canvas, languagesButton);
 
   // Music: a random track on the loading screen's source, so it can fade with the cover.
@@ -1002,14 +1003,14 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
   const engine::Ref<engine::Transform> directorRef(director.transform());
   const engine::Ref<game::GarageCar> garageRef(*garage.garage);
   // Opening the store starts it afresh from the car to drive, which the garage may have changed.
-  storeButton.onClick().AddListener(
+  storeButton.onClick().AddUnownedListener(
       [animationsRef, backdropRef, directorRef, storeRef, storePanel] {
         storeRef->AfterLoaded();
         backdropRef->SetActive(false);
         directorRef->SetPosition(kStorePivot);
         animationsRef->TogglePanel(storePanel);
       });
-  garageButton.onClick().AddListener(
+  garageButton.onClick().AddUnownedListener(
       [animationsRef, backdropRef, directorRef, garageRef, garagePanel] {
         backdropRef->SetActive(false);
         directorRef->SetPosition(kGaragePivot);
@@ -1035,12 +1036,12 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
         }
       },
       [backdropRef] { backdropRef->SetActive(true); });
-  store.back->onClick().AddListener([animationsRef, backdropRef, storeRef] {
+  store.back->onClick().AddUnownedListener([animationsRef, backdropRef, storeRef] {
     storeRef->OnQuit();
     backdropRef->SetActive(true);
     animationsRef->TogglePanel(0);
   });
-  garage.back->onClick().AddListener([animationsRef, backdropRef, directorRef] {
+  garage.back->onClick().AddUnownedListener([animationsRef, backdropRef, directorRef] {
     backdropRef->SetActive(true);
     directorRef->SetPosition(kStorePivot);
     animationsRef->TogglePanel(0);

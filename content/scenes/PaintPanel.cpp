@@ -243,9 +243,9 @@ PaintShop BuildPanel(engine::Transform& canvas) {
   sync.sliders = sliders;
 
   const engine::Ref<game::PaintMode> editorRef(editor);
-  body.onClick().AddListener([editorRef] { editorRef->SetChassisMode(); });
-  windows.onClick().AddListener([editorRef] { editorRef->SetWindowMode(); });
-  rims.onClick().AddListener([editorRef] { editorRef->SetWheelsMode(); });
+  body.onClick().AddUnownedListener([editorRef] { editorRef->SetChassisMode(); });
+  windows.onClick().AddUnownedListener([editorRef] { editorRef->SetWindowMode(); });
+  rims.onClick().AddUnownedListener([editorRef] { editorRef->SetWheelsMode(); });
   sliders.model->onChangeValue = [editorRef](float v) {
     editorRef->SetCarWheelModel(std::min(v * kRimModels, kRimModels - 0.5F));
   };
@@ -264,7 +264,7 @@ PaintShop BuildPanel(engine::Transform& canvas) {
       save.transform().Find("Label")->gameObject().GetComponent<engine::Text>();
   const engine::Ref<engine::Text> saveLabel(*saveText);
   const engine::Ref<game::CustomButton> saveRef(save);
-  save.onClick().AddListener([editorRef, saveLabel, saveRef] {
+  save.onClick().AddUnownedListener([editorRef, saveLabel, saveRef] {
     editorRef->SaveCustomizations();
     saveLabel->text() = "Salvo!";
     saveRef->Invoke(
@@ -297,11 +297,11 @@ void BuildPaintPanel(engine::Transform& canvas, engine::RectTransform& home,
   game::CustomButton& open =
       Button("PaintShop", home, {0.0F, -390.0F}, {520.0F, 110.0F}, "Pintura", kSecondaryButton, 44);
   const engine::Ref<game::MenuAnimations> animationsRef(animations);
-  open.onClick().AddListener([animationsRef, index, onOpen = std::move(onOpen)] {
+  open.onClick().AddUnownedListener([animationsRef, index, onOpen = std::move(onOpen)] {
     if (onOpen) onOpen();
     animationsRef->TogglePanel(index);
   });
-  shop.back->onClick().AddListener([animationsRef, onBack = std::move(onBack)] {
+  shop.back->onClick().AddUnownedListener([animationsRef, onBack = std::move(onBack)] {
     if (onBack) onBack();
     animationsRef->GoBack();
   });

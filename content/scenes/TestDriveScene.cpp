@@ -320,7 +320,7 @@ Hud BuildHud(kit::VehicleController& car) {
       TextButton("PauseButton", gameplay, {1.0F, 1.0F}, {-405.0F, -85.0F}, {110.0F, 110.0F}, "II",
                  56, Color{0.02F, 0.03F, 0.05F, 0.55F});
   game::PauseUI* pause = hud.pause;
-  pauseButton.onClick().AddListener([pause] { pause->Pause(); });
+  pauseButton.onClick().AddUnownedListener([pause] { pause->Pause(); });
   return hud;
 }
 
@@ -380,7 +380,7 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   const Hud hud = BuildHud(car);
   switcher.speed.Reset(hud.speed);
   const engine::Ref<Mavren::CarCamera> chaseRef(chase);
-  hud.drag->onDrag.AddListener([chaseRef](Vector2 slide) {
+  hud.drag->onDrag.AddUnownedListener([chaseRef](Vector2 slide) {
     if (Mavren::CarCamera* c = chaseRef.Get()) c->OnDrag(slide);
   });
   controls.AddComponent<PauseOnKey>().pause.Reset(hud.pause);

@@ -1,5 +1,8 @@
 #include "engine/core/Component.h"
 
+#include <cmath>
+
+#include "engine/core/CheckedSeconds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/InvokeScheduler.h"
@@ -35,16 +38,19 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::Invoke(std::string name, std::function<void()> fn, float delaySeconds) {
+  delaySeconds = CheckedSeconds(delaySeconds, "Invoke '" + name + "'");
   Engine::Current().invokes().Add(*this, std::move(name), std::move(fn),
                                   Time::timeAsDouble() + delaySeconds, -1.0);
 }
 
 void Component::InvokeRepeating(std::string name, std::function<void()> fn, float delaySeconds,
                                 float repeatSeconds) {
-  if (!(repeatSeconds > 0.00001F)) {
-    Log::Error("InvokeRepeating '" + name + "': the repeat time must be above 0.00001 seconds");
+  if (!(repeatSeconds > 0.00001F) || !std::isfinite(repeatSeconds)) {
+    Log::Error("InvokeRepeating '" + name +
+               "': the repeat time must be a finite number above 0.00001 seconds");
     return;
   }
+  delaySeconds = CheckedSeconds(delaySeconds, "InvokeRepeating '" + name + "'");
   Engine::Current().invokes().Add(*this, std::move(name), std::move(fn),
                                   Time::timeAsDouble() + delaySeconds, repeatSeconds);
 }

@@ -66,6 +66,10 @@ class Component : public Object {
   virtual void FixedUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // The application is quitting: called once on every live component (created and not
+  // destroyed, enabled or not) before the engine tears anything down, so a component can say
+  // goodbye to a peer while its connections and the other objects still exist.
+  virtual void OnApplicationQuit() {}
 
  private:
   using Hook = void (Component::*)();

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/CheckedSeconds.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Guarded.h"
 #include "engine/core/InvokeScheduler.h"
@@ -31,9 +32,10 @@ constexpr std::size_t kTopComponentCount = 10;
 
 // Pre-order list of an object and its descendants.
 void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
-  out.push_back(&root);
-  for (Transform* child : root.transform().children())
-    CollectTree(child->gameObject(), out);
+  GameObject::WalkTree(root, [&out](GameObject& go) {
+    out.push_back(&go);
+    return GameObject::TreeWalk::kContinue;
+  });
 }
 
 // Removes `gone` from `list` keeping the order: one pass for many, a search each for a few
@@ -70,6 +72,7 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
+  Quit();
   phase_ = FramePhase::kDestroy;
   // Scenes still waiting to activate never ran creation steps, but their components still
   // leave the modules through the destroy steps, while the modules live.
@@ -87,6 +90,27 @@ Engine::~Engine() {
   modules_.clear();
   MainThread::Clear();
   g_current = nullptr;
+}
+
+void Engine::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  // References, not the list: a hook may destroy or create components. Those it creates are
+  // not told; the quit was before their time.
+  std::vector<Ref<Component>> live;
+  live.reserve(AllComponents().size());
+  // Live: created, and neither it nor its object marked for destruction.
+  const auto isLive = [](const Component& c) {
+    return c.created_ && !c.destroying_ && !c.gameObject().IsDestroying();
+  };
+  for (Component* c : AllComponents()) {
+    if (c != nullptr && isLive(*c)) live.emplace_back(c);
+  }
+  for (const Ref<Component>& ref : live) {
+    Component* c = ref.Get();
+    if (c == nullptr || !isLive(*c)) continue;
+    CallHook(*c, [c] { c->OnApplicationQuit(); });
+  }
 }
 
 Engine& Engine::Current() {
@@ -472,7 +496,7 @@ void Engine::ScheduleDestroy(Object& target, float delaySeconds) {
           MarkForDestroy(*c);
         }
       },
-      Time::timeAsDouble() + delaySeconds);
+      Time::timeAsDouble() + CheckedSeconds(delaySeconds, "Destroy delay"));
 }
 
 void Engine::RunDestroys() {
@@ -509,14 +533,19 @@ void Engine::RunDestroys() {
 
 bool Engine::RunDestroySteps(GameObject& root) {
   const Transform& top = root.transform();
-  // An object a hook moved out of the tree is no longer part of it: it survives.
-  const auto inTree = [&top](const GameObject* go) { return go->transform().IsChildOf(top); };
+  // An object a hook moved out of the tree is no longer part of it: it survives. Only a hook
+  // can move one, so the walk up (as long as the tree is deep) is taken only after a change.
+  std::uint64_t collected = hierarchyVersion_;
+  const auto inTree = [&top, &collected, this](const GameObject* go) {
+    return hierarchyVersion_ == collected || go->transform().IsChildOf(top);
+  };
   std::vector<GameObject*> tree = std::move(treeScratch_);
   bool ranAny = false;
   for (;;) {
     const std::uint64_t version = hierarchyVersion_;
     tree.clear();
     CollectTree(root, tree);
+    collected = version;
     bool ran = false;
     for (GameObject* go : tree) {
       if (go->destroyStage_ != 0 || !inTree(go)) continue;
@@ -756,9 +785,12 @@ void Engine::ActivateScene(std::unique_ptr<Scene> scene,
 }
 
 void Engine::SetActiveFlags(GameObject& object, bool parentActive) {
-  object.activeInHierarchy_ = parentActive && object.activeSelf_ && object.destroyStage_ == 0;
-  for (Transform* child : object.transform().children())
-    SetActiveFlags(child->gameObject(), object.activeInHierarchy_);
+  GameObject::WalkTree(object, [&object, parentActive](GameObject& go) {
+    const Transform* parent = go.transform().parent();
+    const bool above = &go == &object ? parentActive : parent->gameObject().activeInHierarchy_;
+    go.activeInHierarchy_ = above && go.activeSelf_ && go.destroyStage_ == 0;
+    return GameObject::TreeWalk::kContinue;
+  });
 }
 
 void Engine::LoadNow(int buildIndex, SceneLoadOperation* operation) {

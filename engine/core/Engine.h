@@ -67,6 +67,12 @@ class Engine {
   // Loads a scene of the build list now (between frames), as the first scene of a run.
   void LoadFirstScene(std::string_view name);
 
+  // The application quits: every live component's OnApplicationQuit runs once, in creation
+  // order, before any teardown. Runs at most once per engine; the destructor calls it when
+  // the application did not. Call between frames.
+  void Quit();
+  bool quitting() const { return quit_; }
+
   // Gets a module, creating it on first use.
   template <class T>
   T& Module() {
@@ -227,6 +233,7 @@ class Engine {
   FrameProfile profile_;
   std::array<std::size_t, kFramePhaseCount> hookCalls_{};  // this frame's, for the profile
   bool componentTiming_ = false;
+  bool quit_ = false;  // Quit has run
   HookTiming timing_;
 
   std::unique_ptr<InvokeScheduler> invokes_;

@@ -16,18 +16,24 @@ using ListenerId = std::uint64_t;
 
 // Ordered listeners called on Invoke. Adding or removing during Invoke affects the next
 // Invoke only. A listener that throws is logged; the others still run.
+//
+// A listener belongs to an owner, so a component's `[this]` capture can never outlive it; one
+// that lives for the event's whole life is a choice spelt out at the call.
 template <class... Args>
 class Event {
  public:
   using Listener = std::function<void(Args...)>;
 
-  ListenerId AddListener(Listener listener) {
-    return Add(Ref<const Object>(), false, std::move(listener));
-  }
-  // A listener that lives only as long as `owner` (a component capturing `this`): once the
-  // owner is destroyed it is skipped, and dropped on a later add.
+  // A listener that lives only as long as `owner` (usually the component adding it, capturing
+  // `this`): once the owner is destroyed it is skipped, and dropped on a later add.
   ListenerId AddListener(const Object& owner, Listener listener) {
     return Add(Ref<const Object>(owner), true, std::move(listener));
+  }
+  // A listener tied to no object, called for as long as the event lives: for scene wiring
+  // that captures only `Ref`s, values or objects that outlive the event. Never for a capture of
+  // a component's `this`.
+  ListenerId AddUnownedListener(Listener listener) {
+    return Add(Ref<const Object>(), false, std::move(listener));
   }
   void RemoveListener(ListenerId id) {
     std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });

@@ -68,15 +68,40 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
+  // Depth first with a stack of our own (hierarchies can be deeper than the thread's stack).
+  // Each child is visited after its parent's hooks and takes the parent's state as it is
+  // then, not the one this refresh began with: a hook above may have switched it back.
+  struct Pending {
+    GameObject* object = nullptr;
+    const Transform* parent = nullptr;  // the parent it had when it was queued
+  };
+  std::vector<Pending> pending{{this, nullptr}};
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    GameObject& go = *next.object;
+    bool inherited = parentActive;
+    if (next.parent != nullptr) {
+      if (go.transform_->parent() != next.parent) continue;  // a hook moved it elsewhere
+      inherited = next.parent->gameObject().activeInHierarchy_;
+    }
+    if (!go.ApplyActiveInHierarchy(inherited)) continue;
+    const std::vector<Transform*>& children = go.transform_->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      pending.push_back({&(*it)->gameObject(), go.transform_});
+  }
+}
+
+bool GameObject::ApplyActiveInHierarchy(bool parentActive) {
   // A dying object stays inactive whatever its hooks ask for.
   const bool now = parentActive && activeSelf_ && destroyStage_ == 0;
-  if (now == activeInHierarchy_) return;
+  if (now == activeInHierarchy_) return false;
   activeInHierarchy_ = now;
   Engine& engine = Engine::Current();
   // Index loops: hooks may add components or children.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     // A hook changed this object's state again; that nested refresh did the rest.
-    if (activeInHierarchy_ != now) return;
+    if (activeInHierarchy_ != now) return false;
     Component& c = *components_[i];
     if (now) {
       engine.ActivateComponent(c);
@@ -85,13 +110,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
       engine.DeactivateComponent(c);
     }
   }
-  // Children take this object's state as it is now, not the one this refresh began with: a
-  // hook above may have switched it back. Children moved elsewhere by a hook are skipped.
-  const std::vector<Transform*> children = transform_->children();
-  for (Transform* child : children) {
-    if (child->parent() != transform_) continue;
-    child->gameObject().RefreshActiveInHierarchy(activeInHierarchy_);
-  }
+  return true;
 }
 
 }  // namespace engine

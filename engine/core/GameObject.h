@@ -88,12 +88,13 @@ class GameObject final : public Object {
   // Depth first from this object; inactive objects only when asked.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (T* own = GetComponent<T>()) return own;
-    for (Transform* child : transform_->children()) {
-      if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
-    }
-    return nullptr;
+    T* found = nullptr;
+    WalkTree(*this, [&found, includeInactive](const GameObject& go) {
+      if (!includeInactive && !go.activeInHierarchy_) return TreeWalk::kSkipChildren;
+      found = go.GetComponent<T>();
+      return found != nullptr ? TreeWalk::kStop : TreeWalk::kContinue;
+    });
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -110,6 +111,25 @@ class GameObject final : public Object {
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  enum class TreeWalk { kContinue, kSkipChildren, kStop };
+  // Visits `root` and everything below it, parents before children, in sibling order, with a
+  // stack of its own (hierarchies can be deeper than the thread's stack). `visit` takes the
+  // object and returns a TreeWalk. Children are read after their parent's visit.
+  template <class Node, class F>
+  static void WalkTree(Node& root, F&& visit) {
+    std::vector<Node*> pending{&root};
+    while (!pending.empty()) {
+      Node* go = pending.back();
+      pending.pop_back();
+      const TreeWalk next = visit(*go);
+      if (next == TreeWalk::kStop) return;
+      if (next == TreeWalk::kSkipChildren) continue;
+      const std::vector<Transform*>& children = go->transform_->children();
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        pending.push_back(&(*it)->gameObject());
+    }
+  }
   // Marked for destruction at the end of this frame.
   bool IsDestroying() const { return destroying_; }
 
@@ -124,14 +144,17 @@ class GameObject final : public Object {
   // dying parent lets nothing be active.
   bool ParentActive() const;
   void RefreshActiveInHierarchy(bool parentActive);
+  // Sets this object's own state and runs its components' hooks; true when its children
+  // should follow.
+  bool ApplyActiveInHierarchy(bool parentActive);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
-    for (T* c : GetComponents<T>())
-      out.push_back(c);
-    for (Transform* child : transform_->children()) {
-      child->gameObject().CollectInChildren(out, includeInactive);
-    }
+    WalkTree(*this, [&out, includeInactive](const GameObject& go) {
+      if (!includeInactive && !go.activeInHierarchy_) return TreeWalk::kSkipChildren;
+      for (T* c : go.GetComponents<T>())
+        out.push_back(c);
+      return TreeWalk::kContinue;
+    });
   }
 
   int layer_ = 0;

@@ -56,14 +56,17 @@ GameObject& Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotat
 
 namespace {
 
-// Depth first, without copying child lists: a search may visit every object of a city.
+// Depth first: a search may visit every object of a city, and a hierarchy may be deeper
+// than the stack.
 GameObject* FindIn(GameObject& object, std::string_view name) {
-  if (!object.activeInHierarchy() || object.IsDestroying()) return nullptr;
-  if (object.name == name) return &object;
-  for (Transform* child : object.transform().children()) {
-    if (GameObject* found = FindIn(child->gameObject(), name)) return found;
-  }
-  return nullptr;
+  GameObject* found = nullptr;
+  GameObject::WalkTree(object, [&found, name](GameObject& go) {
+    if (!go.activeInHierarchy() || go.IsDestroying()) return GameObject::TreeWalk::kSkipChildren;
+    if (go.name != name) return GameObject::TreeWalk::kContinue;
+    found = &go;
+    return GameObject::TreeWalk::kStop;
+  });
+  return found;
 }
 
 GameObject* FindIn(const std::vector<GameObject*>& roots, std::string_view name) {

@@ -1,5 +1,6 @@
 #include "engine/core/Routine.h"
 
+#include "engine/core/CheckedSeconds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
@@ -53,13 +54,13 @@ detail::WaitAwaiter EndOfFrame() {
 
 detail::WaitAwaiter Seconds(float seconds) {
   RoutineWaitState s = Wait(RoutineWait::kSeconds);
-  s.until = seconds;
+  s.until = CheckedSeconds(seconds, "Seconds");
   return {std::move(s)};
 }
 
 detail::WaitAwaiter RealSeconds(float seconds) {
   RoutineWaitState s = Wait(RoutineWait::kRealSeconds);
-  s.until = seconds;
+  s.until = CheckedSeconds(seconds, "RealSeconds");
   return {std::move(s)};
 }
 

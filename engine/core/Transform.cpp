@@ -22,18 +22,43 @@ Vector3 SafeDivide(Vector3 v, Vector3 by) {
 
 Transform::~Transform() = default;
 
-void Transform::MarkDirty() {
+void Transform::MarkOneDirty() {
   worldDirty_ = true;
   hasChanged_ = true;
   OnTransformChanged();
-  for (Transform* child : children_)
-    child->MarkDirty();
+}
+
+void Transform::MarkDirty() {
+  MarkOneDirty();
+  if (children_.empty()) return;
+  // Parents before children, in sibling order, with a stack of our own: hierarchies can be
+  // deeper than the thread's stack.
+  std::vector<Transform*> pending(children_.rbegin(), children_.rend());
+  while (!pending.empty()) {
+    Transform* t = pending.back();
+    pending.pop_back();
+    t->MarkOneDirty();
+    pending.insert(pending.end(), t->children_.rbegin(), t->children_.rend());
+  }
 }
 
 void Transform::UpdateWorld() const {
   if (!worldDirty_) return;
+  if (parent_ == nullptr || !parent_->worldDirty_) {
+    UpdateWorldFromParent();
+    return;
+  }
+  // The dirty ancestors, nearest first, then computed from the top down (no recursion: the
+  // chain may be deeper than the stack).
+  std::vector<const Transform*> chain;
+  for (const Transform* t = this; t != nullptr && t->worldDirty_; t = t->parent_)
+    chain.push_back(t);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    (*it)->UpdateWorldFromParent();
+}
+
+void Transform::UpdateWorldFromParent() const {
   if (parent_ != nullptr) {
-    parent_->UpdateWorld();
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
     worldPosition_ = parent_->worldPosition_ +

@@ -84,8 +84,12 @@ class Transform : public Component {
   friend class GameObject;
   friend class Engine;
   using Factory = std::unique_ptr<Transform> (*)();
+  // This transform and everything below it need their world values again.
   void MarkDirty();
+  void MarkOneDirty();
   void UpdateWorld() const;
+  // From the parent's world values, which must be current.
+  void UpdateWorldFromParent() const;
   void DetachFromParent();
 
   Vector3 localPosition_;

@@ -348,6 +348,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     }));
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::pong) Invoke(client_.onPong);
+      if (kind == websocket::frame_type::close) PeerClosing();
     });
     ws_.async_handshake(endpoint_.hostHeader, endpoint_.target, [this](beast::error_code ec) {
       if (ec) return Fail("handshake", ec);
@@ -424,6 +425,20 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       Invoke(client_.onMessage, std::move(bytes));
       if (!ended_) Read();
     });
+  }
+
+  // The peer's close frame has been read. Beast answers it only once the write in progress is
+  // done, and a peer that has stopped reading never lets it finish: the connection would hang
+  // on until the write deadline and end as if dropped. The peer is leaving anyway, so a write
+  // still under way ends the connection now, with the peer's code and reason. (Our own close
+  // handshake reads the peer's answer the same way; that one ends through async_close.)
+  void PeerClosing() {
+    if (ended_ || !writing_ || current_.kind == FrameKind::kClose) return;
+    const websocket::close_reason reason = ws_.reason();
+    const int code = reason.code == websocket::close_code::none ? 1005 : reason.code;
+    std::string text(reason.reason.data(), reason.reason.size());
+    // Not from inside Beast's read: the stream is still in its frame handling here.
+    asio::post(executor_, [this, code, text = std::move(text)] { Ended(code, text, ""); });
   }
 
   void EndedByClose() {

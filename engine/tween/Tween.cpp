@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/CheckedSeconds.h"
 #include "engine/core/Engine.h"
 #include "engine/tween/TweenManager.h"
 
@@ -29,6 +30,7 @@ Tween& Tween::Loops(int count, LoopType type) {
 Tween& Tween::Delay(float seconds) {
   TweenState* s = State();
   if (s != nullptr && !s->started) {
+    seconds = CheckedSeconds(seconds, "Tween delay");
     s->delay = seconds > 0.0F ? seconds : 0.0F;
     s->delayLeft = s->delay;
   }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/CheckedSeconds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/tween/TweenManager.h"
@@ -98,6 +99,7 @@ Tween Tweens::Start(TweenOwner owner, std::unique_ptr<TweenDriver> driver, float
                     Object* target) {
   auto state = std::make_unique<TweenState>();
   state->driver = std::move(driver);
+  seconds = CheckedSeconds(seconds, "Tween duration");
   state->duration = seconds > 0.0F ? seconds : 0.0F;
   return Tween(Engine::Current().Module<TweenManager>().Add(std::move(state), owner.get(), target));
 }

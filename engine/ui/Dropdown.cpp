@@ -128,7 +128,7 @@ void Dropdown::Show() {
     background.color() = index == value_ ? chosenColour : rowColour;
     Button& button = item.AddComponent<Button>();
     button.targetGraphic() = Ref<Graphic>(background);
-    button.onClick().AddListener([self, index] {
+    button.onClick().AddUnownedListener([self, index] {
       if (Dropdown* d = self.Get()) {
         d->SetValue(index);
         d->Hide();

@@ -125,17 +125,22 @@ std::shared_ptr<MechanicParts> MechanicParts::Load(std::string_view name) {
   const std::optional<CatalogAsset> asset = engine::Resources::Load<CatalogAsset>(name);
   if (!asset) return nullptr;
   auto parts = std::make_shared<MechanicParts>();
+  // Each tier is checked once here, naming the catalogue and the tier in any line it logs.
+  const auto checked = [name]<class T>(const T& content, const std::string& title) {
+    auto config = std::make_shared<T>(content);
+    config->Validate(std::string(name) + " " + title);
+    return config;
+  };
   for (const EngineEntry& e : asset->engines) {
     CarEngine& entry =
-        parts->engines.emplace_back(e.engineTitle, std::make_shared<kit::EngineConfig>(e.content));
+        parts->engines.emplace_back(e.engineTitle, checked(e.content, e.engineTitle));
     entry.centerOfMass = e.centerOfMass;
   }
   for (const TransmissionEntry& e : asset->transmissions) {
-    parts->transmissions.emplace_back(e.engineTitle,
-                                      std::make_shared<kit::GearboxConfig>(e.content));
+    parts->transmissions.emplace_back(e.engineTitle, checked(e.content, e.engineTitle));
   }
   for (const SteerEntry& e : asset->steers) {
-    parts->steers.emplace_back(e.engineTitle, std::make_shared<kit::SteerConfig>(e.content));
+    parts->steers.emplace_back(e.engineTitle, checked(e.content, e.engineTitle));
   }
   for (const WheelEntry& e : asset->wheels) {
     CarWheel& entry = parts->wheels.emplace_back();

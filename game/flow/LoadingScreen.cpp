@@ -41,7 +41,7 @@ engine::Routine LoadingScreen::GameplayLoad(std::string mapName) {
   const std::shared_ptr<engine::SceneLoadOperation> operation =
       engine::SceneManager::LoadSceneAsync(mapName);
   const engine::Ref<LoadingScreen> self(this);
-  operation->completed.AddListener([self](engine::SceneLoadOperation& /*done*/) {
+  operation->completed.AddUnownedListener([self](engine::SceneLoadOperation& /*done*/) {
     if (LoadingScreen* screen = self.Get()) screen->OnGameplayLoaded();
   });
   while (true) {
@@ -92,7 +92,7 @@ engine::Routine LoadingScreen::MenuLoad() {
   const std::shared_ptr<engine::SceneLoadOperation> operation =
       engine::SceneManager::LoadSceneAsync(kMenuScene);
   const engine::Ref<LoadingScreen> self(this);
-  operation->completed.AddListener([self](engine::SceneLoadOperation& /*done*/) {
+  operation->completed.AddUnownedListener([self](engine::SceneLoadOperation& /*done*/) {
     if (LoadingScreen* screen = self.Get()) screen->OnMenuLoaded();
   });
 }

@@ -19,7 +19,7 @@ void LanguageTestPanel::Start() {
   dropdown->AddOptions(std::vector<std::string>(names.begin(), names.end()));
   dropdown->SetValue(0, false);
   dropdown->RefreshShownValue();
-  clickListener_ = button->onClick().AddListener([this] { ShowMeaning(); });
+  clickListener_ = button->onClick().AddListener(*this, [this] { ShowMeaning(); });
 }
 
 void LanguageTestPanel::OnDestroy() {

@@ -339,6 +339,10 @@ void ByteSocketComponent::ShutdownSocket() {
   client_ = nullptr;
 }
 
+void ByteSocketComponent::OnApplicationQuit() {
+  if (connected) Close();
+}
+
 void ByteSocketComponent::OnDestroy() {
   StopThreads();
   if (instance == this) instance = nullptr;

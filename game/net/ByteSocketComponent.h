@@ -89,6 +89,8 @@ class ByteSocketComponent : public engine::Component {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  // Says goodbye ("41") to the server, as Close does, while the connection still stands.
+  void OnApplicationQuit() override;
   // Stops the threads and frees the WebSocket, which joins its receiving thread: no callback
   // runs after this. For derived clients whose callbacks reach their own members, before those
   // members go. Safe to call twice.

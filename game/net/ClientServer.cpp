@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -56,6 +57,7 @@ void ClientServer::OnDestroy() {
 }
 
 void ClientServer::JoinRoom() {
+  wantsRoom_ = true;
   packet.Clear();
   packet.Write(joinRoomPacketDebug);
   Send(packet, true);
@@ -84,16 +86,51 @@ bool ClientServer::HandOver(const BinaryIOEvent& event,
 }
 
 void ClientServer::OnConnectedMessage(const BinaryIOEvent& event) {
+  // A renewal changes scene objects, and it must come with the new id in one step, or own
+  // objects would pass for another client's for a frame and be drawn towards the origin.
+  const bool renewal = !clientId().empty() || wantsRoom_;
+  if (renewal && HandOver(event, &ClientServer::OnConnectedMessage)) return;
   std::string id = event.data->ReadString();
   engine::Log::Info("conectou ao servidor: " + id);
+  bool renewed = false;
   {
     const std::scoped_lock guard(sessionLock);
+    renewed = !sid.empty();
     sid = std::move(id);
     // A new id is a new session (the server restarted or we reconnected): the room we were in
-    // is gone with the old one, so the player must be able to join again.
+    // is gone with the old one.
     room_.clear();
   }
   inRoom = false;
+  if (renewed) RenewSession();
+  if (wantsRoom_) JoinRoom();
+}
+
+void ClientServer::RenewSession() {
+  // Positions in localObjects belong to a session's announcements; the new one starts afresh.
+  std::vector<engine::Ref<GameObjectSync>> own = std::move(localObjects);
+  localObjects.clear();
+  const auto isOwn = [&own](const GameObjectSync* object) {
+    return std::any_of(own.begin(), own.end(), [object](const engine::Ref<GameObjectSync>& r) {
+      return r.Get() == object;
+    });
+  };
+  // What the old session showed of other players: the new one announces the room's objects
+  // when we join, under new ids, so keeping these would show each twice. (Owners are compared
+  // by membership: the client's id has already changed.)
+  for (const std::string& id : serverObjects.Ids()) {
+    GameObjectSync* const object = serverObjects.Find(id);
+    if (object == nullptr || isOwn(object)) continue;
+    serverObjects.RemoveObject(id);
+    engine::Destroy(object->gameObject());
+  }
+  const std::string id = clientId();
+  for (const engine::Ref<GameObjectSync>& ref : own) {
+    GameObjectSync* const object = ref.Get();
+    if (object == nullptr) continue;
+    serverObjects.Forget(*object);
+    object->RegisterAgain(id);
+  }
 }
 
 void ClientServer::OnJoinRandomRoom(const BinaryIOEvent& event) {

@@ -42,7 +42,8 @@ class ClientServer : public ByteSocketComponent {
   // The joined room's name as the server sent it. Any thread.
   std::string currentRoom() const;
 
-  // Sends the join request: `joinRoomPacketDebug` alone, enqueued (8 bytes on the wire).
+  // Sends the join request: `joinRoomPacketDebug` alone, enqueued (8 bytes on the wire). From
+  // then on every new session (a server restart, a connection made again) joins by itself.
   void JoinRoom();
   // Emit through the scene's room client; dropped when there is none.
   static void Send(BytePacket& packet, bool enqueued);
@@ -53,6 +54,10 @@ class ClientServer : public ByteSocketComponent {
 
  private:
   void OnConnectedMessage(const BinaryIOEvent& event);
+  // A new id after an earlier one: the old session's room and objects are gone on the server.
+  // Copies of other players' objects go; own objects stay in play and register again once
+  // the room is joined. Main thread.
+  void RenewSession();
   void OnJoinRandomRoom(const BinaryIOEvent& event);
   void OnAddObject(const BinaryIOEvent& event);
   void OnRemoveObject(const BinaryIOEvent& event);
@@ -63,6 +68,7 @@ class ClientServer : public ByteSocketComponent {
 
   mutable std::mutex sessionLock;  // sid and room: handlers may run on the receiving thread
   std::string room_;
+  std::atomic<bool> wantsRoom_{false};  // the player joined a room in this run
   engine::Ref<ClientServer> self_;
 };
 

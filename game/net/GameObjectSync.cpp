@@ -27,6 +27,14 @@ void GameObjectSync::Register(std::int32_t index) {
   registration_ = StartRoutine(Registration());
 }
 
+void GameObjectSync::RegisterAgain(std::string newOwner) {
+  owner = std::move(newOwner);
+  id.clear();
+  if (registered) gameObject().name = nameBeforeId_;
+  registered = false;
+  Register(templateIndex);
+}
+
 engine::Routine GameObjectSync::Registration() {
   engine::Log::Info("registering");
   while (ClientServer::instance == nullptr || !ClientServer::instance->inRoom) {
@@ -50,7 +58,8 @@ engine::Routine GameObjectSync::Registration() {
   }
   registered = true;
   engine::Log::Info("registering, inRoom, packet written, sent, registered");
-  gameObject().name = gameObject().name + " " + id;
+  nameBeforeId_ = gameObject().name;
+  gameObject().name = nameBeforeId_ + " " + id;
   SetStopInvoke(false);
 }
 

@@ -32,6 +32,10 @@ class GameObjectSync : public engine::Component {
   // Switches the send off, records `index` and starts registering as an own object: once the
   // room is joined it is announced, and once the server's echo gives it an id it sends.
   void Register(std::int32_t index);
+  // The room client's session was renewed under `newOwner`: the old id is void. The object
+  // stays local (its owner follows the client's new id), sends nothing until the new session
+  // gives it an id, and registers again once the room is joined.
+  void RegisterAgain(std::string newOwner);
 
   // Reads this object's state from an UPDATE_OBJECT payload (cursor on the first state field).
   // Runs on the thread that delivers the message; the registry's lock is held meanwhile.
@@ -48,6 +52,7 @@ class GameObjectSync : public engine::Component {
   engine::Routine Registration();
 
   bool stopInvoke_ = true;
+  std::string nameBeforeId_;  // the object's name before registration added the id to it
   engine::RoutineHandle registration_{};
 };
 

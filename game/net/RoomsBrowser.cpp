@@ -90,7 +90,7 @@ void RoomsBrowser::Show() {
     if (entry->roomInfo) {
       entry->roomInfo->text() = std::to_string(room.count) + "/" + std::to_string(room.capacity);
     }
-    if (entry->button) entry->button->onClick().AddListener([] {});
+    if (entry->button) entry->button->onClick().AddUnownedListener([] {});
   }
 }
 

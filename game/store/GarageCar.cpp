@@ -65,7 +65,7 @@ void GarageCar::AddRow(const Car& car) {
   if (engine::Text* title = row->title.Get()) title->text() = entry.name;
   if (engine::Button* button = row->button.Get()) {
     const engine::Ref<GarageCar> self(this);
-    button->onClick().AddListener([self, car] {
+    button->onClick().AddUnownedListener([self, car] {
       if (GarageCar* garage = self.Get()) garage->Spawn(car);
     });
   }

@@ -12,7 +12,7 @@ void MuteMusicButton::Start() {
   if (!player_) engine::Log::Warning("MuteMusicButton: no music player in the scene");
   CheckMute();
   const engine::Ref<MuteMusicButton> self(this);
-  btn->onClick().AddListener([self] {
+  btn->onClick().AddUnownedListener([self] {
     MuteMusicButton* button = self.Get();
     if (button == nullptr) return;
     if (RandomMusicMenu* music = button->player_.Get()) music->ToggleMusic();

@@ -127,7 +127,7 @@ TEST_F(BikeTest, RidesUprightUnderThrottleAndCrashesOnce) {
   kit::BikeController& bike = SpawnBike();
   bike.transform().SetRotation(engine::Quaternion::Euler(0.0F, 0.0F, 6.0F));
   int crashes = 0;
-  bike.onCrash.AddListener([&] { ++crashes; });
+  bike.onCrash.AddUnownedListener([&] { ++crashes; });
   bike.input().throttle = 0.5F;
   float worstLean = 0.0F;
   RunPhysics(4.0F, [&] { worstLean = std::max(worstLean, std::fabs(bike.leanAngle())); });

@@ -2,7 +2,7 @@
 """A WebSocket peer for the client tests, written against the outside `websockets` library
 and raw sockets rather than our own server code.
 
-Usage: websocket_peer.py MODE [LIFETIME_SECONDS [CERT_PEM KEY_PEM]]
+Usage: websocket_peer.py MODE [LIFETIME_SECONDS [CERT_PEM KEY_PEM | RECORD_FILE]]
 
 Listens on 127.0.0.1 with a port chosen by the OS, prints "PORT <n>" on stdout, and exits by
 itself after LIFETIME_SECONDS (default 30). Modes:
@@ -15,6 +15,11 @@ itself after LIFETIME_SECONDS (default 30). Modes:
                  go unanswered
   close-stalled  completes the handshake by hand, reads nothing, and after one second sends a
                  close frame while the client's writes are stuck
+  record         appends one line per event to the file RECORD_FILE (the third argument):
+                 "<path> TEXT <text>" or "<path> BINARY <hex>" per message, then
+                 "<path> CLOSE <code>" when the connection ends, <path> being the request
+                 path with its query, so a test can tell its own client from a stray one
+                 (websockets)
 Exit code 3: the websockets module is missing.
 """
 import base64
@@ -107,8 +112,27 @@ def library_peer(mode, lifetime):
         except websockets.ConnectionClosed:
             pass
 
+    async def record(websocket, path=None):
+        def note(line):
+            with open(sys.argv[3], "a", encoding="utf-8") as out:
+                out.write(websocket.path + " " + line + "\n")
+        try:
+            async for message in websocket:
+                if isinstance(message, str):
+                    note("TEXT " + message)
+                else:
+                    note("BINARY " + message.hex())
+        except websockets.ConnectionClosed:
+            pass
+        note("CLOSE " + str(websocket.close_code))
+
     async def main():
         sock = listening_socket()
+        if mode == "record":
+            async with websockets.serve(record, sock=sock, max_size=None):
+                announce(sock)
+                await asyncio.sleep(lifetime)
+            return
         if mode == "tls-echo":
             import ssl
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -131,7 +155,7 @@ def main():
     lifetime = float(sys.argv[2]) if len(sys.argv) > 2 else 30.0
     if mode in ("silent", "close-stalled"):
         raw_peer(mode, lifetime)
-    elif mode in ("stall", "path", "tls-echo"):
+    elif mode in ("stall", "path", "tls-echo", "record"):
         library_peer(mode, lifetime)
     else:
         print("unknown mode", mode, file=sys.stderr)

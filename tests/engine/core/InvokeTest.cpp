@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -85,6 +86,32 @@ TEST_F(DelayedCalls, RepeatRateOfZeroIsRefused) {
       "spin", [] {}, 0.0F, 0.0F);
   EXPECT_FALSE(host.IsInvoking("spin"));
   EXPECT_TRUE(log().Contains(engine::LogLevel::kError, "repeat time"));
+}
+
+TEST_F(DelayedCalls, DelaysThatAreNotNumbersRunAtOnceAndEnd) {
+  auto& host = GameObject::Create("h").AddComponent<Host>();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const float kInf = std::numeric_limits<float>::infinity();
+  int once = 0;
+  int repeated = 0;
+  host.Invoke(
+      "nan", [&once] { ++once; }, kNaN);
+  host.Invoke(
+      "inf", [&once] { ++once; }, kInf);
+  host.InvokeRepeating(
+      "tick", [&repeated] { ++repeated; }, kNaN, 0.5F);
+  host.InvokeRepeating(
+      "never", [] {}, 0.0F, kInf);
+  StepSeconds(1.2);
+  EXPECT_EQ(once, 2);
+  EXPECT_EQ(repeated, 3);  // at 0, 0.5 and 1.0
+  EXPECT_FALSE(host.IsInvoking("nan"));
+  EXPECT_FALSE(host.IsInvoking("inf"));
+  EXPECT_FALSE(host.IsInvoking("never"));
+  EXPECT_EQ(log().Count("Invoke 'nan': NaN"), 1);
+  EXPECT_EQ(log().Count("Invoke 'inf': inf"), 1);
+  EXPECT_EQ(log().Count("InvokeRepeating 'tick': NaN"), 1);
+  EXPECT_TRUE(log().Contains(engine::LogLevel::kError, "'never'"));
 }
 
 }  // namespace

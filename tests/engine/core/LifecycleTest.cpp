@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <stdexcept>
@@ -125,6 +126,61 @@ TEST_F(Lifecycle, FrameRunsPhasesInOrder) {
   journal.clear();
   Step();
   EXPECT_EQ(journal, (std::vector<std::string>{"a.fixed", "a.update", "a.late"}));
+}
+
+// Journals the quit and the teardown hooks.
+class Quitter final : public Noter {
+ public:
+  using Noter::Noter;
+  void OnApplicationQuit() override { Note("quit"); }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+};
+
+TEST_F(Lifecycle, QuitTellsEveryLiveComponentOnceBeforeAnyTeardown) {
+  GameObject::Create("a").AddComponent<Quitter>("a");
+  GameObject::Create("b").AddComponent<Quitter>("b").SetEnabled(false);
+  GameObject& asleep = GameObject::Create("c");
+  asleep.AddComponent<Quitter>("c");
+  asleep.SetActive(false);
+  GameObject& gone = GameObject::Create("d");
+  gone.AddComponent<Quitter>("d");
+  engine::Destroy(gone);
+  Step();
+  Journal().clear();
+
+  // Through the destructor, as when the player closes the window.
+  host_.Shutdown();
+  const std::vector<std::string> quits{"a.quit", "b.quit", "c.quit"};
+  ASSERT_GE(Journal().size(), quits.size());
+  EXPECT_EQ(std::vector<std::string>(Journal().begin(), Journal().begin() + 3), quits)
+      << "disabled and inactive components are told, destroyed ones are not, and all before "
+         "the first teardown hook";
+  EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "a.quit"), 1);
+  EXPECT_NE(IndexOf(Journal(), "a.destroy"), -1);
+}
+
+TEST_F(Lifecycle, QuitRunsOnceAndAHookMayDestroyOrCreateMeanwhile) {
+  struct Leaver final : engine::Component {
+    void OnApplicationQuit() override {
+      Journal().push_back("leaver.quit");
+      engine::Destroy(*victim);
+      GameObject::Create("late").AddComponent<Quitter>("late");
+    }
+    GameObject* victim = nullptr;
+  };
+  GameObject& victim = GameObject::Create("v");
+  victim.AddComponent<Quitter>("v0");
+  GameObject::Create("l").AddComponent<Leaver>().victim = &victim;
+  victim.AddComponent<Quitter>("v1");
+  engine().Quit();
+  engine().Quit();
+  EXPECT_TRUE(engine().quitting());
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"v0.quit", "leaver.quit"}))
+      << "a component destroyed by an earlier hook is not told, nor one made after the quit";
+  Journal().clear();
+  host_.Shutdown();
+  EXPECT_EQ(IndexOf(Journal(), "v0.quit"), -1) << "the destructor does not quit again";
 }
 
 TEST_F(Lifecycle, SceneCreatesEverythingBeforeAnyStart) {
@@ -271,9 +327,9 @@ TEST_F(Lifecycle, ExceptionsInHooksAreLoggedAndTheFrameGoesOn) {
   GameObject::Create("u").AddComponent<DeadRefUser>().gone = doomed;
   engine::Destroy(doomed);
   engine::Event<> event;
-  event.AddListener([] { throw std::runtime_error("listener broke"); });
+  event.AddUnownedListener([] { throw std::runtime_error("listener broke"); });
   int second = 0;
-  event.AddListener([&second] { ++second; });
+  event.AddUnownedListener([&second] { ++second; });
   event.Invoke();
   Step(2);
   EXPECT_EQ(t.updates, 2);

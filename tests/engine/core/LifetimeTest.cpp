@@ -423,7 +423,7 @@ TEST_F(Bound, OwnerBoundListenersAndPostsSkipADestroyedOwner) {
   Probe& other = GameObject::Create("other").AddComponent<Probe>();
   const Ref<Probe> gone(listener);
   event.AddListener(listener, [this](int v) { heard += v; });
-  event.AddListener([this](int v) { heard += 100 * v; });
+  event.AddUnownedListener([this](int v) { heard += 100 * v; });
   event.Invoke(1);
   EXPECT_EQ(heard, 101);
 
@@ -432,13 +432,28 @@ TEST_F(Bound, OwnerBoundListenersAndPostsSkipADestroyedOwner) {
   ASSERT_FALSE(gone);
   event.Invoke(1);
   EXPECT_EQ(heard, 201) << "the destroyed owner's listener is skipped, the free one runs";
-  event.AddListener([](int) {});
+  event.AddUnownedListener([](int) {});
   EXPECT_EQ(event.ListenerCount(), 2) << "a dead owner's listener is dropped on the next add";
 
   engine::MainThread::Post(gone, [this] { posted += 1; });
   engine::MainThread::Post(Ref<Probe>(other), [this] { posted += 10; });
   Step();
   EXPECT_EQ(posted, 10);
+}
+
+// A plain AddListener(fn) made a component's `[this]` capture outlive the component; only the
+// owner-bound form and the explicitly unowned one exist.
+template <class E>
+concept TakesAListenerWithoutAnOwner = requires(E& event) {
+  event.AddListener([](int) {});
+};
+
+TEST_F(Bound, AListenerEitherHasAnOwnerOrSaysItHasNone) {
+  EXPECT_FALSE(TakesAListenerWithoutAnOwner<engine::Event<int>>);
+  engine::Event<int> event;
+  event.AddUnownedListener([this](int v) { heard += v; });
+  event.Invoke(3);
+  EXPECT_EQ(heard, 3);
 }
 
 class ChildRoutines : public Lifetime {
@@ -508,8 +523,8 @@ TEST_F(Lifetime, EveryCallbackKindSurvivesAThrowOfAnyType) {
   owner.StartRoutine(
       []() -> engine::Routine { co_await engine::Until([]() -> bool { throw 42; }); }());
   engine::Event<> event;
-  event.AddListener([] { throw 42; });
-  event.AddListener([&after] { after.push_back("listener after"); });
+  event.AddUnownedListener([] { throw 42; });
+  event.AddUnownedListener([&after] { after.push_back("listener after"); });
 
   ASSERT_NO_THROW(event.Invoke());
   ASSERT_NO_THROW(Step(2));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,19 @@ TEST_F(Routines, ScaledSecondsFreezeAtTimeScaleZeroRealSecondsDoNot) {
   EXPECT_TRUE(scaled.steps.empty());
   StepSeconds(0.2);
   EXPECT_EQ(scaled.steps.size(), 1U);
+}
+
+TEST_F(Routines, WaitsThatAreNotNumbersEndAtTheNextFrame) {
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  auto& scaled = GameObject::Create("a").AddComponent<Runner>();
+  auto& real = GameObject::Create("b").AddComponent<Runner>();
+  scaled.StartRoutine(scaled.Waits(kNaN, false));
+  real.StartRoutine(real.Waits(std::numeric_limits<float>::infinity(), true));
+  Step(2);
+  EXPECT_EQ(scaled.steps.size(), 1U);
+  EXPECT_EQ(real.steps.size(), 1U);
+  EXPECT_EQ(log().Count("Seconds: NaN"), 1);
+  EXPECT_EQ(log().Count("RealSeconds: inf"), 1);
 }
 
 TEST_F(Routines, UntilAndChildRoutines) {

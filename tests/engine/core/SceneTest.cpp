@@ -54,7 +54,7 @@ TEST_F(Scenes, AsyncLoadReportsProgressCompletesOnceAndKeepsPersistentObjects) {
 
   auto op = SceneManager::LoadSceneAsync("Second");
   int completions = 0;
-  op->completed.AddListener([&completions](engine::SceneLoadOperation&) { ++completions; });
+  op->completed.AddUnownedListener([&completions](engine::SceneLoadOperation&) { ++completions; });
   std::vector<float> progress;
   for (int i = 0; i < 5; ++i) {
     progress.push_back(op->Progress());

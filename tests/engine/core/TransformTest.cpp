@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "tests/support/EngineFixture.h"
 
@@ -83,6 +87,67 @@ TEST_F(Transforms, ParentingIntoOwnChildIsRefused) {
   a.transform().SetParent(&b.transform());
   EXPECT_EQ(a.transform().parent(), nullptr);
   EXPECT_TRUE(log().Contains(engine::LogLevel::kError, "own child"));
+}
+
+}  // namespace
+
+namespace {
+
+// Counts its hooks; the last one of a chain also marks the leaf for searches.
+struct Counted : engine::Component {
+  static inline int enables = 0;
+  static inline int disables = 0;
+  static inline int destroys = 0;
+  void OnEnable() override { ++enables; }
+  void OnDisable() override { ++disables; }
+  void OnDestroy() override { ++destroys; }
+};
+struct Leaf : engine::Component {};
+
+// Far deeper than the thread's stack allows for one frame per level (under ASan about
+// 30,000 were enough to overflow it).
+constexpr int kDeep = 100000;
+
+TEST_F(Transforms, AHierarchyDeeperThanTheStackMovesSwitchesSearchesAndDies) {
+  engine::SceneManager::AddToBuild("Deep", [](engine::Scene&) {
+    GameObject* parent = &GameObject::Create("level0");
+    parent->AddComponent<Counted>();
+    for (int i = 1; i < kDeep; ++i) {
+      parent = &GameObject::Create("level" + std::to_string(i), &parent->transform());
+      parent->AddComponent<Counted>();
+      parent->transform().SetLocalPosition({0.0F, 0.0F, 1.0F});
+    }
+    parent->AddComponent<Leaf>();
+  });
+  Counted::enables = Counted::disables = Counted::destroys = 0;
+  // A scene load sets the whole tree's active flags before any hook runs.
+  engine::SceneManager::LoadScene("Deep");
+  Step();
+  EXPECT_EQ(Counted::enables, kDeep);
+  GameObject* root = engine::FindGameObject("level0");
+  ASSERT_NE(root, nullptr);
+
+  Leaf* leaf = root->GetComponentInChildren<Leaf>();
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(engine::FindGameObject("level" + std::to_string(kDeep - 1)), &leaf->gameObject());
+  EXPECT_EQ(root->GetComponentsInChildren<Counted>().size(), static_cast<std::size_t>(kDeep));
+
+  root->transform().SetPosition({5.0F, 0.0F, 0.0F});
+  EXPECT_TRUE(engine::Approximately(leaf->transform().position(),
+                                    Vector3{5.0F, 0.0F, static_cast<float>(kDeep - 1)}));
+  root->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+  EXPECT_TRUE(engine::Approximately(leaf->transform().forward(), Vector3::Right()));
+
+  root->SetActive(false);
+  EXPECT_EQ(Counted::disables, kDeep);
+  EXPECT_FALSE(leaf->gameObject().activeInHierarchy());
+  root->SetActive(true);
+  EXPECT_EQ(Counted::enables, 2 * kDeep);
+
+  engine::Destroy(*root);
+  Step();
+  EXPECT_EQ(Counted::destroys, kDeep);
+  EXPECT_EQ(engine::FindGameObject("level1"), nullptr);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ class SdlInputTest : public testing_support::EngineTest {
     static_cast<engine::RectTransform&>(go.transform()).SetSizeDelta({200.0F, 100.0F});
     go.AddComponent<engine::Image>();
     auto& button = go.AddComponent<engine::Button>();
-    button.onClick().AddListener([this] { ++clicks; });
+    button.onClick().AddUnownedListener([this] { ++clicks; });
     return button;
   }
 

@@ -28,6 +28,7 @@ namespace {
 
 using engine::WebSocketClient;
 using testing::HasSubstr;
+using testing::Not;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes ToBytes(std::string_view text) {
@@ -340,9 +341,33 @@ TEST(WebSocketPeerTest, APeerThatNeverAnswersPingsEndsTheConnectionOnce) {
   });
 }
 
-TEST(WebSocketPeerTest, AWriteStuckBehindAClosedPeerEndsAtTheWriteDeadline) {
-  // The peer reads nothing and sends its close frame while our writes wait on its window.
+TEST(WebSocketPeerTest, APeerClosingWhileOurWriteIsStuckEndsItAtOnceWithThePeersCode) {
+  // The peer reads nothing and sends its close frame (1000, "bye") while our writes wait on
+  // its window. The write deadline is far beyond the wait below: only the close can end it.
   const testing_support::PythonPeer peer("close-stalled");
+  SKIP_WITHOUT(peer);
+  WebSocketClient client(peer.Url());
+  client.SetWriteTimeout(600.0);
+  client.SetMaxQueuedBytes(std::size_t{64} * 1024 * 1024);
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+  const Bytes chunk(std::size_t{1024} * 1024, 0x33);
+  for (int i = 0; i < 48; ++i)
+    EXPECT_TRUE(client.Send(chunk));
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.closes.empty(); }));
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_EQ(client.QueuedBytes(), 0U);
+  recorder.Locked([&] {
+    ASSERT_EQ(recorder.closes.size(), 1U);
+    EXPECT_EQ(recorder.closes[0].code, 1000);
+    EXPECT_EQ(recorder.closes[0].reason, "bye");
+    for (const std::string& error : recorder.errors)
+      EXPECT_THAT(error, Not(HasSubstr("stalled")));
+  });
+}
+
+TEST(WebSocketPeerTest, AWriteToAPeerThatStopsReadingEndsAtTheWriteDeadline) {
+  const testing_support::PythonPeer peer("stall");
   SKIP_WITHOUT(peer);
   WebSocketClient client(peer.Url());
   client.SetWriteTimeout(1.5);
@@ -353,8 +378,6 @@ TEST(WebSocketPeerTest, AWriteStuckBehindAClosedPeerEndsAtTheWriteDeadline) {
   for (int i = 0; i < 48; ++i)
     EXPECT_TRUE(client.Send(chunk));
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.closes.empty(); }));
-  EXPECT_FALSE(client.IsConnected());
-  EXPECT_EQ(client.QueuedBytes(), 0U);
   recorder.Locked([&] {
     ASSERT_EQ(recorder.closes.size(), 1U);
     EXPECT_EQ(recorder.closes[0].code, 1006);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -156,6 +157,31 @@ TEST_F(TweenTest, ZeroDurationLandsOnTheEndAtOnce) {
   Step();
   EXPECT_FLOAT_EQ(value, 5.0F);
   EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenTest, TimesThatAreNotNumbersEndAtOnceWithOneWarningAndNoNaN) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float seconds;
+    float delay;
+    const char* warned;
+  };
+  const Case cases[] = {{kInf, 0.0F, "Tween duration: inf"},
+                        {kNaN, 0.0F, "Tween duration: NaN"},
+                        {1.0F, kInf, "Tween delay: inf"},
+                        {1.0F, kNaN, "Tween delay: NaN"}};
+  for (const Case& c : cases) {
+    value = 1.0F;
+    log().Clear();
+    int completions = 0;
+    Of(5.0F, c.seconds).Delay(c.delay).OnComplete([&] { ++completions; });
+    StepSeconds(1.5);
+    EXPECT_FALSE(std::isnan(value)) << c.warned;
+    EXPECT_FLOAT_EQ(value, 5.0F) << c.warned;
+    EXPECT_EQ(completions, 1) << c.warned;
+    EXPECT_EQ(log().Count(c.warned), 1) << c.warned;
+  }
 }
 
 TEST_F(TweenTest, RealTimeTweensRunWhilePausedAndScaledOnesStop) {

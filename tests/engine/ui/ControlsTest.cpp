@@ -60,7 +60,7 @@ TEST_F(ControlsTest, ButtonSubclassesExtendCreationShowingAndHovering) {
   rt.gameObject().AddComponent<engine::Image>();
   auto& button = rt.gameObject().AddComponent<HoverButton>(calls);
   int clicks = 0;
-  button.onClick().AddListener([&clicks] { ++clicks; });
+  button.onClick().AddUnownedListener([&clicks] { ++clicks; });
   MoveMouse(At(0, 0));
   MoveMouse(At(500, 0));
   rt.gameObject().SetActive(false);
@@ -79,7 +79,7 @@ TEST_F(ControlsTest, ToggleFlipsOnClickAndShowsItsCheckOnlyWhenOn) {
   auto& toggle = box.gameObject().AddComponent<engine::Toggle>();
   toggle.graphic() = engine::Ref<engine::Graphic>(mark);
   std::vector<bool> changes;
-  toggle.onValueChanged().AddListener([&changes](bool on) { changes.push_back(on); });
+  toggle.onValueChanged().AddUnownedListener([&changes](bool on) { changes.push_back(on); });
 
   ClickAt(At(0, 0));
   EXPECT_FALSE(toggle.isOn());
@@ -108,7 +108,7 @@ TEST_F(ControlsTest, InputFieldTakesTypedTextWhileFocusedAndReportsTheEndOfAnEdi
   field.hint() = engine::Ref<engine::Graphic>(hintText);
   field.characterLimit() = 5;
   std::vector<std::string> ended;
-  field.onEndEdit().AddListener([&ended](const std::string& s) { ended.push_back(s); });
+  field.onEndEdit().AddUnownedListener([&ended](const std::string& s) { ended.push_back(s); });
 
   input.TypeText("ignored");
   Step();
@@ -148,7 +148,7 @@ TEST_F(ControlsTest, DropdownKeepsItsValueInRangeAndPicksFromItsList) {
   auto& dropdown = box.gameObject().AddComponent<engine::Dropdown>();
   dropdown.captionText() = engine::Ref<engine::Text>(caption);
   std::vector<int> values;
-  dropdown.onValueChanged().AddListener([&values](int v) { values.push_back(v); });
+  dropdown.onValueChanged().AddUnownedListener([&values](int v) { values.push_back(v); });
   dropdown.AddOptions({"English", "Português", "Español"});
   EXPECT_EQ(caption.text(), "English");
   dropdown.SetValue(7);

@@ -142,7 +142,7 @@ TEST_F(EventSystemTest, NonInteractableButtonIgnoresEnterExitAndClicks) {
   rt.gameObject().AddComponent<engine::Image>();
   auto& button = rt.gameObject().AddComponent<engine::Button>();
   int clicks = 0;
-  button.onClick().AddListener([&clicks] { ++clicks; });
+  button.onClick().AddUnownedListener([&clicks] { ++clicks; });
   button.interactable() = false;
   MoveMouse(At(0, 0));
   EXPECT_FALSE(button.isHighlighted());
@@ -179,8 +179,8 @@ TEST_F(EventSystemTest, ClickListenersCanBeRemoved) {
   auto& button = rt.gameObject().AddComponent<engine::Button>();
   int a = 0;
   int b = 0;
-  const engine::ListenerId first = button.onClick().AddListener([&a] { ++a; });
-  button.onClick().AddListener([&b] { ++b; });
+  const engine::ListenerId first = button.onClick().AddUnownedListener([&a] { ++a; });
+  button.onClick().AddUnownedListener([&b] { ++b; });
   MoveMouse(At(0, 0));
   Press();
   Release();

@@ -40,7 +40,7 @@ class SaveTest : public testing_support::EngineTest {
         engine::Prefab{"Save", [&](engine::Transform* parent) -> engine::GameObject& {
                          engine::GameObject& go = engine::GameObject::Create("Save", parent);
                          created = &go.AddComponent<game::Save>();
-                         created->onLoad.AddListener([this] { ++loadEvents; });
+                         created->onLoad.AddUnownedListener([this] { ++loadEvents; });
                          if (configure) configure(*created);
                          return go;
                        }});

@@ -148,7 +148,7 @@ TEST_F(LoadingScreenTest, BackToTheMenuFromAPausedGameRestoresNormalTime) {
 
 TEST_F(LoadingScreenTest, SecondRequestWhileLoadingIsIgnored) {
   int loads = 0;
-  engine::SceneManager::sceneLoaded().AddListener([&loads](engine::Scene&) { ++loads; });
+  engine::SceneManager::sceneLoaded().AddUnownedListener([&loads](engine::Scene&) { ++loads; });
   screen->LoadGameplay("Gameplay");
   StepSeconds(0.5);
   screen->LoadGameplay("Gameplay");

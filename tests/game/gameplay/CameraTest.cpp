@@ -247,8 +247,8 @@ class MobileDragTest : public game_gameplay_tests::GameplayTest {
     area.AddComponent<engine::Image>();
     drag = &area.AddComponent<game::CustomMobileDrag>();
     drag->customSensitivity = 2.0F;
-    drag->onDrag.AddListener([this](engine::Vector2 v) { drags.push_back(v); });
-    drag->onPinch.AddListener([this](float v) { pinches.push_back(v); });
+    drag->onDrag.AddUnownedListener([this](engine::Vector2 v) { drags.push_back(v); });
+    drag->onPinch.AddUnownedListener([this](float v) { pinches.push_back(v); });
     Step();
   }
   engine::ScriptedInputBackend& input = engine::Input::Script();

@@ -200,7 +200,7 @@ TEST_F(BlipsTest, DrivingInOffersTheButtonOnceAndLeavingClearsIt) {
   EXPECT_EQ(Actions(), 1);
   // Another place (or anyone) hooked the shared button meanwhile: leaving clears that too.
   int others = 0;
-  button->button->onClick().AddListener([&others] { ++others; });
+  button->button->onClick().AddUnownedListener([&others] { ++others; });
   car->SetPosition({0, 0.75F, 0});
   Step();
   EXPECT_FALSE(Offered());
@@ -231,8 +231,8 @@ TEST_F(BlipsTest, EnteringHidesBothCanvasesAndLeavingShowsThemAndTheInterstitial
   game::Monetise::initialized = true;
   int entered = 0;
   int left = 0;
-  shop->onEnter.AddListener([&entered] { ++entered; });
-  shop->onExit.AddListener([&left] { ++left; });
+  shop->onEnter.AddUnownedListener([&entered] { ++entered; });
+  shop->onExit.AddUnownedListener([&left] { ++left; });
   car->SetPosition(InShop(0, 0));
   Step();
 
@@ -269,7 +269,7 @@ TEST_F(BlipsTest, WithoutAnInterstitialUnitEnteringStillSwitchesTheCanvases) {
 }
 
 TEST_F(BlipsTest, APlaceDestroyedFromItsOwnEnterEventLeavesNothingDangling) {
-  shop->onEnter.AddListener([this] { engine::Destroy(shop->gameObject()); });
+  shop->onEnter.AddUnownedListener([this] { engine::Destroy(shop->gameObject()); });
   car->SetPosition(InShop(0, 0));
   Step();
   button->button->onClick().Invoke();

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,7 @@
 #include "game/net/ByteSocketComponent.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/PythonPeer.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WebSocketEchoServer.h"
 
 namespace game {
@@ -178,7 +181,7 @@ TEST_F(ByteSocketTest, ReconnectsAfterTheServerDropsAndRaisesConnectOnTheMainThr
   testing_support::WebSocketEchoServer echo;
   ByteSocketComponent& socket = MakeSocket(echo.Url("/socket.io/"));
   std::atomic<int> reconnected{0};
-  socket.onReconnected.AddListener([&] { ++reconnected; });
+  socket.onReconnected.AddUnownedListener([&] { ++reconnected; });
   const auto connects = Count(socket, "connect");
   const auto disconnects = Count(socket, "disconnect");
   socket.Connect();
@@ -280,6 +283,42 @@ TEST_F(ByteSocketTest, CloseEndsTheConnectionAndDestroyStopsTheThreads) {
   const int afterDestroy = errors->load();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(errors->load(), afterDestroy);
+}
+
+// The server is an outside WebSocket library that writes down what it received; the client
+// lives in an engine of its own, so the test sees what reaches the wire after the quit.
+TEST(ByteSocketQuitTest, QuittingTheApplicationSaysGoodbyeBeforeTheConnectionCloses) {
+  // Other tests' clients may knock on a port they think dead, which the OS can give to this
+  // peer; lines of our path are ours.
+  static constexpr const char* kPath = "/socket.io/?EIO=4&transport=websocket&quit-test";
+  const testing_support::TempDir dir;
+  const std::string recordFile = (dir.path() / "received.txt").string();
+  const testing_support::PythonPeer peer("record", 30.0, {recordFile});
+  if (!peer.available()) GTEST_SKIP() << peer.problem();
+  {
+    testing_support::HeadlessEngine host;
+    auto& socket = engine::GameObject::Create("Socket").AddComponent<ByteSocketComponent>();
+    socket.url = peer.Url(kPath);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!socket.wsConnected && std::chrono::steady_clock::now() < deadline) {
+      host.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(socket.wsConnected);
+  }  // the application quits here
+  std::vector<std::string> received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((received.empty() || received.back().rfind("CLOSE", 0) != 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    received.clear();
+    std::ifstream in(recordFile);
+    const std::string prefix = std::string(kPath) + " ";
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) == 0) received.push_back(line.substr(prefix.size()));
+    }
+  }
+  EXPECT_EQ(received, (std::vector<std::string>{"TEXT 41", "CLOSE 1000"}));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -326,6 +328,73 @@ TEST_F(ClientServerWireTest, OwnObjectsSendFromTheirIdOnAndSayWhenTheyAreGone) {
   EXPECT_EQ(Sent(client, Handlers::REMOVE_OBJECT)[0],
             (Bytes{9, 0, 0, 0, 121, 0, 0, 0, 2, 0, 0, 0, 'o', '1'}));
   EXPECT_FALSE(client.serverObjects.Contains("o1"));
+}
+
+TEST_F(ClientServerWireTest, ANewSessionDropsOldCopiesAndAnnouncesOwnObjectsAgain) {
+  ClientServer& client = Connected();
+  // The echoes of what goes on the wire, counted as they come back (the history is too short
+  // with the updates going on): a join request is the 8-byte one, an announcement the one
+  // without an id.
+  auto joins = std::make_shared<std::atomic<int>>(0);
+  client.On(Code(Handlers::JOIN_RANDOM_ROOM), [joins](const BinaryIOEvent& e) {
+    if (e.data->bytes.size() == 8) ++*joins;
+  });
+  auto announced = std::make_shared<std::vector<std::pair<std::string, std::int32_t>>>();
+  client.On(Code(Handlers::ADD_OBJECT), [announced](const BinaryIOEvent& e) {
+    BytePacket& add = *e.data;
+    const std::string owner = add.ReadString();
+    add.ReadInt();
+    const std::int32_t position = add.ReadInt();
+    if (add.position == static_cast<std::int32_t>(add.bytes.size()))
+      announced->emplace_back(owner, position);
+  });
+  const auto joinRequests = [joins] { return joins->load(); };
+  const auto positionsAnnouncedBy = [announced](const std::string& owner) {
+    std::vector<std::int32_t> positions;
+    for (const auto& [who, position] : *announced) {
+      if (who == owner) positions.push_back(position);
+    }
+    return positions;
+  };
+
+  Join(client);
+  client.JoinRoom();  // the player's press: from now on every new session joins by itself
+  TransformSync& registered = Own("Registered");
+  TransformSync& waiting = Own("Waiting");
+  Step(2);
+  client.OnMessage(Add("me", 0, 0, "o1"));    // the first one's echo; the second never comes
+  client.OnMessage(Add("them", 0, 0, "o9"));  // another player's object
+  Step(2);
+  ASSERT_TRUE(registered.registered);
+  ASSERT_FALSE(waiting.registered);
+  const engine::Ref<engine::GameObject> oldCopy(client.serverObjects.Find("o9")->gameObject());
+  ASSERT_TRUE(StepUntil([&] { return joinRequests() == 1; }));
+
+  // The server came back: a new id. The old room and its objects are gone there.
+  client.OnMessage(Message(9, Handlers::ON_CONNECTED).Str("me2"));
+  Step();
+  EXPECT_FALSE(oldCopy) << "the old session's copy is not kept beside the new one";
+  EXPECT_EQ(client.serverObjects.size(), 0U);
+  EXPECT_EQ(registered.owner, "me2") << "still ours, so not smoothed towards the origin";
+  EXPECT_TRUE(registered.id.empty());
+  EXPECT_EQ(registered.gameObject().name, "Registered");
+  ASSERT_TRUE(StepUntil([&] { return joinRequests() == 2; })) << "it joins by itself";
+
+  client.OnMessage(Message(9, Handlers::JOIN_RANDOM_ROOM).Str("sala-7"));
+  ASSERT_TRUE(StepUntil([&] { return positionsAnnouncedBy("me2").size() >= 2; }));
+  StepSeconds(0.2);
+  EXPECT_EQ(positionsAnnouncedBy("me2"), (std::vector<std::int32_t>{0, 1}))
+      << "each own object announced once again, positions counted afresh";
+  ASSERT_EQ(client.localObjects.size(), 2U);
+  const std::int32_t registeredAt = client.localObjects[0].Get() == &registered ? 0 : 1;
+  client.OnMessage(Add("me2", 0, registeredAt, "n1"));
+  client.OnMessage(Add("me2", 0, 1 - registeredAt, "n2"));
+  client.OnMessage(Add("them2", 0, 0, "n3"));
+  Step(2);
+  EXPECT_EQ(registered.id, "n1");
+  EXPECT_EQ(waiting.id, "n2");
+  EXPECT_TRUE(registered.registered && waiting.registered);
+  EXPECT_EQ(client.serverObjects.Ids(), (std::vector<std::string>{"n1", "n2", "n3"}));
 }
 
 TEST_F(ClientServerWireTest, ObjectsTheServerRemovedOrOthersOwnSendNothing) {

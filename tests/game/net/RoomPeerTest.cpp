@@ -72,6 +72,21 @@ class RoomPeerTest : public RoomClientTest {
     EXPECT_TRUE(StepUntil([&] { return !client.clientId().empty(); }));
     return client;
   }
+  // Another player that joins the room and announces one object; the id the server gave it.
+  std::string JoinWithAnObject(RawPlayer& player) {
+    EXPECT_TRUE(player.Connect());
+    EXPECT_TRUE(StepUntil([&] { return !player.Received(Handlers::ON_CONNECTED).empty(); }));
+    if (player.Received(Handlers::ON_CONNECTED).empty()) return {};
+    const std::string id = player.Received(Handlers::ON_CONNECTED)[0].ReadString();
+    player.Send(Body(Handlers::JOIN_RANDOM_ROOM), true);
+    EXPECT_TRUE(StepUntil([&] { return !player.Received(Handlers::JOIN_RANDOM_ROOM).empty(); }));
+    BytePacket add = Body(Handlers::ADD_OBJECT);
+    add.Write(id);
+    add.Write(std::int32_t{0});
+    add.Write(std::int32_t{0});
+    player.Send(add, true);
+    return id;
+  }
   std::unique_ptr<RoomPeer> peer = std::make_unique<RoomPeer>();
 };
 
@@ -159,27 +174,56 @@ TEST_F(RoomPeerTest, TheDebugPanelShowsTheSessionAndItsButtonsWork) {
   EXPECT_EQ(added->transform().position(), engine::Vector3::Zero());
 }
 
-TEST_F(RoomPeerTest, TheClientComesBackWhenTheServerDoes) {
+TEST_F(RoomPeerTest, AfterTheServerComesBackTheClientRejoinsAndRegistersItsObjectsAgain) {
   ClientServer& client = ConnectedClient();
-  auto disconnects = std::make_shared<int>(0);
-  client.On("disconnect", [disconnects](const std::string&) { ++*disconnects; });
   client.JoinRoom();
   ASSERT_TRUE(StepUntil([&] { return client.inRoom.load(); }));
+  auto& own = engine::GameObject::Create("Own").AddComponent<TransformSync>();
+  own.transform().SetPosition({40, 0, 25});
+  own.Register(0);
+  ASSERT_TRUE(StepUntil([&] { return own.registered; }));
+  auto other = std::make_unique<RawPlayer>(peer->Url());
+  JoinWithAnObject(*other);
+  ASSERT_TRUE(StepUntil([&] { return client.serverObjects.size() == 2; }));
   const int port = peer->port();
 
-  peer.reset();  // the server goes away
-  ASSERT_TRUE(StepUntil([&] { return *disconnects == 1; }));
+  other.reset();
+  peer.reset();  // the server goes away, and comes back knowing nothing
+  ASSERT_TRUE(StepUntil([&] { return !client.wsConnected.load(); }));
   StepSeconds(0.5);
   peer = std::make_unique<RoomPeer>(60.0, port);
   ASSERT_TRUE(peer->available()) << peer->problem();
   ASSERT_TRUE(StepUntil([&] { return log().Count("conectou ao servidor: ") == 2; }, 15.0));
-  // The new server knows nothing of the old room: the session starts afresh (the panel offers
-  // the join again) and joining works.
-  EXPECT_FALSE(client.inRoom.load());
-  EXPECT_EQ(client.currentRoom(), "");
-  client.JoinRoom();
-  ASSERT_TRUE(StepUntil([&] { return log().Count("conectou randomicamente") == 2; }));
-  EXPECT_EQ(client.currentRoom(), "sala-1");
+  // No button pressed: the player was in a room, so the new session joins one.
+  ASSERT_TRUE(StepUntil([&] { return client.inRoom.load() && own.registered; }));
+  EXPECT_EQ(log().Count("conectou randomicamente"), 2);
+  EXPECT_EQ(own.owner, client.clientId());
+  EXPECT_TRUE(own.isLocal());
+  EXPECT_EQ(own.gameObject().name, "Own " + own.id);
+  EXPECT_EQ(own.transform().position(), (engine::Vector3{40, 0, 25}))
+      << "our own car stays where we drive it, not drawn to the origin as a copy";
+  EXPECT_EQ(client.localObjects.size(), 1U);
+
+  // A player of the new session sees our object once, and we see its object once.
+  other = std::make_unique<RawPlayer>(peer->Url());
+  const std::string newOtherId = JoinWithAnObject(*other);
+  ASSERT_TRUE(StepUntil([&] {
+    return client.serverObjects.size() == 2 && !other->Received(Handlers::UPDATE_OBJECT).empty();
+  }));
+  StepSeconds(0.5);
+  EXPECT_EQ(client.serverObjects.size(), 2U);
+  EXPECT_TRUE(client.serverObjects.Contains(own.id));
+  std::vector<TransformSync*> copies;
+  for (TransformSync* sync : engine::FindObjectsOfType<TransformSync>()) {
+    if (sync != &own) copies.push_back(sync);
+  }
+  ASSERT_EQ(copies.size(), 1U) << "the old session's copy is gone";
+  EXPECT_EQ(copies[0]->owner, newOtherId);
+  EXPECT_EQ(log().Count("registering, inRoom, packet written, sent, registered"), 2)
+      << "one registration per session";
+  BytePacket seen = other->Received(Handlers::UPDATE_OBJECT).back();
+  EXPECT_EQ(seen.ReadString(), own.id);
+  EXPECT_EQ(seen.ReadVector3(), (engine::Vector3{40, 0, 25}));
 }
 
 TEST_F(RoomPeerTest, DestroyingTheClientWhileUpdatesPourInIsSafe) {

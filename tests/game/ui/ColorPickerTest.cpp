@@ -59,7 +59,7 @@ class ColorPickerTest : public ui_testing::UiTest {
     picker->adjustsSlider = engine::Ref<game::UIHVSlider>(*adjusts);
     picker->preview = engine::Ref<engine::Image>(*preview);
     picker->group = engine::Ref<engine::CanvasGroup>(*group);
-    picker->onChangeColor.AddListener([this](Color c) { raised.push_back(c); });
+    picker->onChangeColor.AddUnownedListener([this](Color c) { raised.push_back(c); });
   }
 
   // The screen point of a local point of `rect`.
@@ -101,7 +101,7 @@ TEST_F(ColorPickerTest, TheHueBarMapsThePointerAndKeepsTheHandleOnTheBar) {
   std::vector<float> told;
   hue->onChangeValue = [&told](float v) { told.push_back(v); };
   int eventRaised = 0;
-  hue->onChange.AddListener([&eventRaised](float) { ++eventRaised; });
+  hue->onChange.AddUnownedListener([&eventRaised](float) { ++eventRaised; });
   struct Case {
     float pointerX;  // local to the bar, from its centre
     float value;

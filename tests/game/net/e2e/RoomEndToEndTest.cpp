@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/net/WebSocketClient.h"
 #include "engine/ui/Text.h"
 #include "game/net/ClientServer.h"
 #include "game/net/RoomEntry.h"
@@ -82,9 +84,16 @@ TEST(RoomEndToEndTest, TwoHeadlessClientsInOneRoomSeeEachOthersObjectMove) {
   EXPECT_EQ(rooms.Stop(), 0) << rooms.Output();
 }
 
-class RealRoomServerTest : public RoomClientTest {};
+class RealRoomServerTest : public RoomClientTest {
+ public:
+  using RoomClientTest::StepUntil;
+};
 
-TEST_F(RealRoomServerTest, AClientReconnectsWhenTheServerComesBackAndCanJoinAgain) {
+// ADD_OBJECT announcements a newcomer to the room receives, by owner: the server hands it
+// what the room holds. A raw client of our own WebSocket, speaking the bytes directly.
+std::map<std::string, int> ObjectsANewcomerSees(const std::string& url, RealRoomServerTest& test);
+
+TEST_F(RealRoomServerTest, AfterARestartTheClientRejoinsAndRegistersItsObjectsOnce) {
   auto rooms = std::make_unique<testing_support::RoomServerProcess>();
   ASSERT_TRUE(rooms->started()) << rooms->problem();
   const int port = rooms->wsPort();
@@ -94,8 +103,10 @@ TEST_F(RealRoomServerTest, AClientReconnectsWhenTheServerComesBackAndCanJoinAgai
   client.JoinRoom();
   ASSERT_TRUE(StepUntil([&] { return client.inRoom.load(); }));
   auto& own = engine::GameObject::Create("Own").AddComponent<TransformSync>();
+  own.transform().SetPosition({12, 0, -30});
   own.Register(0);
   ASSERT_TRUE(StepUntil([&] { return own.registered; }));
+  const std::string firstObjectId = own.id;
 
   rooms->Stop();
   ASSERT_TRUE(StepUntil([&] { return !client.wsConnected.load(); }));
@@ -105,13 +116,23 @@ TEST_F(RealRoomServerTest, AClientReconnectsWhenTheServerComesBackAndCanJoinAgai
   ASSERT_TRUE(rooms->started()) << rooms->problem();
   ASSERT_TRUE(StepUntil([&] { return client.wsConnected && client.clientId() != firstId; }, 15.0))
       << "a fresh id from the new server";
-  // The new server has no room for it yet; a join puts it in one, and a new object registers.
-  client.JoinRoom();
-  ASSERT_TRUE(StepUntil([&] { return log().Count("conectou randomicamente") == 2; }));
-  auto& again = engine::GameObject::Create("Again").AddComponent<TransformSync>();
-  again.Register(0);
-  ASSERT_TRUE(StepUntil([&] { return again.registered; }));
-  EXPECT_EQ(again.owner, client.clientId());
+  // Nobody presses the join again: the client was in a room, so it joins one and its object
+  // registers under the new session.
+  ASSERT_TRUE(StepUntil([&] { return client.inRoom.load() && own.registered; }));
+  EXPECT_EQ(own.owner, client.clientId());
+  EXPECT_TRUE(own.isLocal());
+  EXPECT_FALSE(own.id.empty());
+  EXPECT_EQ(client.serverObjects.size(), 1U);
+  EXPECT_TRUE(client.serverObjects.Contains(own.id));
+  StepSeconds(0.5);
+  EXPECT_EQ(own.transform().position(), (engine::Vector3{12, 0, -30}))
+      << "the own car is not turned into a copy drawn to the origin";
+
+  const std::map<std::string, int> seen = ObjectsANewcomerSees(rooms->Url(), *this);
+  ASSERT_EQ(seen.size(), 1U) << "only our object is in the room";
+  EXPECT_EQ(seen.begin()->first, client.clientId());
+  EXPECT_EQ(seen.begin()->second, 1) << "registered once, not once per reconnect";
+  (void)firstObjectId;
 }
 
 TEST_F(RealRoomServerTest, TheRoomListShowsTheRoomAClientJoined) {
@@ -142,6 +163,38 @@ TEST_F(RealRoomServerTest, TheRoomListShowsTheRoomAClientJoined) {
   const RoomEntry* entry = grid.transform().GetChild(0).gameObject().GetComponent<RoomEntry>();
   EXPECT_EQ(entry->title->text(), client.currentRoom());
   EXPECT_EQ(entry->roomInfo->text(), "1/8");
+}
+
+std::map<std::string, int> ObjectsANewcomerSees(const std::string& url, RealRoomServerTest& test) {
+  engine::WebSocketClient ws(url);
+  std::mutex mutex;
+  std::vector<Bytes> received;
+  ws.onMessage = [&](std::vector<std::uint8_t> raw) {
+    const std::scoped_lock lock(mutex);
+    received.push_back(std::move(raw));
+  };
+  const auto withCode = [&](Handlers code) {
+    const std::scoped_lock lock(mutex);
+    std::vector<BytePacket> out;
+    for (const Bytes& raw : received) {
+      BytePacket packet(raw, true);
+      if (packet.bytes.size() >= 8 && packet.ReadInt() == Code(code)) out.push_back(packet);
+    }
+    return out;
+  };
+  std::map<std::string, int> owners;
+  if (!ws.Connect()) return owners;
+  BytePacket join;
+  join.Write(std::int32_t{9});
+  join.Write(Code(Handlers::JOIN_RANDOM_ROOM));
+  ws.Send(join.bytes);
+  test.StepUntil([&] { return !withCode(Handlers::JOIN_RANDOM_ROOM).empty(); });
+  // What the room holds comes right behind the join reply; give stragglers a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (BytePacket add : withCode(Handlers::ADD_OBJECT))
+    ++owners[add.ReadString()];
+  ws.Close();
+  return owners;
 }
 
 }  // namespace
