@@ -91,7 +91,7 @@ void BuildRoomsPanel(engine::Transform& canvas, game::CustomButton& opener) {
   game::CustomButton& refresh =
       MenuButton("Refresh", box, {-220.0F, -370.0F}, {400.0F, 100.0F}, "Atualizar");
   const engine::Ref<game::RoomsBrowser> browserRef(browser);
-  refresh.onClick().AddListener([browserRef] {
+  refresh.onClick().AddListener(browser, [browserRef] {
     if (game::RoomsBrowser* rooms = browserRef.Get()) rooms->Refresh();
   });
   game::CustomButton& close =

@@ -883,7 +883,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
     options.sceneResolutionLabel =
         engine::Ref<engine::Text>(label->gameObject().GetComponent<engine::Text>());
   }
-  resolution.onClick().AddListener([optionsRef] { optionsRef->ToggleSceneResolution(); });
+  resolution.onClick().AddListener(options, [optionsRef] { optionsRef->ToggleSceneResolution(); });
   game::CustomButton& optionsBack = MenuButton("Back", optionsBox, {240.0F, -270.0F},
                                                {400.0F, 100.0F}, "Voltar", kSecondaryButton);
   game::CustomButton& languagesButton = MenuButton("Languages", optionsBox, {-240.0F, -270.0F},

@@ -169,7 +169,7 @@ class DamagedSaveTest : public SaveManagerTest {
   }
   Save& CreateSaveListening(std::vector<std::string>& problems) {
     return CreateSave([&problems](Save& save) {
-      save.onLoadProblem.AddListener(
+      save.onLoadProblem.AddUnownedListener(
           [&problems](const std::string& text) { problems.push_back(text); });
     });
   }
