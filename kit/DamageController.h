@@ -27,12 +27,12 @@ class DamageController : public engine::Component {
   float minImpactSpeed = 4.0F;  // m/s; slower hits do no damage
   float damagePerSpeed = 2.0F;  // damage per m/s of impact above minImpactSpeed
   float maxDamage = 100.0F;
-  float engineDamageAt = 60.0F;    // damage from which the engine-damage object shows
-  float wheelDamageRadius = 1.2F;  // m around the impact within which wheels get bent
+  float engineDamageAt = 60.0F;          // damage from which the engine-damage object shows
+  float wheelDamageRadius = 1.2F;        // m around the impact within which wheels get bent
   engine::Ref<engine::MeshFilter> body;  // the painted shell that dents; none, no dents
-  float dentPerSpeed = 0.012F;  // m of dent per m/s of impact above minImpactSpeed
-  float maxDent = 0.16F;        // m; no vertex is ever pushed farther from its place
-  float dentRadius = 0.75F;     // m round the impact that gives
+  float dentPerSpeed = 0.012F;           // m of dent per m/s of impact above minImpactSpeed
+  float maxDent = 0.16F;                 // m; no vertex is ever pushed farther from its place
+  float dentRadius = 0.75F;              // m round the impact that gives
 
   float damage() const { return damage_; }
   bool engineDamaged() const { return damage_ >= engineDamageAt; }
@@ -50,7 +50,7 @@ class DamageController : public engine::Component {
   void DentBody(const engine::Collision& collision, float impact);
   float damage_ = 0.0F;
   std::shared_ptr<engine::Mesh> pristineMesh_;  // the shared asset the dents were made from
-  std::vector<engine::Vector3> pristine_;        // its vertices, m, body space
+  std::vector<engine::Vector3> pristine_;       // its vertices, m, body space
 };
 
 }  // namespace kit

@@ -136,8 +136,8 @@ void AddBodySensor(GameObject& root, const CarModel& model) {
 // has its own pools, so one car's drift never takes another's smoke.
 void AddEffects(GameObject& root, game::CustomCarController& car, std::uint32_t seed) {
   GameObject& effects = GameObject::Create("Effects", &root.transform());
-  auto& smoke = GameObject::Create("TyreSmoke", &effects.transform())
-                    .AddComponent<engine::ParticleSystem>();
+  auto& smoke =
+      GameObject::Create("TyreSmoke", &effects.transform()).AddComponent<engine::ParticleSystem>();
   smoke.maxParticles = 320;
   smoke.lifetime = 2.2F;
   smoke.startSize = 0.6F;

@@ -142,8 +142,7 @@ EffectsRenderer::Counts EffectsRenderer::DrawMarks(const Camera& camera,
   }
   if (marks_.empty()) return {};
   markProgram_->Use();
-  glUniformMatrix4fv(markProgram_->Uniform("uViewProjection"), 1, GL_FALSE,
-                     viewProjection.data());
+  glUniformMatrix4fv(markProgram_->Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.data());
   glBindVertexArray(markVao_);
   glBindBuffer(GL_ARRAY_BUFFER, markBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(marks_.size() * sizeof(MarkVertex)),
@@ -171,14 +170,13 @@ EffectsRenderer::Counts EffectsRenderer::DrawParticles(const Camera& camera,
   additive_.clear();
   for (const ParticleSystem* system : RenderRegistry::Current().particleSystems()) {
     if (!Drawn(*system, camera)) continue;
-    std::vector<Billboard>& into =
-        system->blend == ParticleBlend::kAdditive ? additive_ : blended_;
+    std::vector<Billboard>& into = system->blend == ParticleBlend::kAdditive ? additive_ : blended_;
     for (int i = 0; i < system->aliveCount(); ++i) {
       const Particle& p = system->Get(i);
       const Color c = system->ColorAt(p.age);
       if (c.a <= 0.0F) continue;
-      into.push_back({p.position.x, p.position.y, p.position.z, system->SizeAt(p.age), c.r, c.g,
-                      c.b, c.a});
+      into.push_back(
+          {p.position.x, p.position.y, p.position.z, system->SizeAt(p.age), c.r, c.g, c.b, c.a});
     }
   }
   if (blended_.empty() && additive_.empty()) return {};

@@ -10,8 +10,8 @@ class Mesh;
 
 // One knock on a mesh, in the mesh's own space.
 struct Dent {
-  Vector3 point;      // m, where it struck
-  Vector3 direction;  // unit, the way the surface is pushed (into the body)
+  Vector3 point;        // m, where it struck
+  Vector3 direction;    // unit, the way the surface is pushed (into the body)
   float depth = 0.0F;   // m at the centre
   float radius = 0.5F;  // m; nothing moves farther from the point than this
 };

@@ -19,8 +19,8 @@ ParticleSystem::~ParticleSystem() {
 
 int ParticleSystem::capacity() const {
   const int full = std::max(maxParticles, 0);
-  return std::min(full, static_cast<int>(std::lround(static_cast<float>(full) *
-                                                      CurrentEffectsScale())));
+  return std::min(full,
+                  static_cast<int>(std::lround(static_cast<float>(full) * CurrentEffectsScale())));
 }
 
 void ParticleSystem::EnsurePool() {

@@ -31,17 +31,17 @@ class ParticleSystem : public Component {
   ParticleSystem();
   ~ParticleSystem() override;
 
-  int maxParticles = 256;          // pool at full quality
-  float lifetime = 1.5F;           // s
-  float startSize = 0.4F;          // m across at birth
-  float endSize = 1.6F;            // m across at death
+  int maxParticles = 256;  // pool at full quality
+  float lifetime = 1.5F;   // s
+  float startSize = 0.4F;  // m across at birth
+  float endSize = 1.6F;    // m across at death
   Color startColor = Color::White();
   Color endColor{1.0F, 1.0F, 1.0F, 0.0F};
-  Vector3 gravity;                 // m/s²
-  float drag = 0.5F;               // share of the velocity lost per second
-  float spread = 0.5F;             // m/s of random velocity added to each particle
+  Vector3 gravity;      // m/s²
+  float drag = 0.5F;    // share of the velocity lost per second
+  float spread = 0.5F;  // m/s of random velocity added to each particle
   ParticleBlend blend = ParticleBlend::kAlpha;
-  std::uint32_t seed = 1;          // of the system's own random sequence
+  std::uint32_t seed = 1;  // of the system's own random sequence
 
   // Emits `count` particles (times the quality's share, the fraction carried to the next
   // call) at `position` moving at `velocity` plus the random spread.

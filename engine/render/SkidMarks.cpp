@@ -19,8 +19,8 @@ SkidMarks::~SkidMarks() {
 
 int SkidMarks::capacity() const {
   const int full = std::max(maxSegments, 0);
-  return std::min(full, static_cast<int>(std::lround(static_cast<float>(full) *
-                                                      CurrentEffectsScale())));
+  return std::min(full,
+                  static_cast<int>(std::lround(static_cast<float>(full) * CurrentEffectsScale())));
 }
 
 void SkidMarks::AddPoint(int track, Vector3 point, Vector3 normal, Vector3 side, float strength) {

@@ -11,10 +11,10 @@ namespace engine {
 
 // One quad of a mark, from the track's previous point to its next, in world space.
 struct SkidSegment {
-  Vector3 startLeft;   // m
-  Vector3 startRight;  // m
-  Vector3 endLeft;     // m
-  Vector3 endRight;    // m
+  Vector3 startLeft;           // m
+  Vector3 startRight;          // m
+  Vector3 endLeft;             // m
+  Vector3 endRight;            // m
   float startStrength = 1.0F;  // 0..1, how hard the tyre slid there
   float endStrength = 1.0F;
   float born = 0.0F;  // s of the marks' own clock
@@ -31,12 +31,12 @@ class SkidMarks : public Component {
   SkidMarks();
   ~SkidMarks() override;
 
-  int maxSegments = 600;   // at full quality
-  float width = 0.22F;     // m across a track
-  float fadeTime = 20.0F;  // s from laid to gone
-  float minLength = 0.25F; // m a tyre moves before a segment is laid
-  float maxGap = 2.0F;     // m; a longer jump starts the track afresh (a reset, a jump)
-  float lift = 0.02F;      // m above the road, so the mark does not fight it for depth
+  int maxSegments = 600;    // at full quality
+  float width = 0.22F;      // m across a track
+  float fadeTime = 20.0F;   // s from laid to gone
+  float minLength = 0.25F;  // m a tyre moves before a segment is laid
+  float maxGap = 2.0F;      // m; a longer jump starts the track afresh (a reset, a jump)
+  float lift = 0.02F;       // m above the road, so the mark does not fight it for depth
   Color color{0.04F, 0.04F, 0.04F, 0.75F};
 
   // The tyre of `track` (0..kMaxTracks-1, others ignored) slides at `point` on a road whose
