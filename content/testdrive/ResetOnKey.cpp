@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/input/Input.h"
