@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collision.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshDent.h"
+#include "engine/render/MeshFilter.h"
 #include "kit/CarController.h"
 #include "kit/Wheel.h"
 
@@ -15,6 +19,7 @@ void DamageController::OnCollisionEnter(const engine::Collision& collision) {
   if (impact <= 0.0F) return;
   damage_ = std::min(damage_ + impact * damagePerSpeed, maxDamage);
   BendWheels(collision, impact * damagePerSpeed / std::max(maxDamage, 1.0F) * 4.0F);
+  DentBody(collision, impact);
   if (engineDamaged()) ShowEngineDamage(true);
 }
 
@@ -26,6 +31,27 @@ void DamageController::BendWheels(const engine::Collision& collision, float shar
       wheel->AddVisualDamage(share);
     }
   }
+}
+
+void DamageController::DentBody(const engine::Collision& collision, float impact) {
+  engine::MeshFilter* filter = body.Get();
+  if (filter == nullptr || collision.contacts.empty() || filter->sharedMesh() == nullptr) return;
+  if (pristine_.empty()) {
+    // The first dent takes a copy of its own; the shared asset stays whole for repair and for
+    // every other car of the model.
+    pristineMesh_ = filter->sharedMesh();
+    pristine_ = pristineMesh_->vertices();
+  }
+  const std::shared_ptr<engine::Mesh> mesh = filter->mesh();
+  const engine::Transform& space = filter->transform();
+  const engine::ContactPoint& contact = collision.contacts.front();
+  engine::Dent dent;
+  dent.point = space.InverseTransformPoint(contact.point);
+  // The contact normal points from the other side into this body: the way the panel gives.
+  dent.direction = space.InverseTransformDirection(contact.normal);
+  dent.depth = impact * dentPerSpeed;
+  dent.radius = dentRadius;
+  engine::DentMesh(*mesh, pristine_, dent, maxDent);
 }
 
 void DamageController::ShowEngineDamage(bool show) {
@@ -40,6 +66,11 @@ void DamageController::Repair() {
     wheel->RepairVisualDamage();
   }
   ShowEngineDamage(false);
+  if (engine::MeshFilter* filter = body.Get(); filter != nullptr && pristineMesh_ != nullptr) {
+    filter->sharedMesh() = pristineMesh_;
+  }
+  pristineMesh_.reset();
+  pristine_.clear();
 }
 
 }  // namespace kit

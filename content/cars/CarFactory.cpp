@@ -20,7 +20,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SkidMarks.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/car/CarEffects.h"
 #include "game/car/CarLight.h"
 #include "game/car/CarLight_Flare.h"
 #include "game/car/CustomCarController.h"
@@ -127,6 +130,48 @@ void AddBodySensor(GameObject& root, const CarModel& model) {
   collider.sharedMesh = std::move(mesh);
   collider.convex = true;
   collider.isTrigger = true;
+}
+
+// Tyre smoke, sparks and skid marks, read off the car's own wheels and collisions. Each car
+// has its own pools, so one car's drift never takes another's smoke.
+void AddEffects(GameObject& root, game::CustomCarController& car, std::uint32_t seed) {
+  GameObject& effects = GameObject::Create("Effects", &root.transform());
+  auto& smoke =
+      GameObject::Create("TyreSmoke", &effects.transform()).AddComponent<engine::ParticleSystem>();
+  smoke.maxParticles = 320;
+  smoke.lifetime = 2.2F;
+  smoke.startSize = 0.6F;
+  smoke.endSize = 3.2F;
+  smoke.startColor = Color{0.86F, 0.86F, 0.88F, 0.5F};
+  smoke.endColor = Color{0.92F, 0.92F, 0.94F, 0.0F};
+  smoke.gravity = Vector3{0.0F, 0.35F, 0.0F};
+  smoke.drag = 0.9F;
+  smoke.spread = 0.7F;
+  smoke.seed = seed;
+  auto& sparks =
+      GameObject::Create("Sparks", &effects.transform()).AddComponent<engine::ParticleSystem>();
+  sparks.maxParticles = 160;
+  sparks.lifetime = 0.5F;
+  sparks.startSize = 0.14F;
+  sparks.endSize = 0.05F;
+  sparks.startColor = Color{1.0F, 0.85F, 0.4F, 1.0F};
+  sparks.endColor = Color{1.0F, 0.35F, 0.05F, 0.0F};
+  sparks.gravity = Vector3{0.0F, -9.81F, 0.0F};
+  sparks.drag = 0.3F;
+  sparks.spread = 3.5F;
+  sparks.blend = engine::ParticleBlend::kAdditive;
+  sparks.seed = seed * 7919U + 1U;
+  auto& marks =
+      GameObject::Create("SkidMarks", &effects.transform()).AddComponent<engine::SkidMarks>();
+  marks.maxSegments = 480;
+  marks.width = 0.24F;
+  marks.fadeTime = 25.0F;
+
+  auto& driven = root.AddComponent<game::CarEffects>();
+  driven.car.Reset(&car);
+  driven.smoke.Reset(&smoke);
+  driven.sparks.Reset(&sparks);
+  driven.skidMarks.Reset(&marks);
 }
 
 constexpr std::array<WheelSpot, 4> kWheelSpots{{{"WheelFL", -1.0F, 1.0F},
@@ -298,6 +343,8 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
   car.gearboxConfig = mechanics_->GetTransmission(0).content;
   car.steerConfig = mechanics_->GetSteer(0).content;
   auto& damage = root.AddComponent<kit::DamageController>();
+  damage.body.Reset(bodyRenderer.GetComponent<engine::MeshFilter>());
+  AddEffects(root, car, static_cast<std::uint32_t>(which) + 1U);
 
   auto& customs = root.AddComponent<game::Customs>();
   customs.SetId(m.id);

@@ -94,6 +94,7 @@
 #include "game/store/InGameStoreUI.h"
 #include "game/store/SaveProblemPopup.h"
 #include "game/store/UnlockPanel.h"
+#include "kit/DamageController.h"
 #include "kit/UserInput.h"
 
 namespace content {
@@ -850,9 +851,15 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   garage.point = engine::Ref<engine::Transform>(garage.transform());
   const engine::Ref<GameObject> garageRef(*garageScreen.canvas);
   const engine::Ref<engine::Text> garageListRef(*garageScreen.list);
-  // Filled on entering: the shop may have sold a car since.
-  garage.onEnter.AddUnownedListener([garageRef, garageListRef, catalog] {
+  const engine::Ref<game::TargetManager> garageTarget(manager);
+  // Filled on entering: the shop may have sold a car since. The garage also mends the car.
+  garage.onEnter.AddUnownedListener([garageRef, garageListRef, catalog, garageTarget] {
     if (engine::Text* list = garageListRef.Get()) list->text() = GarageList(*catalog);
+    const game::TargetManager* targets = garageTarget.Get();
+    const kit::VehicleController* driven = targets != nullptr ? targets->target.Get() : nullptr;
+    if (driven != nullptr) {
+      if (auto* damage = driven->GetComponent<kit::DamageController>()) damage->Repair();
+    }
     if (GameObject* screen = garageRef.Get()) screen->SetActive(true);
   });
   garage.onExit.AddUnownedListener([garageRef] {

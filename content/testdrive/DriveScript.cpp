@@ -16,7 +16,7 @@ std::string DriveScript::FromEnvironment() {
 
 void DriveScript::Start() {
   startTime_ = engine::Time::unscaledTime();
-  if (script != "drift" && script != "speed" && script != "pause") {
+  if (script != "drift" && script != "speed" && script != "pause" && script != "crash") {
     if (!script.empty()) engine::Log::Warning("Unknown test drive script \"" + script + "\"");
     SetEnabled(false);
   }

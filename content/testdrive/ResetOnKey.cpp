@@ -2,12 +2,14 @@
 
 #include <limits>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "kit/DamageController.h"
 #include "kit/VehicleController.h"
 
 namespace content {
@@ -29,6 +31,8 @@ void ResetOnKey::ResetVehicle() {
   if (car == nullptr) return;
   const bool boxedIn = !roadPoints.empty() && BoxedIn();
   car->Reset();
+  // Back on its wheels and straightened out: the dents go with the reset.
+  if (auto* damage = car->GetComponent<kit::DamageController>()) damage->Repair();
   if (boxedIn) MoveToClearRoad(*car);
   const engine::Ref<kit::VehicleController> reset(*car);
   for (const engine::Ref<kit::PlayerInitializer>& told : retell) {

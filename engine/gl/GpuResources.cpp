@@ -32,6 +32,7 @@ std::uint64_t Bits(float f) {
 // frame, and any resize, reassignment or deformation of a mesh changes it.
 std::uint64_t Signature(const Mesh& mesh) {
   std::uint64_t h = Mix(0, static_cast<std::uint64_t>(mesh.vertexCount()));
+  h = Mix(h, mesh.edits());
   h = Mix(h, reinterpret_cast<std::uintptr_t>(mesh.vertices().data()));
   h = Mix(h, reinterpret_cast<std::uintptr_t>(mesh.normals().data()));
   h = Mix(h, mesh.colors().size());

@@ -23,6 +23,7 @@
 #include "engine/core/ShaderGlobals.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/gl/EffectsRenderer.h"
 #include "engine/gl/GpuMesh.h"
 #include "engine/gl/GpuResources.h"
 #include "engine/gl/LineMesh.h"
@@ -233,6 +234,7 @@ struct SceneRenderer::Impl {
   bool reflections = false;
   bool baked = false;
   RenderInterpolation* interpolation = nullptr;
+  EffectsRenderer effects;  // particles and skid marks
 
   std::map<BatchKey, std::vector<InstanceData>> opaque;
   std::map<BatchKey, std::vector<InstanceData>> casters;
@@ -282,6 +284,10 @@ struct SceneRenderer::Impl {
   void DrawLines(const View& view, const std::vector<const LineRenderer*>& lines);
   void DrawTransparent(const View& view);
   void DrawFlares(const View& view, int width, int height);
+  void CountEffects(EffectsRenderer::Counts counts) {
+    stats.drawCalls += counts.drawCalls;
+    stats.triangles += counts.triangles;
+  }
   void CountDraw(const GpuMesh& mesh, int subMesh, int instances) {
     ++stats.drawCalls;
     stats.triangles += mesh.range(subMesh).count / 3 * instances;
@@ -387,7 +393,8 @@ bool SceneRenderer::Initialize(std::string& error) {
   }
   const bool ok = m.Build(kLitShader, m.lit, error) && m.Build(kShadowShader, m.shadow, error) &&
                   m.Build(kSkyShader, m.sky, error) && m.Build(kColorShader, m.color, error) &&
-                  m.Build(kFlareShader, m.flare, error) && m.CreateObjects(error);
+                  m.Build(kFlareShader, m.flare, error) && m.CreateObjects(error) &&
+                  m.effects.Initialize(error);
   if (!ok) {
     Log::Error(error);
     return false;
@@ -1185,11 +1192,13 @@ void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsi
   // The sky after the opaque meshes, only where they left the far depth: no pixel of it is
   // shaded under a mesh.
   if (camera.clearFlags == CameraClearFlags::kSkybox) DrawSky(view, sun);
+  CountEffects(effects.DrawMarks(camera, view.viewProjection));
   DrawLines(view, lines);
   if (!transparent.empty()) {
     lit->Use();
     DrawTransparent(view);
   }
+  CountEffects(effects.DrawParticles(camera, view.viewProjection, view.rotation));
   DrawFlares(view, width, height);
 }
 

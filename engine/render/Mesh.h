@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,10 @@ class Mesh {
 
   // Smooth normals from the triangles, each face weighted by its area.
   void RecalculateNormals();
+  // Tells the renderer that vertex values were edited in place (a dent): a small edit can
+  // escape the sample it checks, the count cannot.
+  void MarkEdited() { ++edits_; }
+  std::uint64_t edits() const { return edits_; }
   // Removes all geometry and shapes; keeps the name.
   void Clear();
   // Throws std::logic_error when arrays edited through the accessors no longer agree with the
@@ -71,6 +76,7 @@ class Mesh {
   std::vector<Color> colors_;
   std::vector<std::vector<int>> subMeshes_ = std::vector<std::vector<int>>(1);
   std::vector<BlendShape> blendShapes_;
+  std::uint64_t edits_ = 0;
 };
 
 }  // namespace engine

@@ -6,8 +6,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LensFlare.h"
 #include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/ReflectionProbe.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SkidMarks.h"
 
 namespace engine {
 namespace {
@@ -53,6 +55,8 @@ template class RenderRegistry::List<Camera>;
 template class RenderRegistry::List<Light>;
 template class RenderRegistry::List<ReflectionProbe>;
 template class RenderRegistry::List<LensFlare>;
+template class RenderRegistry::List<ParticleSystem>;
+template class RenderRegistry::List<SkidMarks>;
 
 void RenderRegistry::Add(Renderer& r) {
   renderers_.Add(r);
@@ -69,6 +73,12 @@ void RenderRegistry::Add(ReflectionProbe& p) {
 }
 void RenderRegistry::Add(LensFlare& f) {
   flares_.Add(f);
+}
+void RenderRegistry::Add(ParticleSystem& p) {
+  particles_.Add(p);
+}
+void RenderRegistry::Add(SkidMarks& s) {
+  skids_.Add(s);
 }
 void RenderRegistry::Remove(const Renderer& r) {
   renderers_.Remove(r);
@@ -101,6 +111,12 @@ void RenderRegistry::Remove(const ReflectionProbe& p) {
 }
 void RenderRegistry::Remove(const LensFlare& f) {
   flares_.Remove(f);
+}
+void RenderRegistry::Remove(const ParticleSystem& p) {
+  particles_.Remove(p);
+}
+void RenderRegistry::Remove(const SkidMarks& s) {
+  skids_.Remove(s);
 }
 
 RenderRegistry& RenderRegistry::Current() {

@@ -11,8 +11,10 @@ namespace engine {
 class Camera;
 class LensFlare;
 class Light;
+class ParticleSystem;
 class ReflectionProbe;
 class Renderer;
+class SkidMarks;
 
 // Every live render component of the current engine, in creation order, for the desktop
 // renderer to walk (it skips those not active and enabled). Components add themselves when
@@ -33,17 +35,23 @@ class RenderRegistry final : public EngineModule {
   const std::vector<Light*>& lights() const { return lights_.items(); }
   const std::vector<ReflectionProbe*>& reflectionProbes() const { return probes_.items(); }
   const std::vector<LensFlare*>& lensFlares() const { return flares_.items(); }
+  const std::vector<ParticleSystem*>& particleSystems() const { return particles_.items(); }
+  const std::vector<SkidMarks*>& skidMarks() const { return skids_.items(); }
 
   void Add(Renderer& r);
   void Add(Camera& c);
   void Add(Light& l);
   void Add(ReflectionProbe& p);
   void Add(LensFlare& f);
+  void Add(ParticleSystem& p);
+  void Add(SkidMarks& s);
   void Remove(const Renderer& r);
   void Remove(const Camera& c);
   void Remove(const Light& l);
   void Remove(const ReflectionProbe& p);
   void Remove(const LensFlare& f);
+  void Remove(const ParticleSystem& p);
+  void Remove(const SkidMarks& s);
 
   // The current engine's registry (created on first use).
   static RenderRegistry& Current();
@@ -80,6 +88,8 @@ class RenderRegistry final : public EngineModule {
   List<Light> lights_;
   List<ReflectionProbe> probes_;
   List<LensFlare> flares_;
+  List<ParticleSystem> particles_;
+  List<SkidMarks> skids_;
 };
 
 }  // namespace engine

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Platform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/physics/WheelHit.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SkidMarks.h"
+#include "game/car/CarEffects.h"
+#include "kit/DamageController.h"
+#include "kit/Wheel.h"
+#include "tests/game/car/CarFixture.h"
+
+namespace game_car_tests {
+namespace {
+
+using engine::Vector3;
+
+class CarEffectsTest : public CarTest {
+ protected:
+  CarEffectsTest() : oldQuality_(engine::Platform::qualityLevel()) {
+    engine::Platform::qualityLevel() = 5;
+  }
+  ~CarEffectsTest() override { engine::Platform::qualityLevel() = oldQuality_; }
+
+  static float MostSlip(const kit::CarController& car) {
+    float most = 0.0F;
+    for (const auto& wheel : car.wheels) {
+      engine::WheelHit hit;
+      if (wheel->collider()->GetGroundHit(hit)) {
+        most = std::max(most, game::CarEffects::CombinedSlip(hit.forwardSlip, hit.sidewaysSlip));
+      }
+    }
+    return most;
+  }
+
+ private:
+  int oldQuality_;
+};
+
+TEST_F(CarEffectsTest, TyresSmokeAndMarkTheRoadOnlyWhileTheySlide) {
+  game::Customs& customs = SpawnModel(0);
+  kit::CarController& car = *customs.car;
+  auto& effects = *car.GetComponent<game::CarEffects>();
+  engine::ParticleSystem& smoke = *effects.smoke;
+  engine::SkidMarks& marks = *effects.skidMarks;
+  RunUntilApplied();
+
+  // Every frame in which smoke was born, some tyre slid past the smoking slip.
+  int smokyFrames = 0;
+  const auto watch = [&] {
+    const int before = smoke.aliveCount();
+    Step();
+    if (smoke.aliveCount() > before) {
+      ++smokyFrames;
+      EXPECT_GT(MostSlip(car), effects.smokeSlip) << "smoke born without a sliding tyre";
+    }
+  };
+
+  // Rolling away gently and cruising: grip all the way, nothing left behind.
+  car.input().throttle = 0.35F;
+  for (int frame = 0; frame < 240; ++frame)
+    watch();
+  EXPECT_EQ(smokyFrames, 0);
+  EXPECT_EQ(smoke.aliveCount(), 0);
+  EXPECT_EQ(marks.count(), 0);
+  ASSERT_GT(car.currentSpeed(), 5.0F);
+
+  // Up to speed, then a handbrake turn at full lock: the rear steps out and smokes.
+  car.input().throttle = 1.0F;
+  for (int frame = 0; frame < 120; ++frame)
+    watch();
+  car.input().handbrake = true;
+  car.input().steering = 1.0F;
+  for (int frame = 0; frame < 75; ++frame)
+    watch();
+  EXPECT_GT(smokyFrames, 10);
+  EXPECT_GT(smoke.aliveCount(), 0);
+  EXPECT_GT(marks.count(), 0);
+  EXPECT_EQ(effects.sparks->aliveCount(), 0) << "no sparks without a hit";
+}
+
+TEST_F(CarEffectsTest, AHardHitDentsTheBodyAndSparksUntilRepaired) {
+  engine::GameObject& wall = engine::GameObject::Create("Wall");
+  wall.transform().SetPosition({0.0F, 1.5F, 35.0F});
+  wall.AddComponent<engine::BoxCollider>().size = Vector3{20.0F, 3.0F, 1.0F};
+  game::Customs& customs = SpawnModel(0);
+  // Another car of the model shares the body asset: the dents must stay on the first.
+  game::Customs& other = SpawnModel(0, {30.0F, 0.0F, 0.0F});
+  kit::CarController& car = *customs.car;
+  auto& damage = *car.GetComponent<kit::DamageController>();
+  engine::MeshFilter& body = *damage.body;
+  const std::shared_ptr<engine::Mesh> asset = body.sharedMesh();
+  ASSERT_NE(asset, nullptr);
+  const std::vector<Vector3> pristine = asset->vertices();
+  const std::vector<int> triangles = asset->triangles();
+  RunUntilApplied();
+
+  car.input().throttle = 1.0F;
+  RunUntil(10.0F, [&] { return damage.damage() > 0.0F; });
+  ASSERT_GT(damage.damage(), 0.0F) << "the car never reached the wall";
+  EXPECT_GT(car.GetComponent<game::CarEffects>()->sparks->aliveCount(), 0);
+
+  ASSERT_TRUE(damage.dented());
+  const std::shared_ptr<engine::Mesh> dented = body.sharedMesh();
+  ASSERT_NE(dented, asset) << "the car dents a copy of its own";
+  EXPECT_EQ(asset->vertices(), pristine) << "the shared asset is untouched";
+  EXPECT_EQ(other.GetComponent<kit::DamageController>()->body->sharedMesh(), asset);
+  EXPECT_EQ(dented->triangles(), triangles);
+  float deepest = 0.0F;
+  float frontmost = -1e9F;
+  for (std::size_t i = 0; i < pristine.size(); ++i) {
+    const float moved = Vector3::Distance(dented->vertices()[i], pristine[i]);
+    ASSERT_TRUE(std::isfinite(moved));
+    EXPECT_LE(moved, damage.maxDent + 1e-4F);
+    if (moved > deepest) {
+      deepest = moved;
+      frontmost = pristine[i].z;
+    }
+  }
+  EXPECT_GT(deepest, 0.02F) << "a crash into a wall shows";
+  EXPECT_GT(frontmost, 0.0F) << "the dent is at the front, where it struck";
+
+  damage.Repair();
+  EXPECT_FALSE(damage.dented());
+  EXPECT_EQ(body.sharedMesh(), asset);
+}
+
+}  // namespace
+}  // namespace game_car_tests
