@@ -36,6 +36,7 @@
 #include "game/i18n/LanguageTestPanel.h"
 #include "game/i18n/Languages.h"
 #include "game/social/UserLogin.h"
+#include "services/DesktopAdOverlay.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -144,6 +145,14 @@ class MenuPanelsTest : public testing_support::EngineTest {
     object->GetComponent<engine::Button>()->Click();
   }
   void Draw(const std::string& picture) {
+    // The stand-in ads load after a delay in real time, so whether one has come up over the
+    // panel by now depends on the machine's speed: close it, as a player would.
+    for (int i = 0; i < 4; ++i) {
+      auto* ad = engine::FindObjectOfType<services::DesktopAdOverlay>();
+      if (ad == nullptr) break;
+      ad->Close();
+      StepSeconds(0.5);
+    }
     desktop->renderEnabled() = true;
     Step();
     desktop->renderEnabled() = false;
