@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <span>
 
 namespace engine {
@@ -13,6 +14,8 @@ struct WavFile {
   bool isFloat = false;     // IEEE float samples rather than integer PCM
   std::int64_t frames = 0;  // samples per channel
   bool truncated = false;   // the data chunk claims more bytes than the file holds
+  std::size_t dataOffset = 0;  // byte where the samples start
+  int blockAlign = 0;          // bytes per sample frame
 
   float length() const { return static_cast<float>(static_cast<double>(frames) / frequency); }
 
