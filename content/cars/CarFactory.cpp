@@ -32,6 +32,8 @@
 #include "game/car/WheelManager.h"
 #include "game/car/WheelPacks.h"
 #include "kit/DamageController.h"
+#include "game/car/CarSounds.h"
+#include "content/cars/CarSoundAssets.h"
 #include "kit/Wheel.h"
 
 namespace content {
@@ -150,6 +152,7 @@ struct CarFactory::Shared {
   std::vector<std::shared_ptr<engine::Mesh>> bodies;
   std::vector<std::shared_ptr<engine::Mesh>> windows;
   GameObject* source = nullptr;
+  std::shared_ptr<const game::CarSoundSet> sounds = LoadCarSounds();
 };
 
 CarFactory::CarFactory()
@@ -298,6 +301,7 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
   car.gearboxConfig = mechanics_->GetTransmission(0).content;
   car.steerConfig = mechanics_->GetSteer(0).content;
   auto& damage = root.AddComponent<kit::DamageController>();
+  root.AddComponent<game::CarSounds>().sounds = shared_->sounds;
 
   auto& customs = root.AddComponent<game::Customs>();
   customs.SetId(m.id);

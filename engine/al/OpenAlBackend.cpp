@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDecoder.h"
@@ -110,6 +111,18 @@ bool OpenAlBackend::OpenContext(void* device, const int* attributes, std::string
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   alSpeedOfSound(343.3F);  // m/s: world units are metres
   alDopplerFactor(1.0F);
+  // The default linear resampler mirrors a 22 kHz clip's top octave into the output; the
+  // shortest sinc one keeps it clean at little cost.
+  if (alIsExtensionPresent("AL_SOFT_source_resampler") == AL_TRUE) {
+    auto name = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
+    const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
+    for (ALint i = 0; name != nullptr && i < count; ++i) {
+      if (std::string_view(name(AL_RESAMPLER_NAME_SOFT, i)).find("Sinc") != std::string_view::npos) {
+        resampler_ = i;
+        break;
+      }
+    }
+  }
   return true;
 }
 
@@ -155,6 +168,7 @@ void OpenAlBackend::Play(VoiceId id, std::shared_ptr<const AudioClip> clip,
   const ALuint source = TakeSource();
   if (source == 0) return;  // every source busy: the voice still keeps its time
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  if (resampler_ >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, resampler_);
   Voice voice{std::move(clip), settings, source};
   Apply(voice, true);
   voices_[id] = std::move(voice);

@@ -89,6 +89,7 @@ class OpenAlBackend final : public AudioBackend {
   void* device_ = nullptr;             // ALCdevice
   void* context_ = nullptr;            // ALCcontext
   bool loopback_ = false;
+  int resampler_ = -1;  // OpenAL resampler every source uses; -1: OpenAL's default
   void* renderSamples_ = nullptr;  // alcRenderSamplesSOFT of the loopback device
   WavWriter wav_;
   double mixedSeconds_ = 0.0;  // game time handed to the loopback mix
