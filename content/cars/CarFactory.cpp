@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "content/cars/CarMeshes.h"
+#include "content/cars/CarSoundAssets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Record.h"
 #include "engine/core/Resources.h"
@@ -23,6 +24,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/car/CarLight.h"
 #include "game/car/CarLight_Flare.h"
+#include "game/car/CarSounds.h"
 #include "game/car/CustomCarController.h"
 #include "game/car/Customs.h"
 #include "game/car/HeadlightsLensFlare.h"
@@ -32,8 +34,6 @@
 #include "game/car/WheelManager.h"
 #include "game/car/WheelPacks.h"
 #include "kit/DamageController.h"
-#include "game/car/CarSounds.h"
-#include "content/cars/CarSoundAssets.h"
 #include "kit/Wheel.h"
 
 namespace content {

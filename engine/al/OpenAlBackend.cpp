@@ -17,8 +17,8 @@
 namespace engine {
 namespace {
 
-// More voices than this keep their time silently; the game never sounds that many at once.
-constexpr int kMaxSources = 64;
+// More voices than this keep their time silently: a chase of 21 cars sounds about 70.
+constexpr int kMaxSources = 256;
 constexpr int kRenderChunkFrames = 4096;
 // OpenAL needs a pitch above 0; 0 holds the source instead (see Apply).
 constexpr float kMinPitch = 0.01F;
@@ -51,7 +51,8 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDevice() {
   }
   backend->device_ = device;
   std::string error;
-  if (!backend->OpenContext(device, nullptr, error)) {
+  const ALCint attributes[] = {ALC_MONO_SOURCES, kMaxSources, 0};
+  if (!backend->OpenContext(device, attributes, error)) {
     Log::Warning("Audio is off: " + error);
   }
   return backend;
@@ -65,8 +66,8 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenWavOutput(const std::filesyste
   }
   auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
       alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
-      alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  auto render =
+      reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   if (openLoopback == nullptr || render == nullptr) {
     error = "OpenAL's loopback functions are missing";
     return nullptr;
@@ -95,6 +96,8 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenWavOutput(const std::filesyste
                                ALC_FALSE,
                                ALC_OUTPUT_LIMITER_SOFT,
                                ALC_FALSE,
+                               ALC_MONO_SOURCES,
+                               kMaxSources,
                                0};
   if (!backend->OpenContext(device, attributes, error)) return nullptr;
   return backend;
@@ -117,7 +120,8 @@ bool OpenAlBackend::OpenContext(void* device, const int* attributes, std::string
     auto name = reinterpret_cast<LPALGETSTRINGISOFT>(alGetProcAddress("alGetStringiSOFT"));
     const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
     for (ALint i = 0; name != nullptr && i < count; ++i) {
-      if (std::string_view(name(AL_RESAMPLER_NAME_SOFT, i)).find("Sinc") != std::string_view::npos) {
+      if (std::string_view(name(AL_RESAMPLER_NAME_SOFT, i)).find("Sinc") !=
+          std::string_view::npos) {
         resampler_ = i;
         break;
       }
@@ -157,8 +161,8 @@ void OpenAlBackend::MakeCurrent() const {
   if (alcGetCurrentContext() != Context(context_)) alcMakeContextCurrent(Context(context_));
 }
 
-void OpenAlBackend::Play(VoiceId id, std::shared_ptr<const AudioClip> clip,
-                         VoiceSettings settings, bool afterTimeStep) {
+void OpenAlBackend::Play(VoiceId id, std::shared_ptr<const AudioClip> clip, VoiceSettings settings,
+                         bool afterTimeStep) {
   clock_.Play(id, clip, settings, afterTimeStep);
   Halt(id);
   if (!isOpen() || clip == nullptr) return;
@@ -169,7 +173,7 @@ void OpenAlBackend::Play(VoiceId id, std::shared_ptr<const AudioClip> clip,
   if (source == 0) return;  // every source busy: the voice still keeps its time
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
   if (resampler_ >= 0) alSourcei(source, AL_SOURCE_RESAMPLER_SOFT, resampler_);
-  Voice voice{std::move(clip), settings, source};
+  Voice voice{std::move(clip), settings, settings, source};
   Apply(voice, true);
   voices_[id] = std::move(voice);
 }
@@ -307,40 +311,55 @@ unsigned OpenAlBackend::TakeSource() {
   return source;
 }
 
-void OpenAlBackend::Apply(const Voice& voice, bool start) {
+void OpenAlBackend::Apply(Voice& voice, bool start) {
   MakeCurrent();
   const ALuint s = voice.source;
   const VoiceSettings& v = voice.settings;
-  alSourcef(s, AL_GAIN, Clamp01(v.volume));
-  alSourcef(s, AL_PITCH, Clamp(v.pitch, kMinPitch, kMaxPitch));
-  alSourcei(s, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+  // Only what changed goes to OpenAL: most voices change one or two fields a frame, and each
+  // call takes OpenAL's context lock.
+  VoiceSettings& was = voice.applied;
+  const bool all = start;
+  if (all || v.volume != was.volume) alSourcef(s, AL_GAIN, Clamp01(v.volume));
+  if (all || v.pitch != was.pitch) alSourcef(s, AL_PITCH, Clamp(v.pitch, kMinPitch, kMaxPitch));
+  if (all || v.loop != was.loop) alSourcei(s, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
   if (v.spatial) {
-    alSourcei(s, AL_SOURCE_RELATIVE, AL_FALSE);
-    SetVector(s, AL_POSITION, v.position);
+    if (all || !was.spatial) {
+      alSourcei(s, AL_SOURCE_RELATIVE, AL_FALSE);
+      alSourcef(s, AL_ROLLOFF_FACTOR, 1.0F);
+    }
+    if (all || !was.spatial || v.position != was.position) SetVector(s, AL_POSITION, v.position);
     // OpenAL has one Doppler factor for everything; a source's level scales its velocity.
-    SetVector(s, AL_VELOCITY, v.velocity * Clamp01(v.dopplerLevel));
-    alSourcef(s, AL_REFERENCE_DISTANCE, v.minDistance);
-    alSourcef(s, AL_MAX_DISTANCE, v.maxDistance);
-    alSourcef(s, AL_ROLLOFF_FACTOR, 1.0F);
-  } else {
+    if (all || !was.spatial || v.velocity != was.velocity || v.dopplerLevel != was.dopplerLevel) {
+      SetVector(s, AL_VELOCITY, v.velocity * Clamp01(v.dopplerLevel));
+    }
+    if (all || !was.spatial || v.minDistance != was.minDistance) {
+      alSourcef(s, AL_REFERENCE_DISTANCE, v.minDistance);
+    }
+    if (all || !was.spatial || v.maxDistance != was.maxDistance) {
+      alSourcef(s, AL_MAX_DISTANCE, v.maxDistance);
+    }
+  } else if (all || was.spatial) {
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(s, AL_POSITION, 0.0F, 0.0F, 0.0F);
     alSource3f(s, AL_VELOCITY, 0.0F, 0.0F, 0.0F);
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.0F);
   }
+  was = v;
   const bool hold = voice.paused || v.pitch <= 0.0F;
-  ALint state = AL_INITIAL;
-  alGetSourcei(s, AL_SOURCE_STATE, &state);
   if (start) {
     if (!hold) alSourcePlay(s);
-  } else if (hold && state == AL_PLAYING) {
-    alSourcePause(s);
-  } else if (!hold && state == AL_PAUSED) {
+    return;
+  }
+  ALint state = AL_INITIAL;
+  alGetSourcei(s, AL_SOURCE_STATE, &state);
+  if (hold) {
+    if (state == AL_PLAYING) alSourcePause(s);
+    return;
+  }
+  // Resumed, started while held (paused or at pitch 0), or a loop switched on after OpenAL
+  // ran out.
+  if (state == AL_PAUSED || state == AL_INITIAL || (state == AL_STOPPED && v.loop)) {
     alSourcePlay(s);
-  } else if (!hold && state == AL_INITIAL) {
-    alSourcePlay(s);  // started paused or at pitch 0
-  } else if (!hold && state == AL_STOPPED && v.loop) {
-    alSourcePlay(s);  // a loop switched on after OpenAL ran out
   }
 }
 

@@ -64,7 +64,8 @@ class OpenAlBackend final : public AudioBackend {
   struct Voice {
     std::shared_ptr<const AudioClip> clip;  // keeps the cached buffer's clip alive
     VoiceSettings settings;
-    unsigned source = 0;  // OpenAL source name
+    VoiceSettings applied;  // what OpenAL was last given
+    unsigned source = 0;    // OpenAL source name
     bool paused = false;
   };
   struct CachedBuffer {
@@ -77,7 +78,7 @@ class OpenAlBackend final : public AudioBackend {
   void MakeCurrent() const;
   unsigned BufferFor(const std::shared_ptr<const AudioClip>& clip);
   unsigned TakeSource();
-  void Apply(const Voice& voice, bool start);
+  void Apply(Voice& voice, bool start);
   void Halt(VoiceId id);
   void Render(std::int64_t frames);
 
@@ -89,7 +90,7 @@ class OpenAlBackend final : public AudioBackend {
   void* device_ = nullptr;             // ALCdevice
   void* context_ = nullptr;            // ALCcontext
   bool loopback_ = false;
-  int resampler_ = -1;  // OpenAL resampler every source uses; -1: OpenAL's default
+  int resampler_ = -1;             // OpenAL resampler every source uses; -1: OpenAL's default
   void* renderSamples_ = nullptr;  // alcRenderSamplesSOFT of the loopback device
   WavWriter wav_;
   double mixedSeconds_ = 0.0;  // game time handed to the loopback mix

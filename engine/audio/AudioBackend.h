@@ -19,9 +19,9 @@ struct VoiceSettings {
   // Heard from a place in the world (mono clips): attenuated by distance from the listener and
   // shifted by Doppler. Off: heard as it is, wherever the listener stands.
   bool spatial = false;
-  Vector3 position;          // world, m
-  Vector3 velocity;          // world, m/s, for Doppler
-  float minDistance = 1.0F;  // m within which the sound is at full volume
+  Vector3 position;            // world, m
+  Vector3 velocity;            // world, m/s, for Doppler
+  float minDistance = 1.0F;    // m within which the sound is at full volume
   float maxDistance = 500.0F;  // m past which it fades no further
   float dopplerLevel = 1.0F;   // 0 no Doppler shift … 1 full
 };

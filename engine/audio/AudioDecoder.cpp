@@ -64,7 +64,7 @@ DecodedAudio DecodeWav(const AudioClip& clip) {
     const std::uint8_t* frame =
         bytes.data() + wav.dataOffset + static_cast<std::size_t>(f * wav.blockAlign);
     for (int c = 0; c < wav.channels; ++c)
-      out.samples.push_back(Sample(frame + c * width, wav));
+      out.samples.push_back(Sample(frame + static_cast<std::size_t>(c) * width, wav));
   }
   return out;
 }
@@ -81,7 +81,8 @@ DecodedAudio DecodeOgg(const AudioClip& clip) {
   out.samples.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
   for (std::size_t i = 0; i < out.samples.size(); ++i)
     out.samples[i] = static_cast<float>(pcm[i]) / 32768.0F;
-  std::free(pcm);  // NOLINT(cppcoreguidelines-no-malloc): stb_vorbis allocates with malloc
+  // stb_vorbis allocates with malloc.
+  std::free(pcm);  // NOLINT(cppcoreguidelines-owning-memory,cppcoreguidelines-no-malloc)
   return out;
 }
 

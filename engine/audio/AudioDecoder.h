@@ -9,7 +9,7 @@ class AudioClip;
 // A clip's samples, interleaved floats -1..1, as a mixer plays them.
 struct DecodedAudio {
   int channels = 1;
-  int frequency = 44100;      // samples per second
+  int frequency = 44100;       // samples per second
   std::vector<float> samples;  // interleaved; empty for a silent clip or one that cannot be read
 };
 

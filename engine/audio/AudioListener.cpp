@@ -14,7 +14,8 @@ void AudioListener::OnEnable() {
 }
 
 void AudioListener::OnDisable() {
-  if (AudioModule* audio = Engine::Current().FindModule<AudioModule>()) audio->RemoveListener(*this);
+  if (AudioModule* audio = Engine::Current().FindModule<AudioModule>())
+    audio->RemoveListener(*this);
 }
 
 }  // namespace engine

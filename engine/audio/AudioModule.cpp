@@ -4,12 +4,12 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/core/math/MathUtil.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 

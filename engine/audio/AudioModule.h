@@ -40,7 +40,7 @@ class AudioModule final : public EngineModule {
 
  private:
   std::unique_ptr<AudioBackend> backend_;
-  std::vector<AudioSource*> sources_;  // non-owning; removed when a source is destroyed
+  std::vector<AudioSource*> sources_;      // non-owning; removed when a source is destroyed
   std::vector<AudioListener*> listeners_;  // non-owning; enabled listeners in enable order
   ListenerPose pose_;
   bool havePose_ = false;

@@ -81,6 +81,10 @@ float AudioSource::time() const {
 }
 
 void AudioSource::SyncVoices(AudioBackend& backend, float deltaTime) {
+  if (voice_ == 0 && oneShots_.empty()) {
+    havePosition_ = false;  // the next sound starts its velocity afresh
+    return;
+  }
   const Vector3 here = transform().position();
   if (havePosition_ && deltaTime > 0.0F) {
     velocity_ = (here - lastPosition_) * (1.0F / deltaTime);

@@ -27,7 +27,6 @@ class AudioSource : public Component {
   float maxDistance = 500.0F;  // m past which it fades no further
   float dopplerLevel = 1.0F;   // 0 none … 1 full
 
-
   // Starts `clip` from the beginning (restarting it if it plays). Ignored without a clip or
   // while the source is disabled.
   void Play();
@@ -68,9 +67,9 @@ class AudioSource : public Component {
   VoiceSettings Settings(float volumeScale, bool looping) const;
   void StopVoices();
 
-  VoiceId voice_ = 0;  // 0 when the clip is not playing
-  Vector3 lastPosition_;      // world, at the last sync
-  Vector3 velocity_;          // m/s over the last frame
+  VoiceId voice_ = 0;          // 0 when the clip is not playing
+  Vector3 lastPosition_;       // world, at the last sync
+  Vector3 velocity_;           // m/s over the last frame
   bool havePosition_ = false;  // lastPosition_ is from a sync of this play
   bool paused_ = false;
   std::vector<OneShot> oneShots_;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace engine {
@@ -11,9 +11,9 @@ struct WavFile {
   int channels = 0;
   int frequency = 0;  // samples per second
   int bitsPerSample = 0;
-  bool isFloat = false;     // IEEE float samples rather than integer PCM
-  std::int64_t frames = 0;  // samples per channel
-  bool truncated = false;   // the data chunk claims more bytes than the file holds
+  bool isFloat = false;        // IEEE float samples rather than integer PCM
+  std::int64_t frames = 0;     // samples per channel
+  bool truncated = false;      // the data chunk claims more bytes than the file holds
   std::size_t dataOffset = 0;  // byte where the samples start
   int blockAlign = 0;          // bytes per sample frame
 

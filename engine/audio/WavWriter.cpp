@@ -47,8 +47,8 @@ WavWriter::~WavWriter() {
 bool WavWriter::Open(const std::filesystem::path& path, int channels, int frequency,
                      std::string& error) {
   Close();
-  file_ = std::fopen(path.string().c_str(), "wb");
-  if (file_ == nullptr) {
+  file_.open(path, std::ios::binary | std::ios::trunc);
+  if (!file_.is_open()) {
     error = std::strerror(errno);
     return false;
   }
@@ -57,32 +57,32 @@ bool WavWriter::Open(const std::filesystem::path& path, int channels, int freque
   failed_ = false;
   // The rate goes in now; the sizes stay 0 until Close.
   const auto header = Header(channels, frequency, 0);
-  failed_ = std::fwrite(header.data(), 1, header.size(), file_) != header.size();
+  file_.write(reinterpret_cast<const char*>(header.data()), header.size());
+  failed_ = !file_;
   rateForClose_ = frequency;
   return true;
 }
 
 void WavWriter::Write(std::span<const std::int16_t> interleaved) {
-  if (file_ == nullptr || interleaved.empty()) return;
+  if (!file_.is_open() || interleaved.empty()) return;
   // Samples are little-endian on every machine the game builds for.
-  failed_ = failed_ || std::fwrite(interleaved.data(), sizeof(std::int16_t), interleaved.size(),
-                                   file_) != interleaved.size();
+  file_.write(reinterpret_cast<const char*>(interleaved.data()),
+              static_cast<std::streamsize>(interleaved.size_bytes()));
+  failed_ = failed_ || !file_;
   frames_ += static_cast<std::int64_t>(interleaved.size()) / channels_;
 }
 
 bool WavWriter::Close() {
-  if (file_ == nullptr) return !failed_;
+  if (!file_.is_open()) return !failed_;
   const std::int64_t bytes = frames_ * channels_ * 2;
   // A RIFF size field holds 32 bits; a run longer than that (over 6 hours) keeps the cap.
   const auto size = static_cast<std::uint32_t>(
       std::min<std::int64_t>(bytes, std::numeric_limits<std::uint32_t>::max() - 36));
   const auto header = Header(channels_, rateForClose_, size);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-      std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-    failed_ = true;
-  }
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
+  file_.seekp(0);
+  file_.write(reinterpret_cast<const char*>(header.data()), header.size());
+  file_.close();
+  failed_ = failed_ || !file_;
   return !failed_;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 
@@ -19,7 +19,7 @@ class WavWriter {
 
   // False, with the reason in `error`, when the file cannot be created.
   bool Open(const std::filesystem::path& path, int channels, int frequency, std::string& error);
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_.is_open(); }
   // Appends interleaved samples (whole frames).
   void Write(std::span<const std::int16_t> interleaved);
   // Fills in the sizes and closes the file; false when something could not be written.
@@ -28,7 +28,7 @@ class WavWriter {
   std::int64_t framesWritten() const { return frames_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  std::ofstream file_;
   int channels_ = 2;
   int rateForClose_ = 44100;  // samples per second, for the header Close writes
   std::int64_t frames_ = 0;

@@ -52,8 +52,20 @@ engine::AudioSource& CarSounds::Loop(const std::shared_ptr<engine::AudioClip>& c
   return source;
 }
 
+void CarSounds::OnEnable() {
+  if (engine::GameObject* speaker = speaker_.Get()) speaker->SetActive(true);
+}
+
+void CarSounds::OnDisable() {
+  if (engine::GameObject* speaker = speaker_.Get()) speaker->SetActive(false);
+}
+
 void CarSounds::Start() {
-  if (sounds == nullptr) return;
+  car_ = engine::Ref<kit::CarController>(GetComponent<kit::CarController>());
+  if (const kit::CarController* car = car_.Get()) gear_ = car->currentGear();
+}
+
+void CarSounds::MakeSpeaker() {
   auto& speaker = engine::GameObject::Create("CarSounds");
   speaker.transform().SetParent(&transform(), false);
   speaker_ = engine::Ref<engine::GameObject>(speaker);
@@ -68,16 +80,21 @@ void CarSounds::Start() {
   shots.loop = false;
   shots.volume = 1.0F;
   shots_ = engine::Ref<engine::AudioSource>(shots);
-  if (const auto* car = GetComponent<kit::CarController>()) gear_ = car->currentGear();
 }
 
 void CarSounds::Update() {
-  const auto* car = GetComponent<kit::CarController>();
-  if (sounds == nullptr || car == nullptr || !speaker_) return;
+  const kit::CarController* car = car_.Get();
+  if (sounds == nullptr || car == nullptr) return;
   const float dt = engine::Time::deltaTime();
   const kit::VehicleInput& input = car->input();
   running_ = running_ || car->aiDriver() != nullptr || input.throttle != 0.0F ||
              input.steering != 0.0F || input.handbrake || car->currentSpeed() > 1.0F;
+  if (!speaker_) {
+    // Made once the car is heard, so cars on show (the store's) cost nothing.
+    if (!running_ && !(sirenWhen && sirenWhen())) return;
+    MakeSpeaker();
+    gear_ = car->currentGear();
+  }
   UpdateEngine(*car, dt);
   UpdateTyres(*car);
   UpdateScrape(*car);
@@ -128,9 +145,11 @@ void CarSounds::UpdateEngine(const kit::CarController& car, float dt) {
   }
   for (int b = 0; b < CarSoundSet::kBands; ++b) {
     const float pitch = Clamp(rpm / bands[b], kMinPitch, kMaxPitch);
-    const float onLevel = level * weight[b] * (idleVolumeShare + (1.0F - idleVolumeShare) * throttle_);
+    const float onLevel =
+        level * weight[b] * (idleVolumeShare + (1.0F - idleVolumeShare) * throttle_);
     const float offLevel = level * weight[b] * offThrottleVolume * (1.0F - throttle_);
-    for (auto [source, volume] : {std::pair{on_[b].Get(), onLevel}, std::pair{off_[b].Get(), offLevel}}) {
+    for (auto [source, volume] :
+         {std::pair{on_[b].Get(), onLevel}, std::pair{off_[b].Get(), offLevel}}) {
       if (source == nullptr) continue;
       source->volume = volume;
       source->pitch = pitch;
@@ -153,8 +172,8 @@ void CarSounds::UpdateTyres(const kit::CarController& car) {
     if (collider == nullptr || !collider->GetGroundHit(hit)) continue;
     const float sideways = std::max(collider->sidewaysFriction.extremumSlip, 0.01F);
     const float forward = std::max(collider->forwardFriction.extremumSlip, 0.01F);
-    slip_ = std::max({slip_, std::fabs(hit.sidewaysSlip) / sideways,
-                      std::fabs(hit.forwardSlip) / forward});
+    slip_ = std::max(
+        {slip_, std::fabs(hit.sidewaysSlip) / sideways, std::fabs(hit.forwardSlip) / forward});
   }
   squeal_ = running_ ? Clamp01((slip_ - squealFromSlip) / (fullSquealSlip - squealFromSlip)) : 0.0F;
   engine::AudioSource* source = squealSource_.Get();
@@ -173,8 +192,8 @@ void CarSounds::OnCollisionEnter(const engine::Collision& collision) {
   engine::Vector3 normal;
   if (!collision.contacts.empty()) normal = collision.contacts.front().normal;
   const engine::Vector3 v = collision.relativeVelocity;
-  const float along = normal.sqrMagnitude() > 0.0F ? std::fabs(engine::Vector3::Dot(v, normal))
-                                                   : v.magnitude();
+  const float along =
+      normal.sqrMagnitude() > 0.0F ? std::fabs(engine::Vector3::Dot(v, normal)) : v.magnitude();
   const float now = engine::Time::time();
   // One crash touches the body's boxes over several steps; only the first contact is heard.
   if (along >= impactMinSpeed && now - lastImpact_ >= impactGap) {
@@ -199,7 +218,8 @@ void CarSounds::UpdateScrape(const kit::CarController& car) {
     bool touching = false;
     if (speed >= scrapeMinSpeed) {
       const engine::Vector3 margin{kScrapeMargin, kScrapeMargin, kScrapeMargin};
-      for (const engine::Collider* c : engine::Physics::OverlapBox(box.center, box.extents + margin)) {
+      for (const engine::Collider* c :
+           engine::Physics::OverlapBox(box.center, box.extents + margin)) {
         touching = touching || c == wall;
       }
     }

@@ -30,7 +30,8 @@ std::shared_ptr<engine::AudioClip> Sine(float hz, float seconds = 1.0F) {
   auto clip = engine::AudioClip::Create("sine", frames, 1, kRate);
   std::vector<float> data(static_cast<std::size_t>(frames));
   for (std::size_t i = 0; i < data.size(); ++i)
-    data[i] = 0.5F * std::sin(2.0F * std::numbers::pi_v<float> * hz * static_cast<float>(i) / kRate);
+    data[i] =
+        0.5F * std::sin(2.0F * std::numbers::pi_v<float> * hz * static_cast<float>(i) / kRate);
   clip->SetData(data, 0);
   return clip;
 }
@@ -150,7 +151,8 @@ TEST_F(OpenAlBackendTest, DopplerRaisesAnApproachingSound) {
   source.minDistance = 5.0F;
   source.Play();
   for (int frame = 0; frame < 180; ++frame) {
-    source.transform().SetPosition(engine::Vector3{2.0F, 0.0F, 60.0F - 40.0F * static_cast<float>(frame) / 60.0F});
+    source.transform().SetPosition(
+        engine::Vector3{2.0F, 0.0F, 60.0F - 40.0F * static_cast<float>(frame) / 60.0F});
     engine_.StepFrames(1);
   }
   ASSERT_TRUE(backend_->FinishOutput());

@@ -81,7 +81,8 @@ TEST_F(CarSoundsTest, EngineNoteFollowsRpmAtFullThrottle) {
   std::vector<std::pair<float, double>> heard;  // rpm, dominant Hz
   for (int frame = 15; frame + 6 < static_cast<int>(rpm.size()); frame += 30) {
     const float r = rpm[static_cast<std::size_t>(frame)];
-    if (std::fabs(rpm[static_cast<std::size_t>(frame) + 6] - rpm[static_cast<std::size_t>(frame) - 3]) > 300.0F) {
+    if (std::fabs(rpm[static_cast<std::size_t>(frame) + 6] -
+                  rpm[static_cast<std::size_t>(frame) - 3]) > 300.0F) {
       continue;  // a gear change inside the window
     }
     const std::size_t from = start + static_cast<std::size_t>(frame - 3) * kRate / 60;
