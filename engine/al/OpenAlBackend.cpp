@@ -85,7 +85,8 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenWavOutput(const std::filesyste
   backend->device_ = device;
   backend->loopback_ = true;
   backend->renderSamples_ = reinterpret_cast<void*>(render);
-  // Plain stereo panning, no head model or limiter: the file is the same on every machine.
+  // Plain stereo panning, no head model (the file is the same on every machine); the limiter
+  // keeps a busy chase from clipping.
   const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
                                ALC_STEREO_SOFT,
                                ALC_FORMAT_TYPE_SOFT,
@@ -95,7 +96,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenWavOutput(const std::filesyste
                                ALC_HRTF_SOFT,
                                ALC_FALSE,
                                ALC_OUTPUT_LIMITER_SOFT,
-                               ALC_FALSE,
+                               ALC_TRUE,
                                ALC_MONO_SOURCES,
                                kMaxSources,
                                0};

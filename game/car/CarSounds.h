@@ -6,8 +6,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "kit/CarController.h"
 #include "game/car/CarSoundSet.h"
+#include "kit/CarController.h"
 
 namespace engine {
 class AudioSource;

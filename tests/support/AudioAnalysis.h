@@ -29,12 +29,14 @@ inline WavMono ReadWav16(const std::filesystem::path& path) {
   out.channels = u16(22);
   out.frequency = u16(24) | (u16(26) << 16);
   out.bits = u16(34);
+  if (out.channels <= 0) return out;
+  const auto channels = static_cast<std::size_t>(out.channels);
   const std::size_t bytes = static_cast<std::size_t>(u16(40) | (u16(42) << 16));
-  const std::size_t frames = std::min(bytes, b.size() - 44) / (2 * out.channels);
+  const std::size_t frames = std::min(bytes, b.size() - 44) / (2 * channels);
   for (std::size_t f = 0; f < frames; ++f) {
     float sum = 0.0F;
     for (int c = 0; c < out.channels; ++c) {
-      const std::size_t at = 44 + (f * out.channels + c) * 2;
+      const std::size_t at = 44 + (f * channels + static_cast<std::size_t>(c)) * 2;
       sum += static_cast<float>(static_cast<std::int16_t>(u16(at))) / 32768.0F;
     }
     out.samples.push_back(sum / static_cast<float>(out.channels));
