@@ -8,7 +8,7 @@ const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--quality N] [--realtime]\n"
          "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
          "                 [--room-url URL] [--room-join] [--room-add-object]\n"
-         "                 [--scene-scale S] [--help]\n"
+         "                 [--scene-scale S] [--audio-out FILE] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
@@ -26,6 +26,8 @@ const char* Usage() {
          "  --room-add-object  press the rooms panel's AddObject button once it shows\n"
          "  --scene-scale S    draw the 3D scene at the fixed scale S (0.5 to 1) of the window\n"
          "                     instead of following the frame time\n"
+         "  --audio-out FILE   mix the run's sound in game time into FILE (16-bit 44.1 kHz\n"
+         "                     stereo WAV; headless and with --demo too; nothing is played)\n"
          "  --help             print this text\n";
 }
 
@@ -61,6 +63,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.screenshot = args[++i];
+    } else if (a == "--audio-out") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--audio-out needs a file name";
+        return std::nullopt;
+      }
+      cl.audioOut = args[++i];
     } else if (a == "--export-waypoints") {
       if (!hasValue || args[i + 1].empty()) {
         error = "--export-waypoints needs a file name";

@@ -24,6 +24,7 @@ struct CommandLine {
   // Press the rooms panel's AddObject button as soon as it shows.
   bool roomAddObject = false;
   float sceneScale = 0.0F;  // --scene-scale: draw the 3D scene at this fixed scale; 0: not given
+  std::string audioOut;     // WAV file the run's sound is mixed into, in game time; empty: none
 };
 
 // Parses argv (without the program name). Returns nothing and fills `error` for bad flags.

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AudioOut.h"
 #include "app/DemoAdNetwork.h"
 #include "app/DemoDrive.h"
 #include "app/DemoWebService.h"
@@ -417,6 +418,9 @@ DemoReport Demo::Run() {
   {
     engine::Engine engine;
     content::RegisterBuildList();
+    if (!options_.audioOut.empty() && !InstallAudioOut(engine, options_.audioOut)) {
+      throw DemoError("the audio output file could not be written");
+    }
     Session session(engine, report, choices, [ads] {
       StopOnSignals::Check();
       engine::Clock::AdvanceSeconds(kFrameSeconds);

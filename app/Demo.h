@@ -41,6 +41,7 @@ struct DemoReport {
 
 struct DemoOptions {
   int seed = 12345;
+  std::string audioOut;  // WAV file the session's sound is mixed into; empty: none
 };
 
 // Plays a new player's first session without a window: guest login, the daily reward, a

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AudioOut.h"
 #include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "app/FramePacer.h"
@@ -26,9 +27,9 @@
 #include "game/net/RoomDebugOverlay.h"
 
 #if defined(CORVANTEL_HAS_DESKTOP)
+#include "engine/al/OpenAlBackend.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/gl/DesktopModule.h"
-#include "engine/gl/SdlAudioBackend.h"
 #include "services/AppFocus.h"
 #endif
 
@@ -106,7 +107,10 @@ engine::gl::DesktopModule* OpenDesktop(engine::Engine& engine, const app::Comman
       windowed = true;
       // Losing the window's focus is the desktop's "app went to the background".
       module.onFocusChanged = [](bool focused) { services::AppFocus::Report(focused); };
-      engine.Module<engine::AudioModule>().SetBackend(std::make_unique<engine::SdlAudioBackend>());
+      // With --audio-out the sound goes to the file instead (installed by RunEngine).
+      if (cl.audioOut.empty()) {
+        engine.Module<engine::AudioModule>().SetBackend(engine::OpenAlBackend::OpenDevice());
+      }
       return &module;
     }
     if (!error.empty() && error.back() == '.') error.pop_back();
@@ -152,6 +156,8 @@ int RunEngine(const app::CommandLine& cl) {
   const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
   if (!CheckScene(scene)) return 2;
   if (cl.quality >= 0) game::GameOptions::StoreQuality(cl.quality);
+
+  if (!cl.audioOut.empty() && !app::InstallAudioOut(engine, cl.audioOut)) return 1;
 
   bool windowed = false;
   int frames = cl.frames;
@@ -231,7 +237,7 @@ int Run(const app::CommandLine& cl) {
 int RunDemo(const app::CommandLine& cl) {
   app::DemoReport report;
   try {
-    report = app::Demo(app::DemoOptions{cl.seed}).Run();
+    report = app::Demo(app::DemoOptions{cl.seed, cl.audioOut}).Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvantel: the demo could not run: %s\n", e.what());
     return 1;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "content/cars/CarMeshes.h"
+#include "content/cars/CarSoundAssets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Record.h"
 #include "engine/core/Resources.h"
@@ -26,6 +27,7 @@
 #include "game/car/CarEffects.h"
 #include "game/car/CarLight.h"
 #include "game/car/CarLight_Flare.h"
+#include "game/car/CarSounds.h"
 #include "game/car/CustomCarController.h"
 #include "game/car/Customs.h"
 #include "game/car/HeadlightsLensFlare.h"
@@ -195,6 +197,7 @@ struct CarFactory::Shared {
   std::vector<std::shared_ptr<engine::Mesh>> bodies;
   std::vector<std::shared_ptr<engine::Mesh>> windows;
   GameObject* source = nullptr;
+  std::shared_ptr<const game::CarSoundSet> sounds = LoadCarSounds();
 };
 
 CarFactory::CarFactory()
@@ -345,6 +348,7 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
   auto& damage = root.AddComponent<kit::DamageController>();
   damage.body.Reset(bodyRenderer.GetComponent<engine::MeshFilter>());
   AddEffects(root, car, static_cast<std::uint32_t>(which) + 1U);
+  root.AddComponent<game::CarSounds>().sounds = shared_->sounds;
 
   auto& customs = root.AddComponent<game::Customs>();
   customs.SetId(m.id);

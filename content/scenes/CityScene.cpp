@@ -31,6 +31,7 @@
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "game/car/CarSounds.h"
 #include "game/car/CustomInput.h"
 #include "game/car/Customs.h"
 #include "game/flow/GameOptions.h"
@@ -38,6 +39,7 @@
 #include "game/gameplay/CopMarker.h"
 #include "game/gameplay/PursuitAIConfig.h"
 #include "game/gameplay/PursuitAIControl.h"
+#include "game/gameplay/PursuitDriver.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/navigation/MinimapController.h"
 #include "kit/CameraController.h"
@@ -154,6 +156,15 @@ GameObject& PoliceCar(const CityLayout& city, const CarFactory& factory, std::si
   return car;
 }
 
+// The siren sounds while the driver is after the player.
+void GiveSiren(GameObject& car, game::PursuitDriver& driver) {
+  if (auto* sounds = car.GetComponent<game::CarSounds>()) {
+    sounds->sirenWhen = [cop = engine::Ref<game::PursuitDriver>(driver)] {
+      return cop && cop->InPursuit;
+    };
+  }
+}
+
 }  // namespace
 
 std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const CarFactory& factory,
@@ -161,7 +172,9 @@ std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const C
   std::vector<game::PursuitAIControl*> police;
   const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
   for (const std::size_t spot : PoliceSpots(city, around, count)) {
-    auto& driver = PoliceCar(city, factory, spot).AddComponent<game::PursuitAIControl>();
+    GameObject& car = PoliceCar(city, factory, spot);
+    auto& driver = car.AddComponent<game::PursuitAIControl>();
+    GiveSiren(car, driver);
     driver.settings = settings;
     driver.aifov.fovAngle = 50.0F;
     driver.aifov.maxDistance = 120.0F;
@@ -178,7 +191,9 @@ std::vector<game::CopAiControl*> BuildInterceptors(const CityLayout& city,
   const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
   const std::vector<std::size_t> spots = PoliceSpots(city, around, after + count);
   for (std::size_t i = static_cast<std::size_t>(std::max(after, 0)); i < spots.size(); ++i) {
-    auto& driver = PoliceCar(city, factory, spots[i]).AddComponent<game::CopAiControl>();
+    GameObject& car = PoliceCar(city, factory, spots[i]);
+    auto& driver = car.AddComponent<game::CopAiControl>();
+    GiveSiren(car, driver);
     driver.settings = settings;
     police.push_back(&driver);
   }

@@ -9,4 +9,13 @@ float& AudioListener::volume() {
   return Engine::Current().Module<AudioModule>().listenerVolume();
 }
 
+void AudioListener::OnEnable() {
+  Engine::Current().Module<AudioModule>().AddListener(*this);
+}
+
+void AudioListener::OnDisable() {
+  if (AudioModule* audio = Engine::Current().FindModule<AudioModule>())
+    audio->RemoveListener(*this);
+}
+
 }  // namespace engine

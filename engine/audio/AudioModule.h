@@ -8,11 +8,12 @@
 
 namespace engine {
 
+class AudioListener;
 class AudioSource;
 
 // Owns the audio backend (the silent NullAudioBackend unless the desktop installs another) and
 // advances every voice by scaled game time after LateUpdate, so changes made during the frame
-// are heard in it.
+// are heard in it. The listener follows the first enabled AudioListener, else the main camera.
 class AudioModule final : public EngineModule {
  public:
   AudioModule();
@@ -29,12 +30,20 @@ class AudioModule final : public EngineModule {
   void Register(AudioSource& source);
   void Unregister(const AudioSource& source);
 
+  void AddListener(AudioListener& listener);
+  void RemoveListener(const AudioListener& listener);
+  // Where the scene was heard from at the last frame's sync.
+  const ListenerPose& listenerPose() const { return pose_; }
+
   void OnLateUpdate() override;
   void OnObjectDestroyed(Object& object) override;
 
  private:
   std::unique_ptr<AudioBackend> backend_;
-  std::vector<AudioSource*> sources_;  // non-owning; removed when a source is destroyed
+  std::vector<AudioSource*> sources_;      // non-owning; removed when a source is destroyed
+  std::vector<AudioListener*> listeners_;  // non-owning; enabled listeners in enable order
+  ListenerPose pose_;
+  bool havePose_ = false;
   float listenerVolume_ = 1.0F;
   VoiceId nextVoice_ = 1;
 };

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "engine/core/math/MathUtil.h"
 
 namespace engine {
@@ -79,7 +80,19 @@ float AudioSource::time() const {
   return audio != nullptr ? audio->backend().Time(voice_) : 0.0F;
 }
 
-void AudioSource::SyncVoices(AudioBackend& backend) {
+void AudioSource::SyncVoices(AudioBackend& backend, float deltaTime) {
+  if (voice_ == 0 && oneShots_.empty()) {
+    havePosition_ = false;  // the next sound starts its velocity afresh
+    return;
+  }
+  const Vector3 here = transform().position();
+  if (havePosition_ && deltaTime > 0.0F) {
+    velocity_ = (here - lastPosition_) * (1.0F / deltaTime);
+  } else if (!havePosition_) {
+    velocity_ = Vector3{};
+  }
+  lastPosition_ = here;
+  havePosition_ = true;
   if (voice_ != 0) {
     if (backend.IsPlaying(voice_)) {
       backend.SetSettings(voice_, Settings(1.0F, loop));
@@ -95,6 +108,7 @@ void AudioSource::SyncVoices(AudioBackend& backend) {
 }
 
 void AudioSource::ForgetVoices() {
+  havePosition_ = false;
   voice_ = 0;
   paused_ = false;
   oneShots_.clear();
@@ -114,7 +128,20 @@ void AudioSource::OnDestroy() {
 }
 
 VoiceSettings AudioSource::Settings(float volumeScale, bool looping) const {
-  return VoiceSettings{mute ? 0.0F : Clamp01(volume * volumeScale), pitch, looping};
+  VoiceSettings settings;
+  settings.volume = mute ? 0.0F : Clamp01(volume * volumeScale);
+  settings.pitch = pitch;
+  settings.loop = looping;
+  settings.spatial = spatialBlend >= 0.5F;
+  if (settings.spatial) {
+    // Before the first sync (a sound started this frame) the object's place is all there is.
+    settings.position = havePosition_ ? lastPosition_ : transform().position();
+    settings.velocity = velocity_;
+    settings.minDistance = std::max(0.01F, minDistance);
+    settings.maxDistance = std::max(settings.minDistance, maxDistance);
+    settings.dopplerLevel = Clamp01(dopplerLevel);
+  }
+  return settings;
 }
 
 void AudioSource::StopVoices() {

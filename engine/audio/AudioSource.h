@@ -20,6 +20,12 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = true;  // Play when enabled, if a clip is set
   bool mute = false;        // silent, but time runs on
+  // 0: heard as it is (music, clicks); 1: heard from the object's place, fading with distance
+  // and shifted by Doppler (mono clips). Below 0.5 counts as 0, from 0.5 as 1.
+  float spatialBlend = 0.0F;
+  float minDistance = 1.0F;    // m within which a spatial sound is at full volume
+  float maxDistance = 500.0F;  // m past which it fades no further
+  float dopplerLevel = 1.0F;   // 0 none … 1 full
 
   // Starts `clip` from the beginning (restarting it if it plays). Ignored without a clip or
   // while the source is disabled.
@@ -40,8 +46,10 @@ class AudioSource : public Component {
   // Seconds into the clip, 0 when not playing.
   float time() const;
 
-  // The audio module calls this each frame to hand the current fields to the backend.
-  void SyncVoices(AudioBackend& backend);
+  // The audio module calls this each frame to hand the current fields to the backend;
+  // `deltaTime` (game seconds since the last call) turns the object's movement into the
+  // velocity Doppler hears.
+  void SyncVoices(AudioBackend& backend, float deltaTime);
   // The backend changed: every voice of the old one is gone.
   void ForgetVoices();
 
@@ -59,7 +67,10 @@ class AudioSource : public Component {
   VoiceSettings Settings(float volumeScale, bool looping) const;
   void StopVoices();
 
-  VoiceId voice_ = 0;  // 0 when the clip is not playing
+  VoiceId voice_ = 0;          // 0 when the clip is not playing
+  Vector3 lastPosition_;       // world, at the last sync
+  Vector3 velocity_;           // m/s over the last frame
+  bool havePosition_ = false;  // lastPosition_ is from a sync of this play
   bool paused_ = false;
   std::vector<OneShot> oneShots_;
 };

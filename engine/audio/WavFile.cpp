@@ -76,6 +76,7 @@ WavFile WavFile::Parse(std::span<const std::uint8_t> bytes) {
   bool haveData = false;
   Format format;
   std::uint64_t dataBytes = 0;
+  std::size_t dataOffset = 0;
   bool truncated = false;
   std::size_t at = 12;
   while (at + 8 <= bytes.size()) {
@@ -84,6 +85,7 @@ WavFile WavFile::Parse(std::span<const std::uint8_t> bytes) {
     const std::uint64_t available = bytes.size() - body;
     if (Tag(bytes, at, "data")) {
       haveData = true;
+      dataOffset = body;
       // Cut-off downloads and some writers leave a data size past the end: play what is there.
       truncated = size > available;
       dataBytes = truncated ? available : size;
@@ -107,6 +109,8 @@ WavFile WavFile::Parse(std::span<const std::uint8_t> bytes) {
   wav.isFloat = format.tag == kFormatFloat;
   wav.frames = static_cast<std::int64_t>(dataBytes / static_cast<std::uint64_t>(format.blockAlign));
   wav.truncated = truncated;
+  wav.dataOffset = dataOffset;
+  wav.blockAlign = format.blockAlign;
   return wav;
 }
 

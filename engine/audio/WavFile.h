@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -10,9 +11,11 @@ struct WavFile {
   int channels = 0;
   int frequency = 0;  // samples per second
   int bitsPerSample = 0;
-  bool isFloat = false;     // IEEE float samples rather than integer PCM
-  std::int64_t frames = 0;  // samples per channel
-  bool truncated = false;   // the data chunk claims more bytes than the file holds
+  bool isFloat = false;        // IEEE float samples rather than integer PCM
+  std::int64_t frames = 0;     // samples per channel
+  bool truncated = false;      // the data chunk claims more bytes than the file holds
+  std::size_t dataOffset = 0;  // byte where the samples start
+  int blockAlign = 0;          // bytes per sample frame
 
   float length() const { return static_cast<float>(static_cast<double>(frames) / frequency); }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "tests/support/AudioAnalysis.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
 
@@ -39,7 +40,8 @@ TEST(CommandLine, ParsesFlagsAndRejectsBadOnes) {
   EXPECT_FALSE(shot->framesGiven) << "a window then runs until it is closed";
   const char* bad[][2] = {{"--frames", "ten"}, {"--screenshot", ""}, {"--frames", "-3"},
                           {"--frames", "5x"},  {"--bogus", ""},      {"--scene", ""},
-                          {"--quality", "6"},  {"--quality", "-1"},  {"--quality", ""}};
+                          {"--quality", "6"},  {"--quality", "-1"},  {"--quality", ""},
+                          {"--audio-out", ""}};
   for (const auto& b : bad) {
     std::vector<std::string> args{b[0]};
     if (b[1][0] != '\0') args.emplace_back(b[1]);
@@ -155,6 +157,25 @@ TEST_F(Executable, HeadlessScreenshotWritesThePictureWithoutADisplay) {
       RunCorvantel(Env(), "--headless --frames 2 --screenshot /nonexistent-dir/view.png");
   EXPECT_EQ(bad.exitCode, 1) << "a screenshot that could not be written is a failed run";
   EXPECT_NE(bad.output.find("Screenshot not written"), std::string::npos) << bad.output;
+}
+
+TEST_F(Executable, AudioOutMixesTheRunsGameTimeIntoAWav) {
+  // The menu's music over 90 frames of 1/60 s: 1.5 s at 44.1 kHz, 16-bit stereo.
+  const std::string wav = data.str() + "/menu.wav";
+  const RunResult r =
+      RunCorvantel(Env(), "--headless --scene Menu --frames 90 --audio-out '" + wav + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const testing_support::WavMono sound = testing_support::ReadWav16(wav);
+  EXPECT_EQ(sound.frequency, 44100);
+  EXPECT_EQ(sound.channels, 2);
+  EXPECT_EQ(sound.bits, 16);
+  EXPECT_EQ(sound.samples.size(), 66150U);
+  EXPECT_GT(testing_support::Rms(sound.samples, 0, sound.samples.size()), 0.01) << "music plays";
+
+  const RunResult bad =
+      RunCorvantel(Env(), "--headless --frames 2 --audio-out /nonexistent-dir/out.wav");
+  EXPECT_EQ(bad.exitCode, 1) << "an output that cannot be written fails the run";
+  EXPECT_NE(bad.output.find("No audio output file"), std::string::npos) << bad.output;
 }
 
 // No display, or a video driver without OpenGL: one line, then the run goes on headless.

@@ -13,11 +13,13 @@
 #include "content/city/CityMap.h"
 #include "content/city/LaneAutopilot.h"
 #include "content/scenes/CityScene.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/car/CarSounds.h"
 #include "game/gameplay/PursuitAIControl.h"
 #include "kit/CarController.h"
 #include "tests/support/EngineFixture.h"
@@ -325,6 +327,27 @@ TEST_F(CityChaseTest, AChaseRunTwiceEndsTheSame) {
     EXPECT_EQ(first[i].x, second[i].x) << "car " << i;
     EXPECT_EQ(first[i].z, second[i].z) << "car " << i;
   }
+}
+
+// The police's sirens sound while their drivers pursue, and not before.
+TEST_F(CityChaseTest, PoliceSirensSoundWhileTheyPursue) {
+  auto city = std::make_shared<const CityLayout>(CityLayout::Generate(content::kCitySeed));
+  const content::CityChase chase = content::BuildCityChase(*city, 3, false);
+  Step(30);
+  for (const game::PursuitAIControl* police : chase.police) {
+    const auto* sounds = police->GetComponent<game::CarSounds>();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->sirenOn(), police->InPursuit);
+  }
+  chase.police[1]->InPursuit = true;
+  Step(2);
+  const auto* siren = chase.police[1]->GetComponent<game::CarSounds>();
+  EXPECT_TRUE(siren->sirenOn());
+  ASSERT_NE(siren->sirenSource(), nullptr);
+  EXPECT_TRUE(siren->sirenSource()->isPlaying());
+  chase.police[1]->InPursuit = false;
+  Step(2);
+  EXPECT_FALSE(siren->sirenSource()->isPlaying());
 }
 
 }  // namespace
