@@ -165,7 +165,7 @@ std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const C
     driver.settings = settings;
     driver.aifov.fovAngle = 50.0F;
     driver.aifov.maxDistance = 120.0F;
-    driver.obstacles = 1 << CityLayout::kSolidLayer;
+    driver.obstacles = 1 << CityLayout::kSolidLayer | 1 << CityLayout::kTrafficLayer;
     police.push_back(&driver);
   }
   return police;
