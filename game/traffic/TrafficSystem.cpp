@@ -37,6 +37,7 @@ constexpr float kCarLength = 5.0F;      // m between two cars' centres when touc
 constexpr float kFollowGap = 3.0F;      // m kept to the car in front at a standstill
 constexpr float kFollowReach = 35.0F;   // m ahead a car looks for others
 constexpr float kLaneHalf = 2.2F;       // m either side of a car's line that is "in its way"
+constexpr float kClearOfJunction = 6.0F;  // m past the junction's far node a hold lasts
 constexpr float kFreeRadius = 14.0F;    // m kept clear round a place a car is put down
 constexpr float kStill = 0.5F;          // m/s under which a car stands
 constexpr float kOffLane = 6.0F;        // m from its lane that is off the road
@@ -231,8 +232,6 @@ void TrafficSystem::Advance(TrafficCar& car) {
   car.from = car.to;
   car.to = car.after;
   car.after = car.to >= 0 ? PickNext(car.to, car.from) : -1;
-  if (car.heldJunction >= 0 && junctionOf[static_cast<std::size_t>(car.from)] != car.heldJunction)
-    Release(car);
 }
 
 bool TrafficSystem::TryHold(TrafficCar& car, int junction) {
@@ -329,6 +328,10 @@ void TrafficSystem::Drive(TrafficCar& car, float dt) {
     Advance(car);
   }
   if (car.to < 0 || car.after < 0) return;
+  // A junction is let go once the car's tail is out of it, past the first node beyond.
+  if (car.heldJunction >= 0 && junctionOf[static_cast<std::size_t>(car.from)] != car.heldJunction &&
+      Flat(at - Node(car.from)).magnitude() > kClearOfJunction)
+    Release(car);
   const Vector3 a = Node(car.from);
   const Vector3 b = Node(car.to);
   const Vector3 c = Node(car.after);
@@ -347,7 +350,12 @@ void TrafficSystem::Drive(TrafficCar& car, float dt) {
     const Vector3 rel = Flat(other.position - at);
     if (rel.sqrMagnitude() > kFollowReach * kFollowReach) continue;
     const float ahead = Vector3::Dot(rel, forward);
-    if (ahead <= 0.0F || std::fabs(Vector3::Dot(rel, right)) > kLaneHalf) continue;
+    if (ahead <= 0.0F) continue;
+    // In the way: on the line ahead, or on the lane the car is turning into.
+    const bool inLine = std::fabs(Vector3::Dot(rel, right)) <= kLaneHalf;
+    if (!inLine && FromSegment(other.position, at, b) > kLaneHalf &&
+        FromSegment(other.position, b, c) > kLaneHalf)
+      continue;
     nearestAhead = std::min(nearestAhead, ahead);
     const float gap = ahead - kCarLength - kFollowGap;
     wanted = std::min(wanted, std::max(0.0F, gap) * 0.7F);

@@ -50,10 +50,11 @@ game::GPS& Gps(const CityLayout& city) {
   return gps;
 }
 
-// Two cars' footprints (a box 1.7 × 4.2 m, a little inside the body) overlap on the ground.
+// Two cars' footprints overlap on the ground: a box of 1.5 × 3.4 m, inside the body of every
+// model, so cars that only touch do not count.
 bool Overlapping(const engine::Transform& a, const engine::Transform& b) {
   const std::array<const engine::Transform*, 2> cars{&a, &b};
-  const Vector3 half{0.85F, 0.0F, 2.1F};
+  const Vector3 half{0.75F, 0.0F, 1.7F};
   const auto corners = [&](const engine::Transform& t) {
     std::array<Vector3, 4> c{};
     const Vector3 f = Vector3{t.forward().x, 0.0F, t.forward().z}.normalized();
