@@ -187,14 +187,8 @@ TEST_F(CityTrafficTest, FortyCarsDriveTheCityForTenMinutes) {
       for (std::size_t j = i + 1; j < cars.size(); ++j) {
         if (!cars[j]->placed) continue;
         if (Vector3::Distance(at, cars[j]->transform().position()) < 5.0F &&
-            Overlapping(car.transform(), cars[j]->transform())) {
+            Overlapping(car.transform(), cars[j]->transform()))
           ++overlaps;
-          std::printf("DBG overlap t=%d %s(%d->%d h%d) %s(%d->%d h%d) at %.1f %.1f / %.1f %.1f\n", second,
-                      car.gameObject().name.c_str(), car.from, car.to, car.heldJunction,
-                      cars[j]->gameObject().name.c_str(), cars[j]->from, cars[j]->to,
-                      cars[j]->heldJunction, at.x, at.z, cars[j]->transform().position().x,
-                      cars[j]->transform().position().z);
-        }
       }
     }
   }
