@@ -17,8 +17,14 @@
 #include "content/city/LaneAutopilot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Prefs.h"
+#include "engine/physics/Collision.h"
+#include "kit/DamageController.h"
 #include "engine/core/math/Quaternion.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/gameplay/PursuitAIControl.h"
+#include "content/scenes/CityScene.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/navigation/GPS.h"
 #include "game/navigation/Point.h"
@@ -208,6 +214,77 @@ TEST_F(CityTrafficTest, FortyCarsDriveTheCityForTenMinutes) {
   RecordProperty("met", traffic.carsMet());
   std::printf("crossings %d, junctions both ways %d, resets %d, met %d, worst still %d s\n",
               crossings, bothWays, traffic.resets(), traffic.carsMet(), worstStill);
+}
+
+// A traffic car coming up behind the player's standing car stops short of it and honks; it
+// neither touches the car nor ends the player's score run.
+TEST_F(CityTrafficTest, ACarStopsBehindThePlayerAndHonks) {
+  engine::Platform::qualityLevel() = 5;
+  engine::Prefs::SetInt("traffic_density", 1);
+  const std::shared_ptr<const CityLayout> city = SharedCity();
+  content::BuildCity(*city);
+  auto factory = std::make_shared<const content::CarFactory>();
+  game::GPS& gps = Gps(*city);
+  auto& manager = engine::GameObject::Create("TargetManager").AddComponent<game::TargetManager>();
+  // A straight lane: the first waypoint after a junction and the four after it.
+  std::size_t lane = 0;
+  while (city->waypoints[lane].weight != CityLayout::kJunctionWeight ||
+         city->waypoints[lane].neighbours.front() != static_cast<int>(lane) + 1)
+    ++lane;
+  const auto node = [&](std::size_t i) { return city->waypoints[lane + i].position; };
+  const Vector3 along = (node(1) - node(0)).normalized();
+  const float heading = std::atan2(along.x, along.z) * 57.2957795F;
+  engine::GameObject& playerObject = factory->Build(0);
+  playerObject.transform().SetPositionAndRotation(node(4) + Vector3{0.0F, 0.1F, 0.0F},
+                                                  engine::Quaternion::Euler(0.0F, heading, 0.0F));
+  auto& player = *playerObject.GetComponent<kit::CarController>();
+  player.playerControlled = false;
+  manager.target = engine::Ref<kit::VehicleController>(player);
+  int playerKnocks = 0;
+  playerObject.GetComponent<kit::DamageController>()->collisionCallback =
+      [&playerKnocks](const engine::Collision&) { ++playerKnocks; };
+  game::TrafficSystem& traffic = content::BuildTraffic(*city, factory, gps);
+  traffic.firstSpawnMin = 0.0F;
+  Step(3);
+  ASSERT_EQ(traffic.cars().size(), 1U);
+  game::TrafficCar& car = *traffic.cars().front();
+  car.from = static_cast<int>(lane);
+  car.to = static_cast<int>(lane) + 1;
+  car.after = static_cast<int>(lane) + 2;
+  car.transform().SetPositionAndRotation(node(0) + Vector3{0.0F, 0.3F, 0.0F},
+                                         engine::Quaternion::Euler(0.0F, heading, 0.0F));
+  float nearest = 1e9F;
+  for (int frame = 0; frame < 60 * 20; ++frame) {
+    Step();
+    nearest = std::min(nearest, Vector3::Distance(car.transform().position(),
+                                                  playerObject.transform().position()));
+  }
+  const float gap = Vector3::Distance(car.transform().position(), playerObject.transform().position());
+  EXPECT_GT(nearest, 5.0F) << "stopped short";
+  EXPECT_LT(gap, 14.0F) << "came right up";
+  EXPECT_GE(car.honks, 1);
+  EXPECT_EQ(playerKnocks, 0);
+  EXPECT_EQ(traffic.carsMet(), 1);
+}
+
+// The drive's police start where the player's spawn point cannot see them: no police car then
+// reaches a player who has not yet moved.
+TEST_F(CityTrafficTest, HiddenPoliceStartOutOfSightOfTheSpawnPoint) {
+  const std::shared_ptr<const CityLayout> city = SharedCity();
+  content::BuildCity(*city);
+  const content::CarFactory factory;
+  for (const std::size_t spawn : {std::size_t{0}, std::size_t{5}, std::size_t{17}}) {
+    const Vector3 from = city->spawnPoints[spawn].position + Vector3{0.0F, 1.0F, 0.0F};
+    const std::vector<game::PursuitAIControl*> police =
+        content::BuildPolice(*city, factory, from, 6, true);
+    EXPECT_EQ(police.size(), 6U);
+    for (const game::PursuitAIControl* cop : police) {
+      const Vector3 at = cop->transform().position() + Vector3{0.0F, 1.0F, 0.0F};
+      EXPECT_GE(Vector3::Distance(at, from), 150.0F);
+      EXPECT_TRUE(engine::Physics::Linecast(from, at, 1 << CityLayout::kSolidLayer))
+          << "seen from spawn point " << spawn;
+    }
+  }
 }
 
 }  // namespace
