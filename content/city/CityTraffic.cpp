@@ -33,8 +33,8 @@ std::shared_ptr<engine::AudioClip> Horn() {
   for (int i = 0; i < kLength; ++i) {
     const double t = static_cast<double>(i) / kRate;
     const double fade = std::min(1.0, std::min(t, 0.5 - t) * 40.0);
-    const double tone = std::sin(2.0 * std::numbers::pi * 415.0 * t) +
-                        std::sin(2.0 * std::numbers::pi * 523.0 * t);
+    const double tone =
+        std::sin(2.0 * std::numbers::pi * 415.0 * t) + std::sin(2.0 * std::numbers::pi * 523.0 * t);
     samples[static_cast<std::size_t>(i)] = static_cast<float>(0.3 * fade * tone);
   }
   clip->SetData(samples, 0);
@@ -92,21 +92,21 @@ game::TrafficSystem& BuildTraffic(const CityLayout& city,
   const std::shared_ptr<engine::AudioClip> horn = Horn();
   for (int model = 0; model < static_cast<int>(factory->models().size()); ++model) {
     if (model == kPoliceModel) continue;
-    traffic.bodies.push_back(engine::Prefab{
-        "TrafficCar" + std::to_string(model),
-        [factory, model, horn](engine::Transform* parent) -> engine::GameObject& {
-          engine::GameObject& car = factory->Build(model, parent);
-          auto& source = car.AddComponent<engine::AudioSource>();
-          source.clip = horn;
-          source.playOnAwake = false;
-          return car;
-        }});
+    traffic.bodies.push_back(
+        engine::Prefab{"TrafficCar" + std::to_string(model),
+                       [factory, model, horn](engine::Transform* parent) -> engine::GameObject& {
+                         engine::GameObject& car = factory->Build(model, parent);
+                         auto& source = car.AddComponent<engine::AudioSource>();
+                         source.clip = horn;
+                         source.playOnAwake = false;
+                         return car;
+                       }});
   }
-  traffic.paints = {
-      {0.85F, 0.85F, 0.83F, 1.0F}, {0.08F, 0.08F, 0.09F, 1.0F}, {0.55F, 0.56F, 0.58F, 1.0F},
-      {0.62F, 0.08F, 0.08F, 1.0F}, {0.1F, 0.25F, 0.55F, 1.0F},  {0.9F, 0.72F, 0.1F, 1.0F},
-      {0.15F, 0.4F, 0.22F, 1.0F},  {0.45F, 0.3F, 0.18F, 1.0F},  {0.95F, 0.95F, 0.95F, 1.0F},
-      {0.3F, 0.55F, 0.75F, 1.0F}};
+  traffic.paints = {{0.85F, 0.85F, 0.83F, 1.0F}, {0.08F, 0.08F, 0.09F, 1.0F},
+                    {0.55F, 0.56F, 0.58F, 1.0F}, {0.62F, 0.08F, 0.08F, 1.0F},
+                    {0.1F, 0.25F, 0.55F, 1.0F},  {0.9F, 0.72F, 0.1F, 1.0F},
+                    {0.15F, 0.4F, 0.22F, 1.0F},  {0.45F, 0.3F, 0.18F, 1.0F},
+                    {0.95F, 0.95F, 0.95F, 1.0F}, {0.3F, 0.55F, 0.75F, 1.0F}};
   traffic.junctionOf = JunctionEntries(city);
   for (std::size_t i = 0; i < city.waypoints.size(); ++i) {
     if (city.waypoints[i].weight == 1 && !city.waypoints[i].neighbours.empty())

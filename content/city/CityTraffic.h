@@ -24,8 +24,7 @@ struct CityLayout;
 // over `gps`, whose points must be the city's waypoints in their order. `others` are cars the
 // traffic keeps clear of besides the player's (the police).
 game::TrafficSystem& BuildTraffic(const CityLayout& city,
-                                  const std::shared_ptr<const CarFactory>& factory,
-                                  game::GPS& gps,
+                                  const std::shared_ptr<const CarFactory>& factory, game::GPS& gps,
                                   std::vector<engine::Ref<engine::Transform>> others = {});
 
 // Per waypoint of the city: the junction its lane enters there, −1 where it does not end at

@@ -10,8 +10,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/gameplay/PursuitDriver.h"
-#include "game/store/AnimatedCoinsUI.h"
 #include "game/gameplay/WantedLevel.h"
+#include "game/store/AnimatedCoinsUI.h"
 #include "game/traffic/TrafficSystem.h"
 #include "kit/PlayerInitializer.h"
 
@@ -49,15 +49,14 @@ CityLife BuildCityLife(const CityLifeParts& parts) {
   RectTransform& stars = hud::UiRect("WantedStars", *parts.hud, {0.5F, 1.0F}, {0.5F, 1.0F},
                                      {-330.0F, -40.0F}, {300.0F, 70.0F});
   hud::Panel(stars, kPanel);
-  wanted.starsLabel = engine::Ref<engine::Text>(
-      hud::Fill("Stars", stars, {290.0F, 70.0F}, "", 46, kStars));
+  wanted.starsLabel =
+      engine::Ref<engine::Text>(hud::Fill("Stars", stars, {290.0F, 70.0F}, "", 46, kStars));
 
   // The arrest meter over the middle of the view, shown while the police close in.
   RectTransform& meter = hud::UiRect("ArrestMeter", *parts.hud, {0.5F, 0.5F}, {0.5F, 0.5F},
                                      {0.0F, 230.0F}, {560.0F, 90.0F});
   hud::Panel(meter, kPanel);
-  hud::Fill("Label", meter, {540.0F, 40.0F}, "Polícia chegando", 30, Color::White(),
-            {0.0F, 18.0F});
+  hud::Fill("Label", meter, {540.0F, 40.0F}, "Polícia chegando", 30, Color::White(), {0.0F, 18.0F});
   RectTransform& track = hud::Centred("Track", meter, {0.0F, -22.0F}, {520.0F, 22.0F});
   hud::Panel(track, Color{0.2F, 0.2F, 0.24F, 1.0F});
   RectTransform& bar = hud::Centred("Fill", track, {}, {520.0F, 22.0F});
@@ -70,8 +69,7 @@ CityLife BuildCityLife(const CityLifeParts& parts) {
   meter.gameObject().SetActive(false);
 
   // The chase's result in the middle of the screen.
-  RectTransform& result =
-      hud::Centred("ChaseResult", *parts.hud, {0.0F, 60.0F}, {760.0F, 260.0F});
+  RectTransform& result = hud::Centred("ChaseResult", *parts.hud, {0.0F, 60.0F}, {760.0F, 260.0F});
   hud::Panel(result, Color{0.05F, 0.06F, 0.1F, 0.85F});
   auto& group = result.gameObject().AddComponent<engine::CanvasGroup>();
   group.alpha() = 0.0F;

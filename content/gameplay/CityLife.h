@@ -28,11 +28,11 @@ struct CityLayout;
 struct CityLifeParts {
   const CityLayout* city = nullptr;
   std::shared_ptr<const CarFactory> factory;
-  game::GPS* gps = nullptr;                        // over the city's waypoints, in their order
-  std::vector<game::PursuitDriver*> police;        // every police driver
+  game::GPS* gps = nullptr;                            // over the city's waypoints, in their order
+  std::vector<game::PursuitDriver*> police;            // every police driver
   std::vector<engine::Ref<engine::Transform>> spawns;  // where an arrested car is put down
-  engine::Transform* hud = nullptr;                // the drive's interface, for the panels
-  game::AnimatedCoinsUI* coins = nullptr;          // pays the escape bonus
+  engine::Transform* hud = nullptr;                    // the drive's interface, for the panels
+  game::AnimatedCoinsUI* coins = nullptr;              // pays the escape bonus
   std::vector<engine::Ref<kit::PlayerInitializer>> retell;  // told of the car after an arrest
 };
 

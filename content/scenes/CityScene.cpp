@@ -91,8 +91,7 @@ void DressAsPolice(GameObject& car, const CarModel& model) {
 
 // The lane waypoints nearest `from` but at least 40 m off and 25 m apart, one per car: the
 // police start on the streets round the player, where its trail will be.
-std::vector<std::size_t> PoliceSpots(const CityLayout& city, Vector3 from, int count,
-                                     bool hidden) {
+std::vector<std::size_t> PoliceSpots(const CityLayout& city, Vector3 from, int count, bool hidden) {
   std::vector<std::size_t> order;
   const float nearest = hidden ? 150.0F : 40.0F;
   // Off every road line through `from`: the blocks stand between.

@@ -869,8 +869,14 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   spawner.manager = engine::Ref<game::TargetManager>(manager);
   spawner.spawns = spawns;
   // Traffic round the player, and the chase's end: arrested or escaped.
-  BuildCityLife({&city, factory, &gps, drivers, std::move(spawns), &gameplay,
-                 score.system->animatedCoins.Get(), {engine::Ref<kit::PlayerInitializer>(chase)}});
+  BuildCityLife({&city,
+                 factory,
+                 &gps,
+                 drivers,
+                 std::move(spawns),
+                 &gameplay,
+                 score.system->animatedCoins.Get(),
+                 {engine::Ref<kit::PlayerInitializer>(chase)}});
   spawner.gps = engine::Ref<game::GPS>(gps);
 
   auto& ads = GameObject::Create("Ads").AddComponent<game::GameplayAds>();

@@ -135,9 +135,11 @@ void WantedLevel::Update() {
     Escape();
   }
 
-  if (engine::GameObject* shown = meter.Get(); shown != nullptr && shown->activeSelf() != (arrest_ > 0.0F))
+  if (engine::GameObject* shown = meter.Get();
+      shown != nullptr && shown->activeSelf() != (arrest_ > 0.0F))
     shown->SetActive(arrest_ > 0.0F);
-  if (engine::Image* fill = meterFill.Get()) fill->SetFillAmount(std::min(arrest_ / bustTime, 1.0F));
+  if (engine::Image* fill = meterFill.Get())
+    fill->SetFillAmount(std::min(arrest_ / bustTime, 1.0F));
   if (engine::Text* stars = starsLabel.Get()) {
     std::string text;
     for (int i = 0; i < maxLevel; ++i)

@@ -52,10 +52,10 @@ class WantedLevel : public kit::SingleInstance<WantedLevel> {
   float policeNear = 60.0F;      // m that counts as near the police
   float starPerSpeeding = 4.0F;  // s of speeding near the police for one star
   int maxLevel = 5;
-  int escapeBonus = 250;         // coins per wanted star on an escape
-  float backOffTime = 15.0F;     // s the police notice nothing after a chase ends
-  float respawnClear = 60.0F;    // m an arrested car's new place keeps from every police car
-  float resultSeconds = 3.0F;    // s the result panel stays
+  int escapeBonus = 250;       // coins per wanted star on an escape
+  float backOffTime = 15.0F;   // s the police notice nothing after a chase ends
+  float respawnClear = 60.0F;  // m an arrested car's new place keeps from every police car
+  float resultSeconds = 3.0F;  // s the result panel stays
 
   int level() const { return level_; }
   // s the car has stood beside the police (0 when it is not).
@@ -82,9 +82,9 @@ class WantedLevel : public kit::SingleInstance<WantedLevel> {
   void WatchCrashes(kit::VehicleController& car);
 
   int level_ = 0;
-  float arrest_ = 0.0F;   // s
-  float unseen_ = 0.0F;   // s
-  float speeding_ = 0.0F; // s of speeding near the police towards the next star
+  float arrest_ = 0.0F;      // s
+  float unseen_ = 0.0F;      // s
+  float speeding_ = 0.0F;    // s of speeding near the police towards the next star
   float lastCrash_ = -1e9F;  // game time, s
   int busted_ = 0;
   int escaped_ = 0;

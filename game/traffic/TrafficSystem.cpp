@@ -30,21 +30,21 @@ namespace {
 
 using engine::Vector3;
 
-constexpr float kReached = 5.0F;        // m from a node that counts as there
-constexpr float kAskDistance = 18.0F;   // m before a junction a car asks to cross
-constexpr float kStopShort = 2.5F;      // m before the junction's first node a waiting car stops
-constexpr float kCarLength = 5.0F;      // m between two cars' centres when touching
-constexpr float kFollowGap = 3.0F;      // m kept to the car in front at a standstill
-constexpr float kFollowReach = 35.0F;   // m ahead a car looks for others
-constexpr float kLaneHalf = 2.2F;       // m either side of a car's line that is "in its way"
+constexpr float kReached = 5.0F;          // m from a node that counts as there
+constexpr float kAskDistance = 18.0F;     // m before a junction a car asks to cross
+constexpr float kStopShort = 2.5F;        // m before the junction's first node a waiting car stops
+constexpr float kCarLength = 5.0F;        // m between two cars' centres when touching
+constexpr float kFollowGap = 3.0F;        // m kept to the car in front at a standstill
+constexpr float kFollowReach = 35.0F;     // m ahead a car looks for others
+constexpr float kLaneHalf = 2.2F;         // m either side of a car's line that is "in its way"
 constexpr float kClearOfJunction = 6.0F;  // m past the junction's far node a hold lasts
-constexpr float kFreeRadius = 14.0F;    // m kept clear round a place a car is put down
-constexpr float kStill = 0.5F;          // m/s under which a car stands
-constexpr float kOffLane = 6.0F;        // m from its lane that is off the road
-constexpr float kSightCone = 65.0F;     // degrees either side of the camera's view counted seen
-constexpr float kSightFar = 260.0F;     // m beyond which a car is too small to see appear
-constexpr float kHonkAfter = 1.0F;      // s held up by the player before the horn
-constexpr float kHonkEvery = 4.0F;      // s between two honks
+constexpr float kFreeRadius = 14.0F;      // m kept clear round a place a car is put down
+constexpr float kStill = 0.5F;            // m/s under which a car stands
+constexpr float kOffLane = 6.0F;          // m from its lane that is off the road
+constexpr float kSightCone = 65.0F;       // degrees either side of the camera's view counted seen
+constexpr float kSightFar = 260.0F;       // m beyond which a car is too small to see appear
+constexpr float kHonkAfter = 1.0F;        // s held up by the player before the horn
+constexpr float kHonkEvery = 4.0F;        // s between two honks
 constexpr int kPlaceTries = 48;
 
 Vector3 Flat(Vector3 v) {
@@ -103,14 +103,16 @@ std::vector<TrafficCar*> TrafficSystem::cars() const {
 }
 
 int TrafficSystem::PoolSize() const {
-  const int wanted = engine::Prefs::HasKey(densityKey) ? engine::Prefs::GetInt(densityKey) : density;
+  const int wanted =
+      engine::Prefs::HasKey(densityKey) ? engine::Prefs::GetInt(densityKey) : density;
   float share = 1.0F;
   if (!qualityScale.empty()) {
-    const int level = std::clamp(engine::Platform::qualityLevel(), 0,
-                                 static_cast<int>(qualityScale.size()) - 1);
+    const int level =
+        std::clamp(engine::Platform::qualityLevel(), 0, static_cast<int>(qualityScale.size()) - 1);
     share = qualityScale[static_cast<std::size_t>(level)];
   }
-  return std::max(0, static_cast<int>(std::lround(static_cast<float>(std::max(wanted, 0)) * share)));
+  return std::max(0,
+                  static_cast<int>(std::lround(static_cast<float>(std::max(wanted, 0)) * share)));
 }
 
 Vector3 TrafficSystem::Node(int index) const {
@@ -119,12 +121,10 @@ Vector3 TrafficSystem::Node(int index) const {
 
 void TrafficSystem::Start() {
   if (!traffic || bodies.empty()) return;
-  junctions_.assign(static_cast<std::size_t>(
-                        std::max(0, junctionOf.empty()
-                                        ? 0
-                                        : *std::max_element(junctionOf.begin(), junctionOf.end()) +
-                                              1)),
-                    Junction{});
+  junctions_.assign(
+      static_cast<std::size_t>(std::max(
+          0, junctionOf.empty() ? 0 : *std::max_element(junctionOf.begin(), junctionOf.end()) + 1)),
+      Junction{});
   const int count = PoolSize();
   engine::GameObject& pool = engine::GameObject::Create("TrafficPool");
   for (int i = 0; i < count; ++i) {
@@ -364,7 +364,8 @@ void TrafficSystem::Drive(TrafficCar& car, float dt) {
   // A junction is asked for by the first car of its queue only, so a car behind never holds
   // it while the one in front waits.
   const int junction = junctionOf[static_cast<std::size_t>(car.to)];
-  if (junction >= 0 && toB < kAskDistance && ((car.heldJunction != junction && nearestAhead < toB) || !TryHold(car, junction)))
+  if (junction >= 0 && toB < kAskDistance &&
+      ((car.heldJunction != junction && nearestAhead < toB) || !TryHold(car, junction)))
     wanted = std::min(wanted, std::max(0.0F, toB - kStopShort) * 0.6F);
 
   // Steering: a point ahead on the lane, farther at speed.

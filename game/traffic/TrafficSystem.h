@@ -35,21 +35,21 @@ class TrafficSystem : public kit::SingleInstance<TrafficSystem> {
   std::vector<int> junctionOf;         // per GPS node: the junction it enters, −1 for none
   std::vector<int> spawnNodes;         // GPS nodes a car may be put down on (not at junctions)
   std::vector<engine::Ref<engine::Transform>> others;  // more cars to keep clear of (police)
-  std::shared_ptr<engine::AudioClip> hornClip;          // played on a car that honks
-  int density = 40;                    // cars round the player at the top quality levels
+  std::shared_ptr<engine::AudioClip> hornClip;         // played on a car that honks
+  int density = 40;                            // cars round the player at the top quality levels
   std::string densityKey = "traffic_density";  // preference that overrides `density`
-  std::vector<float> qualityScale;     // share of `density` per quality level (empty: all)
-  int carLayer = 0;                    // layer of the cars' colliders
-  float cruiseSpeed = 12.0F;           // m/s on a straight
-  float turnSpeed = 6.0F;              // m/s into and through a turn
-  float spawnMin = 120.0F;             // m from the player, nearest a car is put down
-  float spawnMax = 300.0F;             // m from the player, farthest
-  float firstSpawnMin = 50.0F;         // m, nearest for the first placing of the pool
-  float recycleDistance = 380.0F;      // m behind the player a car is taken away
-  float stuckTime = 15.0F;             // s standing before a car is taken off the road
-  float offRoadTime = 2.0F;            // s off its lane or on its side before the same
-  float junctionTimeout = 8.0F;        // s a junction stays held
-  float meetDistance = 30.0F;          // m: a car this near the player has met it
+  std::vector<float> qualityScale;             // share of `density` per quality level (empty: all)
+  int carLayer = 0;                            // layer of the cars' colliders
+  float cruiseSpeed = 12.0F;                   // m/s on a straight
+  float turnSpeed = 6.0F;                      // m/s into and through a turn
+  float spawnMin = 120.0F;                     // m from the player, nearest a car is put down
+  float spawnMax = 300.0F;                     // m from the player, farthest
+  float firstSpawnMin = 50.0F;                 // m, nearest for the first placing of the pool
+  float recycleDistance = 380.0F;              // m behind the player a car is taken away
+  float stuckTime = 15.0F;                     // s standing before a car is taken off the road
+  float offRoadTime = 2.0F;                    // s off its lane or on its side before the same
+  float junctionTimeout = 8.0F;                // s a junction stays held
+  float meetDistance = 30.0F;                  // m: a car this near the player has met it
 
   // Cars in the pool (density scaled by the quality level, at start).
   std::vector<TrafficCar*> cars() const;

@@ -15,22 +15,22 @@
 #include "content/city/CityLayout.h"
 #include "content/city/CityTraffic.h"
 #include "content/city/LaneAutopilot.h"
+#include "content/scenes/CityScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
-#include "engine/physics/Collision.h"
-#include "kit/DamageController.h"
 #include "engine/core/math/Quaternion.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/PursuitAIControl.h"
-#include "content/scenes/CityScene.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/navigation/GPS.h"
 #include "game/navigation/Point.h"
 #include "game/traffic/TrafficCar.h"
 #include "game/traffic/TrafficSystem.h"
 #include "kit/CarController.h"
+#include "kit/DamageController.h"
 #include "tests/support/EngineFixture.h"
 
 namespace city_tests {
@@ -170,8 +170,8 @@ TEST_F(CityTrafficTest, FortyCarsDriveTheCityForTenMinutes) {
         const Vector3 way = city->waypoints[static_cast<std::size_t>(car.from)].position -
                             city->waypoints[static_cast<std::size_t>(left)].position;
         if (way.magnitude() > 40.0F) continue;  // put down elsewhere, not a crossing
-        const int heading = std::fabs(way.x) > std::fabs(way.z) ? (way.x > 0.0F ? 1 : 3)
-                                                                : (way.z > 0.0F ? 0 : 2);
+        const int heading =
+            std::fabs(way.x) > std::fabs(way.z) ? (way.x > 0.0F ? 1 : 3) : (way.z > 0.0F ? 0 : 2);
         headingsThrough[entries[static_cast<std::size_t>(left)]].insert(heading);
         ++crossings;
       }
@@ -259,7 +259,8 @@ TEST_F(CityTrafficTest, ACarStopsBehindThePlayerAndHonks) {
     nearest = std::min(nearest, Vector3::Distance(car.transform().position(),
                                                   playerObject.transform().position()));
   }
-  const float gap = Vector3::Distance(car.transform().position(), playerObject.transform().position());
+  const float gap =
+      Vector3::Distance(car.transform().position(), playerObject.transform().position());
   EXPECT_GT(nearest, 5.0F) << "stopped short";
   EXPECT_LT(gap, 14.0F) << "came right up";
   EXPECT_GE(car.honks, 1);

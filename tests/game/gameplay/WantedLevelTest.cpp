@@ -45,8 +45,7 @@ class WantedLevelTest : public game_gameplay_tests::GameplayTest {
   void Build(engine::Vector3 police, bool frozenPolice) {
     engine::GameObject::Create("Save").AddComponent<game::Save>();
     player = &SpawnCar();
-    auto& manager =
-        engine::GameObject::Create("TargetManager").AddComponent<game::TargetManager>();
+    auto& manager = engine::GameObject::Create("TargetManager").AddComponent<game::TargetManager>();
     manager.SetTarget(engine::Ref<kit::VehicleController>(*player));
 
     game::CustomCarController& copCar = SpawnCar(police);
@@ -70,12 +69,13 @@ class WantedLevelTest : public game_gameplay_tests::GameplayTest {
     wanted->sightMask = 1 << kWallLayer;
     engine::GameObject& result =
         engine::GameObject::CreateWith<engine::RectTransform>("Result", &canvas.transform());
-    wanted->resultGroup = engine::Ref<engine::CanvasGroup>(result.AddComponent<engine::CanvasGroup>());
+    wanted->resultGroup =
+        engine::Ref<engine::CanvasGroup>(result.AddComponent<engine::CanvasGroup>());
     label = &result.AddComponent<engine::Text>();
     wanted->resultText = engine::Ref<engine::Text>(*label);
     // Spawn points: one beside the police, one clear of them farther off.
-    for (const engine::Vector3 at : {police + engine::Vector3{0.0F, 0.0F, 12.0F},
-                                     engine::Vector3{0.0F, 0.05F, 300.0F}}) {
+    for (const engine::Vector3 at :
+         {police + engine::Vector3{0.0F, 0.0F, 12.0F}, engine::Vector3{0.0F, 0.05F, 300.0F}}) {
       engine::GameObject& spawn = engine::GameObject::Create("Spawn");
       spawn.transform().SetPosition(at);
       wanted->spawns.emplace_back(spawn.transform());
