@@ -261,8 +261,9 @@ void DemoDrive::Run() {
     if (const game::WantedLevel* wanted = game::WantedLevel::instance()) {
       report_.busted = wanted->busted();
       report_.escaped = wanted->escaped();
+      report_.escapeCoins = wanted->bonusPaid();
     }
-    report_.scoreCoins = game::Save::coins() - coinsAtStart;
+    report_.scoreCoins = game::Save::coins() - coinsAtStart - report_.escapeCoins;
   };
 
   // The GPS comes on a few seconds after the car is in the city.

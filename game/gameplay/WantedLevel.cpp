@@ -201,7 +201,10 @@ void WantedLevel::Escape() {
   ++escaped_;
   const int bonus = escapeBonus * std::max(level_, 1);
   if (Save::HasInstance()) {
-    if (AnimatedCoinsUI* counter = coins.Get()) counter->OnAddCons(bonus);
+    if (AnimatedCoinsUI* counter = coins.Get()) {
+      counter->OnAddCons(bonus);
+      bonusPaid_ += bonus;
+    }
   }
   BackOffAll();
   ShowResult("Escapou!\n+" + std::to_string(bonus));

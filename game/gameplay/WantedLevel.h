@@ -64,6 +64,8 @@ class WantedLevel : public kit::SingleInstance<WantedLevel> {
   float unseen() const { return unseen_; }
   int busted() const { return busted_; }
   int escaped() const { return escaped_; }
+  // Coins paid for escapes since the scene started.
+  int bonusPaid() const { return bonusPaid_; }
   // Whether some police car is pursuing.
   bool ChaseOn() const;
   // The player's car hit something.
@@ -88,6 +90,7 @@ class WantedLevel : public kit::SingleInstance<WantedLevel> {
   float lastCrash_ = -1e9F;  // game time, s
   int busted_ = 0;
   int escaped_ = 0;
+  int bonusPaid_ = 0;
   bool chase_ = false;
 };
 
