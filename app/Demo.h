@@ -22,9 +22,9 @@ struct DemoReport {
   int scoreCoins = 0;
   int policeNoticed = 0;
   int policeTotal = 0;
-  int trafficMet = 0;  // civilian cars that came near the player's
-  int busted = 0;      // arrests
-  int escaped = 0;     // chases got away from
+  int trafficMet = 0;   // civilian cars that came near the player's
+  int busted = 0;       // arrests
+  int escaped = 0;      // chases got away from
   int escapeCoins = 0;  // paid for them
   bool gpsArrived = false;
   double gpsArrivalSeconds = 0.0;  // game time from the drive's start

@@ -150,8 +150,7 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   // Every coin is accounted for: the wallet after is the one before and what came and went.
   const int expected = Leading(facts["coins before"]) + Leading(facts["daily reward"]) +
                        Bracketed(facts["code redeemed"]) - price +
-                       Bracketed(facts["score runs banked"]) +
-                       Leading(facts["escape bonus"]);
+                       Bracketed(facts["score runs banked"]) + Leading(facts["escape bonus"]);
   EXPECT_EQ(Leading(facts["coins after"]), expected) << first.output;
 }
 
