@@ -377,6 +377,10 @@ std::vector<std::string> DemoReport::SummaryLines() const {
                   std::to_string(scoreCoins) + " coins)");
   lines.push_back("police that noticed the player: " + std::to_string(policeNoticed) + " of " +
                   std::to_string(policeTotal));
+  lines.push_back("traffic cars met: " + std::to_string(trafficMet));
+  lines.push_back("busted: " + std::to_string(busted));
+  lines.push_back("escaped: " + std::to_string(escaped));
+  lines.push_back("escape bonus: +" + std::to_string(escapeCoins) + " coins");
   if (gpsArrived) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", gpsArrivalSeconds);

@@ -22,6 +22,10 @@ struct DemoReport {
   int scoreCoins = 0;
   int policeNoticed = 0;
   int policeTotal = 0;
+  int trafficMet = 0;   // civilian cars that came near the player's
+  int busted = 0;       // arrests
+  int escaped = 0;      // chases got away from
+  int escapeCoins = 0;  // paid for them
   bool gpsArrived = false;
   double gpsArrivalSeconds = 0.0;  // game time from the drive's start
   int tutorialPages = 0;           // pages of the first drive's tutorial tapped through

@@ -24,11 +24,14 @@
 #include "game/gameplay/PursuitAIControl.h"
 #include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/TargetManager.h"
+#include "game/gameplay/WantedLevel.h"
 #include "game/navigation/BlipInteractionButton.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/BlipsBehaviour.h"
 #include "game/navigation/GPS.h"
 #include "game/store/InGameStoreUI.h"
+#include "game/traffic/TrafficCar.h"
+#include "game/traffic/TrafficSystem.h"
 #include "kit/VehicleController.h"
 
 namespace app {
@@ -41,6 +44,7 @@ using engine::Vector3;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr float kRadToDeg = 57.2957795F;
 constexpr float kBankablePoints = 100.0F;  // a run above this is paid in coins
+constexpr float kPassOffset = 3.5F;        // m left of the route to pass a car: the other lane
 
 kit::VehicleController* PlayerCar() {
   game::TargetManager* targets = game::TargetManager::instance();
@@ -60,8 +64,14 @@ class KeyboardPilot {
     const float speed = car.speedPerHour();
     const float metresPerSecond = speed / 3.6F;
     // Steer at a point a little ahead; brake for what lies a couple of seconds ahead.
-    const float steerAngle =
-        AngleTo(forward, at, PointAhead(at, path, goal, 9.0F + 0.35F * metresPerSecond));
+    // A civilian car ahead in the lane: pass it on the left, or slow down behind it.
+    const float carAhead = TrafficAhead(at, forward, 45.0F);
+    Vector3 steerPoint = PointAhead(at, path, goal, 9.0F + 0.35F * metresPerSecond);
+    if (carAhead < 45.0F) {
+      const Vector3 heading = forward.normalized();
+      steerPoint = steerPoint + Vector3{-heading.z, 0.0F, heading.x} * kPassOffset;
+    }
+    const float steerAngle = AngleTo(forward, at, steerPoint);
     const float brakeAngle =
         AngleTo(forward, at, PointAhead(at, path, goal, std::max(30.0F, 2.6F * metresPerSecond)));
 
@@ -106,6 +116,7 @@ class KeyboardPilot {
     float wanted = sharp > 60.0F ? 30.0F : sharp > 30.0F ? 45.0F : sharp > 12.0F ? 75.0F : 125.0F;
     // Easy on the last stretch, so the car stops in the place rather than past it.
     if (Vector3::Distance(at, goal) < 70.0F) wanted = std::min(wanted, 35.0F);
+    if (carAhead < 16.0F) wanted = std::min(wanted, 25.0F);
     // A pull of the handbrake into a real corner swings the tail out: a drift.
     const bool drift = std::abs(steerAngle) > 35.0F && speed > 40.0F && speed < 80.0F;
     Hold(keys, KeyCode::kW, speed < wanted);
@@ -130,6 +141,23 @@ class KeyboardPilot {
     } else {
       keys.ReleaseKey(key);
     }
+  }
+
+  // Metres to the nearest traffic car ahead within a lane's width of the car's line, `reach`
+  // when none is nearer.
+  static float TrafficAhead(Vector3 at, Vector3 forward, float reach) {
+    const game::TrafficSystem* traffic = game::TrafficSystem::instance();
+    if (traffic == nullptr) return reach;
+    const Vector3 heading = forward.normalized();
+    float nearest = reach;
+    for (const game::TrafficCar* other : traffic->cars()) {
+      if (!other->placed) continue;
+      const Vector3 to = other->transform().position() - at;
+      const float ahead = to.x * heading.x + to.z * heading.z;
+      const float across = std::abs(to.x * heading.z - to.z * heading.x);
+      if (ahead > 0.0F && across < 2.4F) nearest = std::min(nearest, ahead);
+    }
+    return nearest;
   }
 
   // Degrees from the car's heading to `point` about the up axis, positive to the right.
@@ -228,7 +256,14 @@ void DemoDrive::Run() {
       if (cop->InPursuit) noticed.insert(cop);
     }
     report_.policeNoticed = static_cast<int>(noticed.size());
-    report_.scoreCoins = game::Save::coins() - coinsAtStart;
+    if (const game::TrafficSystem* traffic = game::TrafficSystem::instance())
+      report_.trafficMet = traffic->carsMet();
+    if (const game::WantedLevel* wanted = game::WantedLevel::instance()) {
+      report_.busted = wanted->busted();
+      report_.escaped = wanted->escaped();
+      report_.escapeCoins = wanted->bonusPaid();
+    }
+    report_.scoreCoins = game::Save::coins() - coinsAtStart - report_.escapeCoins;
   };
 
   // The GPS comes on a few seconds after the car is in the city.

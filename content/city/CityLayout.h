@@ -63,9 +63,10 @@ struct CityLayout {
     float kerbHeight = 0.12F;       // m
   };
 
-  static constexpr int kGroundLayer = 0;  // the road surface
-  static constexpr int kSolidLayer = 11;  // buildings, sidewalks, props: seen by the police's
-                                          // line of sight and feelers
+  static constexpr int kGroundLayer = 0;    // the road surface
+  static constexpr int kSolidLayer = 11;    // buildings, sidewalks, props: seen by the police's
+                                            // line of sight and feelers
+  static constexpr int kTrafficLayer = 12;  // civilian cars: in the police's sight and feelers
   static constexpr int kJunctionWeight = 5;
 
   std::uint64_t seed = 0;

@@ -12,6 +12,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/PauseUI.h"
+#include "game/gameplay/PursuitDriver.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/store/InGameStoreUI.h"
@@ -36,7 +37,7 @@ void GameplayScript::Start() {
     script = "drift";
   }
   if (script != "drift" && script != "shop" && script != "store" && script != "map" &&
-      script != "pause" && script != "wall") {
+      script != "pause" && script != "wall" && script != "busted" && script != "traffic") {
     if (!script.empty()) engine::Log::Warning("Unknown gameplay script \"" + script + "\"");
     SetEnabled(false);
   }
@@ -87,6 +88,25 @@ void GameplayScript::Update() {
     if (script == "store" && t > 1.6F && !browsed_) {
       browsed_ = true;
       if (auto* store = engine::FindObjectOfType<game::InGameStoreUI>()) store->ChooseCar(true);
+    }
+    car->input() = input;
+    return;
+  }
+  if (script == "busted" || script == "traffic") {
+    // The police have seen the car standing there, and come for it.
+    if (script == "busted" && !done_ && t > 0.5F) {
+      done_ = true;
+      const std::vector<game::PursuitDriver*> police =
+          engine::FindObjectsOfType<game::PursuitDriver>();
+      for (game::PursuitDriver* cop : police)
+        cop->InPursuit = true;
+      // The first of them just round the corner behind, so the picture does not wait for the
+      // whole chase across the blocks.
+      if (!police.empty()) {
+        const engine::Transform& t0 = car->transform();
+        police.front()->transform().SetPositionAndRotation(
+            t0.position() - t0.forward() * 12.0F + engine::Vector3::Up() * 0.2F, t0.rotation());
+      }
     }
     car->input() = input;
     return;

@@ -27,6 +27,8 @@ namespace content {
 // "touch"  "drift" with the touch pads shown;
 // "wall"   turns the car to stand with its tail near the buildings, where the camera would be
 //          inside them.
+// "traffic" stands in the street, the traffic driving past;
+// "busted" stands in the street while every police car comes for it, until they arrest it.
 // While a script drives, the car takes its controls from here, not from the player.
 class GameplayScript : public engine::Component {
  public:

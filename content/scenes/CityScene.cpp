@@ -93,11 +93,17 @@ void DressAsPolice(GameObject& car, const CarModel& model) {
 
 // The lane waypoints nearest `from` but at least 40 m off and 25 m apart, one per car: the
 // police start on the streets round the player, where its trail will be.
-std::vector<std::size_t> PoliceSpots(const CityLayout& city, Vector3 from, int count) {
+std::vector<std::size_t> PoliceSpots(const CityLayout& city, Vector3 from, int count, bool hidden) {
   std::vector<std::size_t> order;
+  const float nearest = hidden ? 150.0F : 40.0F;
+  // Off every road line through `from`: the blocks stand between.
+  const float across = city.settings.roadWidth;
   for (std::size_t i = 0; i < city.waypoints.size(); ++i) {
-    const float d = Vector3::Distance(city.waypoints[i].position, from);
-    if (city.waypoints[i].weight == 1 && d >= 40.0F && d <= 600.0F) order.push_back(i);
+    const Vector3 p = city.waypoints[i].position;
+    const float d = Vector3::Distance(p, from);
+    if (city.waypoints[i].weight != 1 || d < nearest || d > 600.0F) continue;
+    if (hidden && (std::fabs(p.x - from.x) < across || std::fabs(p.z - from.z) < across)) continue;
+    order.push_back(i);
   }
   const auto distance = [&](std::size_t i) {
     return Vector3::Distance(city.waypoints[i].position, from);
@@ -168,17 +174,17 @@ void GiveSiren(GameObject& car, game::PursuitDriver& driver) {
 }  // namespace
 
 std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const CarFactory& factory,
-                                                 Vector3 around, int count) {
+                                                 Vector3 around, int count, bool hidden) {
   std::vector<game::PursuitAIControl*> police;
   const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
-  for (const std::size_t spot : PoliceSpots(city, around, count)) {
+  for (const std::size_t spot : PoliceSpots(city, around, count, hidden)) {
     GameObject& car = PoliceCar(city, factory, spot);
     auto& driver = car.AddComponent<game::PursuitAIControl>();
     GiveSiren(car, driver);
     driver.settings = settings;
     driver.aifov.fovAngle = 50.0F;
     driver.aifov.maxDistance = 120.0F;
-    driver.obstacles = 1 << CityLayout::kSolidLayer;
+    driver.obstacles = 1 << CityLayout::kSolidLayer | 1 << CityLayout::kTrafficLayer;
     police.push_back(&driver);
   }
   return police;
@@ -186,10 +192,10 @@ std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const C
 
 std::vector<game::CopAiControl*> BuildInterceptors(const CityLayout& city,
                                                    const CarFactory& factory, Vector3 around,
-                                                   int after, int count) {
+                                                   int after, int count, bool hidden) {
   std::vector<game::CopAiControl*> police;
   const std::shared_ptr<const game::PursuitAIConfig> settings = PoliceSettings();
-  const std::vector<std::size_t> spots = PoliceSpots(city, around, after + count);
+  const std::vector<std::size_t> spots = PoliceSpots(city, around, after + count, hidden);
   for (std::size_t i = static_cast<std::size_t>(std::max(after, 0)); i < spots.size(); ++i) {
     GameObject& car = PoliceCar(city, factory, spots[i]);
     auto& driver = car.AddComponent<game::CopAiControl>();

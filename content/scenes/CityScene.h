@@ -33,16 +33,19 @@ struct CityChase {
 CityChase BuildCityChase(const CityLayout& city, int policeCount, bool playerControlled);
 
 // `count` police cars in livery, each with a pursuit driver, on lanes 40 to 600 m from `around`
-// (nearest first, 25 m apart), facing along their lanes.
+// (nearest first, 25 m apart), facing along their lanes. `hidden` keeps them out of sight of
+// `around`: 150 m off at least and on none of its road lines.
 std::vector<game::PursuitAIControl*> BuildPolice(const CityLayout& city, const CarFactory& factory,
-                                                 engine::Vector3 around, int count);
+                                                 engine::Vector3 around, int count,
+                                                 bool hidden = false);
 
 // `count` police cars driven by the simpler interceptor driver, which leads its target and can
 // lose it, on the spots after the first `after` of BuildPolice round `around`. Their target body
 // is set by whoever knows the player's car.
 std::vector<game::CopAiControl*> BuildInterceptors(const CityLayout& city,
                                                    const CarFactory& factory,
-                                                   engine::Vector3 around, int after, int count);
+                                                   engine::Vector3 around, int after, int count,
+                                                   bool hidden = false);
 
 // The seed of the game's city.
 inline constexpr std::uint64_t kCitySeed = 20260615;

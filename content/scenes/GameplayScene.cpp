@@ -14,6 +14,7 @@
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
+#include "content/gameplay/CityLife.h"
 #include "content/gameplay/CopTargets.h"
 #include "content/gameplay/DriveHud.h"
 #include "content/gameplay/GameplayKeys.h"
@@ -702,19 +703,23 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   game::GPS& gps = BuildGps(city);
   std::vector<engine::Ref<engine::Transform>> spawns = BuildSpawnPoints(city);
 
-  // The police start round the spawn point the player chose.
+  // The police start round the spawn point the player chose, out of its sight.
   const std::size_t chosen = static_cast<std::size_t>(
       std::clamp(game::SceneProps::spawnPoint, 0, static_cast<int>(city.spawnPoints.size()) - 1));
   const Vector3 around = city.spawnPoints[chosen].position;
   std::vector<engine::Transform*> police;
-  for (game::PursuitAIControl* car : BuildPolice(city, *factory, around, kPoliceCount))
+  std::vector<game::PursuitDriver*> drivers;
+  for (game::PursuitAIControl* car : BuildPolice(city, *factory, around, kPoliceCount, true)) {
     police.push_back(&car->transform());
+    drivers.push_back(car);
+  }
   // Two more that lead the player's car instead of following its trail; they get its body when
   // the target manager hands the car over.
   auto& copTargets = GameObject::Create("CopTargets").AddComponent<CopTargets>();
   for (game::CopAiControl* car :
-       BuildInterceptors(city, *factory, around, kPoliceCount, kInterceptorCount)) {
+       BuildInterceptors(city, *factory, around, kPoliceCount, kInterceptorCount, true)) {
     police.push_back(&car->transform());
+    drivers.push_back(car);
     copTargets.police.emplace_back(*car);
   }
 
@@ -869,7 +874,16 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   auto& spawner = GameObject::Create("CarSpawner").AddComponent<game::CarSpawner>();
   spawner.store = catalog;
   spawner.manager = engine::Ref<game::TargetManager>(manager);
-  spawner.spawns = std::move(spawns);
+  spawner.spawns = spawns;
+  // Traffic round the player, and the chase's end: arrested or escaped.
+  BuildCityLife({&city,
+                 factory,
+                 &gps,
+                 drivers,
+                 std::move(spawns),
+                 &gameplay,
+                 score.system->animatedCoins.Get(),
+                 {engine::Ref<kit::PlayerInitializer>(chase)}});
   spawner.gps = engine::Ref<game::GPS>(gps);
 
   auto& ads = GameObject::Create("Ads").AddComponent<game::GameplayAds>();

@@ -41,7 +41,7 @@ void CopAiControl::ForwardMove() {
 }
 
 void CopAiControl::UpdateHit() {
-  if (!TargetRB) return;
+  if (!TargetRB || Calm()) return;
   const engine::Vector3 toTarget = TargetRB->transform().position() - transform().position();
   if (toTarget.sqrMagnitude() <= VisibilityAreaIgnoreObstacleSqr) {
     InPursuit = true;

@@ -35,7 +35,7 @@ void PursuitAIControl::Update() {
     return;
   }
   const engine::Transform& target = TargetRB->transform();
-  if (aifov.TargetOnFov(target) && !InPursuit) {
+  if (!InPursuit && !Calm() && aifov.TargetOnFov(target)) {
     engine::Log::Info("target in fov");
     InPursuit = true;
   }
@@ -104,7 +104,7 @@ float PursuitAIControl::SteerLogic(float angleToTargetPoint) const {
 }
 
 void PursuitAIControl::UpdateHit() {
-  if (InPursuit || !TargetRB) return;
+  if (InPursuit || !TargetRB || Calm()) return;
   const engine::Vector3 position = transform().position();
   const engine::Vector3 toTarget = TargetRB->transform().position() - position;
   if (toTarget.sqrMagnitude() <= VisibilityAreaIgnoreObstacleSqr) {
@@ -118,6 +118,12 @@ void PursuitAIControl::UpdateHit() {
   const bool hit = CastSightRay(direction);
   if (engine::Vector3::Dot(direction, transform().forward()) <= 0.0F) return;
   InPursuit = hit && Hit.rigidbody != nullptr && Hit.rigidbody == TargetRB->rigidbody();
+}
+
+void PursuitAIControl::BackOff(float seconds) {
+  PursuitDriver::BackOff(seconds);
+  track.clear();
+  timer = 2.5F;
 }
 
 void PursuitAIControl::TrackTarget() {

@@ -37,6 +37,8 @@ class PursuitAIControl : public PursuitDriver {
   void ForwardMove();
   void UpdateHit();
   void TrackTarget();
+  // Also forgets the trail: a new chase starts from where the player is then.
+  void BackOff(float seconds) override;
 
  protected:
   void Start() override;

@@ -67,6 +67,17 @@ float PursuitDriver::AngleTo(engine::Vector3 point) const {
   return engine::Vector3::SignedAngle(engine::Vector3::Forward(), local, engine::Vector3::Up());
 }
 
+void PursuitDriver::BackOff(float seconds) {
+  InPursuit = false;
+  Reverse = false;
+  ReverseTimer = 0.0F;
+  calmUntil = engine::Time::time() + seconds;
+}
+
+bool PursuitDriver::Calm() const {
+  return engine::Time::time() < calmUntil;
+}
+
 bool PursuitDriver::IsBehind(engine::Vector3 point) const {
   return transform().InverseTransformPoint(point).z < 0.0F;
 }

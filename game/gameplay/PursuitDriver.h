@@ -22,6 +22,13 @@ class PursuitDriver : public kit::AIDriver {
   // The last line-of-sight ray; its pointers are only good while what it hit lives.
   engine::RaycastHit Hit;
   bool InPursuit = false;
+  float calmUntil = 0.0F;  // game time, s, before which the driver notices nothing
+
+  // The chase is over (the player was arrested or got away): stop pursuing and notice nothing
+  // for `seconds`.
+  virtual void BackOff(float seconds);
+  // Whether the driver is still backing off.
+  bool Calm() const;
 
   int ObstacleHitMask() const { return PursuitAIConfig.ObstacleHitMask; }
   float HitPointHeight() const { return PursuitAIConfig.HitPointHeight; }

@@ -69,7 +69,7 @@ void ScoreSystem::Update() {
   const bool drifting = Drifting();
   const bool speeding = Speeding();
   const float dt = engine::Time::deltaTime();
-  if (drifting || speeding) {
+  if ((drifting || speeding) && !held) {
     Scoring(drifting, speeding, dt);
   } else {
     NotScoring(dt);
@@ -123,6 +123,15 @@ void ScoreSystem::Crash(bool /*force*/) {
   }
   score_ = 0.0F;
   if (ScoreUI* panel = ui.Get()) panel->CrashScore();
+}
+
+void ScoreSystem::Forfeit() {
+  if (score_ == 0.0F) return;
+  crashed_ = true;
+  score_ = 0.0F;
+  timeout_ = 0.0F;
+  if (engine::AudioSource* source = audioSource.Get()) source->Stop();
+  if (ScoreUI* panel = ui.Get()) panel->HideScore();
 }
 
 void ScoreSystem::UI() {

@@ -47,6 +47,12 @@ class ScoreSystem : public kit::SingleInstance<ScoreSystem> {
   // Writes the score to the live label, as a whole number.
   void UI();
 
+  // The run is lost (the player was arrested): nothing is paid and no result is shown.
+  void Forfeit();
+
+  // While set (the player stands pinned by the police) no frame scores.
+  bool held = false;
+
   float score() const { return score_; }
   float timeout() const { return timeout_; }
   bool crashed() const { return crashed_; }

@@ -37,6 +37,14 @@ void ScoreUI::TimeoutMode(bool enterTimeout) {
   timeout_ = false;
 }
 
+void ScoreUI::HideScore() {
+  TimeoutMode(false);
+  activated = false;
+  if (engine::CanvasGroup* group = scoreGroup.Get()) {
+    engine::Tweens::Fade(*this, *group, 0.0F, kFadeOutSeconds);
+  }
+}
+
 void ScoreUI::CrashScore() {
   TimeoutMode(false);
   activated = false;

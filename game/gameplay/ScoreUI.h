@@ -37,6 +37,8 @@ class ScoreUI : public engine::Component {
   void TimeoutMode(bool enterTimeout);
   // Hides the score panel, then shows the banked score on the result panel.
   void CrashScore();
+  // Fades the live panel out with no result (a run that was lost).
+  void HideScore();
 
   bool blinking() const { return timeout_; }
 

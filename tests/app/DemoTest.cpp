@@ -139,6 +139,9 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   EXPECT_GT(Leading(facts["score runs banked"]), 0);
   EXPECT_NE(facts["police that noticed the player"].find(" of 6"), std::string::npos);
   EXPECT_GT(Leading(facts["police that noticed the player"]), 0);
+  EXPECT_GT(Leading(facts["traffic cars met"]), 0) << "the drive goes through traffic";
+  EXPECT_EQ(facts.count("busted"), 1U);
+  EXPECT_EQ(facts.count("escaped"), 1U);
   EXPECT_TRUE(facts["GPS arrival"].starts_with("yes, after ")) << facts["GPS arrival"];
   EXPECT_EQ(facts["car shop entered"], "yes");
   EXPECT_EQ(facts["back in the menu"], "yes");
@@ -147,7 +150,7 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   // Every coin is accounted for: the wallet after is the one before and what came and went.
   const int expected = Leading(facts["coins before"]) + Leading(facts["daily reward"]) +
                        Bracketed(facts["code redeemed"]) - price +
-                       Bracketed(facts["score runs banked"]);
+                       Bracketed(facts["score runs banked"]) + Leading(facts["escape bonus"]);
   EXPECT_EQ(Leading(facts["coins after"]), expected) << first.output;
 }
 
