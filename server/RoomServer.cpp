@@ -604,4 +604,8 @@ std::uint64_t RoomServer::rejectedConnections() const {
   return impl_->rejected.load();
 }
 
+void RoomServer::Log(std::string_view line) {
+  LogLine(line);
+}
+
 }  // namespace server

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "server/RoomServerOptions.h"
 
@@ -35,6 +36,8 @@ class RoomServer {
   RoomHub& hub();
   std::uint64_t acceptedConnections() const;
   std::uint64_t rejectedConnections() const;
+  // One line of the server's log, from any thread.
+  static void Log(std::string_view line);
 
   struct Impl;  // the listeners and connections, known to RoomServer.cpp alone
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "server/redis/RedisAddress.h"
+
 namespace server {
 
 namespace {
@@ -27,6 +29,8 @@ std::string RoomServerOptions::Usage() {
          "  --room-capacity N     clients per room (default 8)\n"
          "  --max-clients N       connections taken at once (default 10000)\n"
          "  --threads N           network threads (default: half the cores, at most 8)\n"
+         "  --redis URL           share rooms with every process on this Redis\n"
+         "                        (redis://HOST:PORT; a password from $CORVANTEL_REDIS_PASSWORD)\n"
          "  --help                this text\n"
          "The first line printed names the bound ports. SIGINT or SIGTERM stops the server,\n"
          "which then prints what it dropped.\n";
@@ -54,7 +58,7 @@ std::optional<RoomServerOptions> RoomServerOptions::Parse(const std::vector<std:
       options.help = true;
       continue;
     }
-    const bool takesValue = arg == "--bind" || [&] {
+    const bool takesValue = arg == "--bind" || arg == "--redis" || [&] {
       for (const IntFlag& flag : intFlags) {
         if (arg == flag.name) return true;
       }
@@ -71,6 +75,11 @@ std::optional<RoomServerOptions> RoomServerOptions::Parse(const std::vector<std:
     const std::string& value = args[++i];
     if (arg == "--bind") {
       options.bind = value;
+      continue;
+    }
+    if (arg == "--redis") {
+      if (!RedisAddress::Parse(value, error)) return std::nullopt;
+      options.redis = value;
       continue;
     }
     for (const IntFlag& flag : intFlags) {

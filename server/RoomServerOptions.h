@@ -14,6 +14,7 @@ struct RoomServerOptions {
   int roomCapacity = 8;
   int maxClients = 10000;
   int threads = 0;  // 0: up to four, fewer on a smaller machine
+  std::string redis;  // redis://HOST:PORT shared with other processes; empty: serve alone
   bool help = false;
 
   // Parses the arguments after the program name; nullopt with `error` set when they are wrong.

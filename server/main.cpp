@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "server/RoomHub.h"
 #include "server/RoomServer.h"
 #include "server/RoomServerOptions.h"
+#include "server/redis/RedisRelay.h"
 
 namespace {
 
@@ -39,9 +41,25 @@ int main(int argc, char** argv) {
   }
   RaiseOpenFileLimit();
   try {
+    // Declared first, so it outlives every connection of the server.
+    std::optional<server::RedisRelay> relay;
     server::RoomServer rooms(*options);
     rooms.Listen();
+    if (!options->redis.empty()) {
+      server::RedisRelayOptions shared;
+      shared.address = *server::RedisAddress::Parse(options->redis, error);
+      shared.advertise = fmt::format("ws://{}:{}/socket.io/", options->bind, rooms.wsPort());
+      relay.emplace(shared, &server::RoomServer::Log);
+      rooms.hub().AttachRelay(*relay);
+      relay->Start(rooms.hub());
+      relay->WaitUntilUp(shared.timeout * 2);
+    }
     rooms.Run();
+    if (relay) {
+      relay->Stop();
+      server::RoomServer::Log(fmt::format("redis: relayed {} messages, dropped {}",
+                                          relay->published(), relay->dropped()));
+    }
     const server::DropCounters& drops = rooms.hub().drops();
     std::printf("%s\n", fmt::format("summary: {} connections, {} refused; dropped {} messages "
                                     "from clients ({})",
