@@ -24,6 +24,7 @@ struct RoomHub::Room {
     std::string process;  // the other process that holds the owner; empty for ours
     std::int32_t templateIndex = -1;
     std::int32_t position = 0;  // in the owner's own list, echoed back so it finds its object
+    std::uint64_t serial = 0;   // unique for the server's life: the key of its queued states
   };
 
   std::string name;
@@ -76,23 +77,31 @@ std::string RandomPrefix() {
 }  // namespace
 
 std::uint64_t DropCounters::Received() const {
-  return oversize + malformed + foreignOwner + notOwner + notInRoom + unknownCode + objectLimit;
+  return oversize + malformed + foreignOwner + notOwner + notInRoom + unknownCode + objectLimit +
+         rateLimited;
+}
+
+std::uint64_t DropCounters::Sent() const {
+  return sendQueueFull + superseded + stale;
 }
 
 std::string DropCounters::Summary() const {
   return fmt::format(
       "oversize {}, malformed {}, foreign owner {}, not owner {}, not in room {}, unknown code "
-      "{}, object limit {}, send queue full {}",
+      "{}, object limit {}, rate limited {}, send queue full {}, superseded {}, stale {}",
       oversize.load(), malformed.load(), foreignOwner.load(), notOwner.load(), notInRoom.load(),
-      unknownCode.load(), objectLimit.load(), sendQueueFull.load());
+      unknownCode.load(), objectLimit.load(), rateLimited.load(), sendQueueFull.load(),
+      superseded.load(), stale.load());
 }
 
 std::string DropCounters::Json() const {
   return fmt::format(
       R"({{"oversize":{},"malformed":{},"foreignOwner":{},"notOwner":{},"notInRoom":{},)"
-      R"("unknownCode":{},"objectLimit":{},"sendQueueFull":{}}})",
+      R"("unknownCode":{},"objectLimit":{},"rateLimited":{},"sendQueueFull":{},"superseded":{},)"
+      R"("stale":{}}})",
       oversize.load(), malformed.load(), foreignOwner.load(), notOwner.load(), notInRoom.load(),
-      unknownCode.load(), objectLimit.load(), sendQueueFull.load());
+      unknownCode.load(), objectLimit.load(), rateLimited.load(), sendQueueFull.load(),
+      superseded.load(), stale.load());
 }
 
 RoomHub::RoomHub(Settings settings) : settings_(settings), prefix_(RandomPrefix()) {
@@ -126,7 +135,7 @@ std::unique_ptr<RoomHub::Client> RoomHub::Connect(RoomPeer& peer) {
 
 void RoomHub::Receive(Client& client, std::span<const std::uint8_t> message) {
   if (client.peer_ == nullptr) return;  // already disconnected
-  if (message.size() > kMaxMessageBytes) {
+  if (message.size() > settings_.maxMessageBytes) {
     drops_.oversize.fetch_add(1);
     return;
   }
@@ -282,11 +291,12 @@ void RoomHub::AddObject(Client& client, BytePacket& packet) {
     drops_.objectLimit.fetch_add(1);
     return;
   }
-  std::string id = FreshId('o');
+  const std::uint64_t serial = nextId_.fetch_add(1);
+  std::string id = fmt::format("{}-o{}", prefix_, serial);
   const Message added = AddObjectMessage(owner, templateIndex, position, id);
   Room& room = *client.room_;
   const std::lock_guard lock(room.mutex);
-  room.objects.emplace(id, Room::Object{&client, owner, {}, templateIndex, position});
+  room.objects.emplace(id, Room::Object{&client, owner, {}, templateIndex, position, serial});
   room.objectOrder.push_back(id);
   client.objects_.push_back(std::move(id));
   for (Client* member : room.members)
@@ -316,8 +326,9 @@ void RoomHub::UpdateObject(Client& client, std::span<const std::uint8_t> message
     drops_.notOwner.fetch_add(1);
     return;
   }
+  const std::uint64_t serial = found->second.serial;
   for (Client* member : room.members) {
-    if (member != &client) member->peer_->Deliver(out);
+    if (member != &client) member->peer_->DeliverState(out, serial);
   }
   Share(room, RelayKind::kUpdate, out);
 }
@@ -457,7 +468,7 @@ void RoomHub::ApplyRemote(std::string_view process, std::string_view name, Relay
     const auto found = room->objects.find(id);
     if (found == room->objects.end() || found->second.process != process) return;
     for (Client* member : room->members)
-      member->peer_->Deliver(out);
+      member->peer_->DeliverState(out, found->second.serial);
     return;
   }
   const std::lock_guard directory(directoryMutex_);
@@ -467,7 +478,8 @@ void RoomHub::ApplyRemote(std::string_view process, std::string_view name, Relay
     const std::lock_guard lock(room->mutex);
     if (room->objects.contains(id)) return;
     room->objects.emplace(id, Room::Object{nullptr, std::move(added.owner), std::string(process),
-                                           added.templateIndex, added.position});
+                                           added.templateIndex, added.position,
+                                           nextId_.fetch_add(1)});
     room->objectOrder.push_back(id);
     for (Client* member : room->members)
       member->peer_->Deliver(out);
@@ -523,7 +535,8 @@ void RoomHub::ApplyState(std::string_view process, const std::vector<SharedObjec
     room->objectOrder.push_back(object.id);
     room->objects.emplace(object.id,
                           Room::Object{nullptr, std::move(object.owner), std::string(process),
-                                       object.templateIndex, object.position});
+                                       object.templateIndex, object.position,
+                                       nextId_.fetch_add(1)});
     for (Client* member : room->members)
       member->peer_->Deliver(added);
   }

@@ -36,6 +36,13 @@ class RoomPeer {
   virtual ~RoomPeer() = default;
   // Queues one binary message; called from any thread, must not block on the network.
   virtual void Deliver(const Message& message) = 0;
+  // Queues the newest state of one object (`object` is unique per object for the server's
+  // life). A peer may let it replace a state of the same object that still waits to be sent:
+  // only the newest position is worth sending.
+  virtual void DeliverState(const Message& message, std::uint64_t object) {
+    static_cast<void>(object);
+    Deliver(message);
+  }
 };
 
 // What the server refused, by reason. Every field counts messages (or connections) since start.
@@ -47,10 +54,15 @@ struct DropCounters {
   std::atomic<std::uint64_t> notInRoom{0};      // object messages before joining a room
   std::atomic<std::uint64_t> unknownCode{0};    // a handler code the server has no handler for
   std::atomic<std::uint64_t> objectLimit{0};    // ADD_OBJECT past the per-client object limit
+  std::atomic<std::uint64_t> rateLimited{0};    // over the sender's message rate
   std::atomic<std::uint64_t> sendQueueFull{0};  // outgoing messages dropped for a slow reader
+  std::atomic<std::uint64_t> superseded{0};     // queued states replaced by a newer one
+  std::atomic<std::uint64_t> stale{0};          // queued states older than the queue age bound
 
   // Messages refused from clients (the outgoing drops not included).
   std::uint64_t Received() const;
+  // Outgoing messages not sent: queue full, superseded or stale.
+  std::uint64_t Sent() const;
   // "oversize 0, malformed 2, ..." in the field order above.
   std::string Summary() const;
   // The same counters as a JSON object text.
@@ -79,6 +91,7 @@ class RoomHub {
   struct Settings {
     int roomCapacity = 8;          // clients per room
     int maxObjectsPerClient = 64;  // live objects one client may register
+    std::size_t maxMessageBytes = kMaxMessageBytes;  // larger messages are dropped
   };
 
   struct Room;
@@ -86,6 +99,8 @@ class RoomHub {
   class Client {
    public:
     const std::string& id() const { return id_; }
+    // Whether it has joined a room; on the client's own thread only.
+    bool inRoom() const { return room_ != nullptr; }
 
    private:
     friend class RoomHub;

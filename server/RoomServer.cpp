@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/RoomHub.h"
+#include "server/TokenBucket.h"
 
 namespace server {
 
@@ -45,17 +46,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::size_t kMaxQueuedMessages = 2048;
-constexpr std::size_t kMaxQueuedBytes = std::size_t{1} * 1024 * 1024;
-// A message this large is not read to its end: the connection closes (1009).
-constexpr std::size_t kCloseAboveBytes = std::size_t{1} * 1024 * 1024;
-constexpr std::size_t kReadChunk = std::size_t{16} * 1024;
-constexpr std::uint32_t kHeaderLimit = 8 * 1024;
-constexpr auto kHandshakeTimeout = 10s;
-constexpr auto kIdleTimeout = 60s;
-// A write that has not finished by then, while the queue overflows: the client stopped reading.
-constexpr auto kWriteStall = 10s;
-constexpr auto kShutdownGrace = 1500ms;
+// Most messages are a few dozen bytes: a small read slice keeps an idle connection small, and
+// a buffer grown for a large message is given back once that message is handled.
+constexpr std::size_t kReadChunk = std::size_t{4} * 1024;
+// A refused socket is drained for this long after the answer, so the answer is not lost to a
+// reset, and then closed.
+constexpr auto kRefusalLinger = 2s;
 constexpr std::string_view kSocketPath = "/socket.io/";
 
 std::mutex gLogMutex;
@@ -77,13 +73,95 @@ std::string HostText(const asio::ip::address& address) {
   return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
 }
 
+std::chrono::steady_clock::duration Seconds(double seconds) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds));
+}
+
+// The base64 text of 16 bytes: 22 characters of the alphabet and "==".
+bool IsWebSocketKey(beast::string_view key) {
+  if (key.size() != 24 || key.substr(22) != "==") return false;
+  return std::all_of(key.begin(), key.begin() + 22, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '+' || c == '/';
+  });
+}
+
 }  // namespace
+
+// The socket under a WebSocket, which first hands out the bytes that came in behind the
+// upgrade request: the request is read before the WebSocket exists, and a client may send its
+// first messages without waiting for the answer.
+class PrefixedStream {
+ public:
+  using executor_type = beast::tcp_stream::executor_type;
+
+  explicit PrefixedStream(tcp::socket socket) : next_(std::move(socket)) {}
+
+  executor_type get_executor() noexcept { return next_.get_executor(); }
+  beast::tcp_stream& next_layer() noexcept { return next_; }
+  const beast::tcp_stream& next_layer() const noexcept { return next_; }
+
+  template <class ConstBufferSequence>
+  void SetPrefix(const ConstBufferSequence& bytes) {
+    prefix_.resize(asio::buffer_size(bytes));
+    asio::buffer_copy(asio::buffer(prefix_), bytes);
+    prefixAt_ = 0;
+  }
+
+  template <class MutableBufferSequence, class ReadHandler>
+  BOOST_BEAST_ASYNC_RESULT2(ReadHandler)
+  async_read_some(const MutableBufferSequence& buffers, ReadHandler&& handler) {
+    if (prefixAt_ >= prefix_.size()) {
+      return next_.async_read_some(buffers, std::forward<ReadHandler>(handler));
+    }
+    const std::size_t n = asio::buffer_copy(buffers, asio::buffer(prefix_) + prefixAt_);
+    prefixAt_ += n;
+    if (prefixAt_ >= prefix_.size()) {
+      prefix_ = {};
+      prefixAt_ = 0;
+    }
+    return asio::async_initiate<ReadHandler, void(beast::error_code, std::size_t)>(
+        [](auto&& done, const executor_type& executor, std::size_t bytes) {
+          asio::post(executor, beast::bind_front_handler(std::forward<decltype(done)>(done),
+                                                         beast::error_code{}, bytes));
+        },
+        handler, get_executor(), n);
+  }
+
+  template <class ConstBufferSequence, class WriteHandler>
+  BOOST_BEAST_ASYNC_RESULT2(WriteHandler)
+  async_write_some(const ConstBufferSequence& buffers, WriteHandler&& handler) {
+    return next_.async_write_some(buffers, std::forward<WriteHandler>(handler));
+  }
+
+ private:
+  beast::tcp_stream next_;
+  std::vector<std::uint8_t> prefix_;
+  std::size_t prefixAt_ = 0;
+};
+
+// How a WebSocket on a PrefixedStream closes: as on the socket itself.
+void teardown(beast::role_type role, PrefixedStream& stream, beast::error_code& ec) {
+  using boost::beast::websocket::teardown;
+  teardown(role, stream.next_layer(), ec);
+}
+
+template <class TeardownHandler>
+void async_teardown(beast::role_type role, PrefixedStream& stream, TeardownHandler&& handler) {
+  using boost::beast::websocket::async_teardown;
+  async_teardown(role, stream.next_layer(), std::forward<TeardownHandler>(handler));
+}
 
 class WsSession;
 
+// Why a new socket is turned away before its request is read.
+enum class Admission { kTaken, kServerFull, kAddressFull };
+
 struct RoomServer::Impl {
   explicit Impl(const RoomServerOptions& opts)
-      : options(opts), hub(RoomHub::Settings{opts.roomCapacity, 64}) {
+      : options(opts),
+        hub(RoomHub::Settings{opts.roomCapacity, opts.maxObjects, opts.maxMessageBytes}) {
     int threads = options.threads;
     if (threads <= 0) {
       threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1U, 8U));
@@ -98,6 +176,8 @@ struct RoomServer::Impl {
   RoomHub hub;
   std::atomic<std::uint64_t> accepted{0};
   std::atomic<std::uint64_t> rejected{0};
+  std::atomic<std::uint64_t> joinDeadlines{0};  // closed for not joining in time
+  std::atomic<std::uint64_t> sent{0};           // messages written to clients
   std::atomic<bool> stopping{false};
   // Set once the threads have ended: messages are no longer queued, so tearing down the
   // connections that remain posts nothing to a dying io_context.
@@ -105,6 +185,11 @@ struct RoomServer::Impl {
   std::mutex sessionsMutex;
   std::unordered_map<std::uint64_t, std::weak_ptr<WsSession>> sessions;  // open WebSockets
   std::uint64_t nextSession = 1;                                         // under sessionsMutex
+  // Every WebSocket-port socket from its accept to its end, handshakes included, in all and
+  // per remote address: the limits count what holds a descriptor, not only joined clients.
+  mutable std::mutex socketsMutex;
+  int sockets = 0;                                      // under socketsMutex
+  std::unordered_map<std::string, int> socketsPerAddress;  // under socketsMutex
 
   // Declared after the hub so they go first: the connections they still hold die while the
   // hub lives. `io` runs the listeners; each worker runs its share of the connections on one
@@ -123,6 +208,8 @@ struct RoomServer::Impl {
   asio::signal_set signals{control, SIGINT, SIGTERM};
 
   void Accept(tcp::acceptor& acceptor, bool webSocket);
+  Admission Admit(const std::string& address);
+  void Release(const std::string& address);
   void StopAll();
   void BeginStop();
   void SessionEnded(std::uint64_t key);
@@ -135,63 +222,99 @@ struct RoomServer::Impl {
 class WsSession final : public std::enable_shared_from_this<WsSession>, public RoomPeer {
  public:
   WsSession(tcp::socket socket, RoomServer::Impl& server)
-      : server_(server), ws_(std::move(socket)) {}
+      : server_(server),
+        ws_(std::move(socket)),
+        joinTimer_(ws_.get_executor()),
+        bucket_(server.options.messageRate, server.options.messageBurst) {}
 
   ~WsSession() override {
     if (client_) server_.hub.Disconnect(*client_);
+    if (counted_) server_.Release(address_);
   }
 
   void Start() {
     beast::error_code ec;
-    const tcp::endpoint peer = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+    tcp::socket& socket = beast::get_lowest_layer(ws_).socket();
+    const tcp::endpoint peer = socket.remote_endpoint(ec);
+    address_ = ec ? "?" : peer.address().to_string();
     remote_ = ec ? "?" : fmt::format("{}:{}", HostText(peer.address()), peer.port());
-    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
-    beast::get_lowest_layer(ws_).expires_after(kHandshakeTimeout);
+    socket.set_option(tcp::no_delay(true), ec);
+    switch (server_.Admit(address_)) {
+      case Admission::kTaken:
+        counted_ = true;
+        break;
+      case Admission::kServerFull:
+        server_.rejected.fetch_add(1);
+        LogLine(fmt::format("refused {}: server full ({} connections)", remote_,
+                            server_.options.maxClients));
+        Refuse(http::status::service_unavailable, "the server is full\n");
+        return;
+      case Admission::kAddressFull:
+        server_.rejected.fetch_add(1);
+        LogLine(fmt::format("refused {}: {} connections from this address already", remote_,
+                            server_.options.maxPerAddress));
+        Refuse(http::status::too_many_requests, "too many connections from this address\n");
+        return;
+    }
+    beast::get_lowest_layer(ws_).expires_after(Seconds(server_.options.handshakeTimeout));
     parser_.emplace();
-    parser_->header_limit(kHeaderLimit);
-    parser_->body_limit(0);
-    http::async_read(beast::get_lowest_layer(ws_), handshakeBuffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                       self->OnRequest(error);
-                     });
+    parser_->header_limit(static_cast<std::uint32_t>(server_.options.maxHeaderBytes));
+    http::async_read_header(beast::get_lowest_layer(ws_), handshakeBuffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              self->OnRequest(error);
+                            });
   }
 
-  void Deliver(const Message& message) override {
-    const std::lock_guard lock(queueMutex_);
-    if (!open_ || server_.torndown) return;
-    if (queue_.size() >= kMaxQueuedMessages || queuedBytes_ + message->size() > kMaxQueuedBytes) {
-      server_.hub.drops().sendQueueFull.fetch_add(1);
-      if (writing_ && !stallClosing_ &&
-          std::chrono::steady_clock::now() - writeStarted_ > kWriteStall) {
-        stallClosing_ = true;
-        asio::post(ws_.get_executor(), [self = shared_from_this()] {
-          self->closeReason_ = "stopped reading";
-          beast::get_lowest_layer(self->ws_).close();
-        });
-      }
-      return;
-    }
-    queue_.push_back(message);
-    queuedBytes_ += message->size();
-    if (!writing_) {
-      writing_ = true;
-      asio::post(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
-    }
+  void Deliver(const Message& message) override { Enqueue(message, 0); }
+  void DeliverState(const Message& message, std::uint64_t object) override {
+    Enqueue(message, object);
   }
 
   // On the strand: a normal close handshake; the read loop ends when it completes.
-  void CloseGracefully(websocket::close_code code) {
+  void CloseGracefully(websocket::close_code code, std::string_view reason) {
     if (closeRequested_ || client_ == nullptr || finished_) return;
     closeRequested_ = true;
+    if (closeReason_.empty()) closeReason_ = reason;
     ws_.async_close(code, [self = shared_from_this()](beast::error_code) {});
   }
 
   asio::any_io_executor executor() { return ws_.get_executor(); }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // One message waiting to be sent; `object` is nonzero for an object's state, which a newer
+  // state of that object replaces and which goes stale.
+  struct Outgoing {
+    Message bytes;
+    std::uint64_t object = 0;
+    Clock::time_point queued{};
+  };
+
   void OnRequest(beast::error_code ec) {
-    if (ec) return;  // not HTTP, too large, or too slow: just drop the socket
+    if (ec == http::error::header_limit) {
+      Refuse(http::status::request_header_fields_too_large, "the request header is too large\n");
+      return;
+    }
+    // Gone or silent: nobody to answer.
+    if (ec == beast::error::timeout || ec == asio::error::eof ||
+        ec == asio::error::connection_reset || ec == http::error::end_of_stream ||
+        ec == http::error::partial_message || ec == asio::error::operation_aborted) {
+      return;
+    }
+    if (ec) {
+      Refuse(http::status::bad_request, "not an HTTP request\n");
+      return;
+    }
     const http::request<http::empty_body>& request = parser_->get();
+    if (request.method() != http::verb::get) {
+      Refuse(http::status::method_not_allowed, "only GET upgrades to a WebSocket\n", "GET");
+      return;
+    }
+    if (parser_->chunked() || parser_->content_length().value_or(0) > 0) {
+      Refuse(http::status::payload_too_large, "an upgrade request has no body\n");
+      return;
+    }
     if (!websocket::is_upgrade(request)) {
       Refuse(http::status::bad_request, "a WebSocket upgrade is expected here\n");
       return;
@@ -204,45 +327,67 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       Refuse(http::status::service_unavailable, "the server is stopping\n");
       return;
     }
-    if (server_.hub.connectedClients() >= server_.options.maxClients) {
-      server_.rejected.fetch_add(1);
-      LogLine(
-          fmt::format("refused {}: server full ({} clients)", remote_, server_.options.maxClients));
-      Refuse(http::status::service_unavailable, "the server is full\n");
+    if (!IsWebSocketKey(request[http::field::sec_websocket_key])) {
+      Refuse(http::status::bad_request, "the Sec-WebSocket-Key is not 16 bytes in base64\n");
       return;
     }
+    // What the client sent right behind its request is the start of its first messages.
+    ws_.next_layer().SetPrefix(handshakeBuffer_.data());
+    handshakeBuffer_ = beast::flat_buffer{};
     beast::get_lowest_layer(ws_).expires_never();
     websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = kHandshakeTimeout;
-    timeouts.idle_timeout = kIdleTimeout;
+    timeouts.handshake_timeout = Seconds(server_.options.handshakeTimeout);
+    timeouts.idle_timeout = Seconds(server_.options.idleTimeout);
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
-    ws_.read_message_max(kCloseAboveBytes);
+    ws_.read_message_max(server_.options.closeAboveBytes);
     ws_.auto_fragment(false);
     ws_.binary(true);
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
       // The client counts a binary PONG as the answer to its ping round.
-      if (kind == websocket::frame_type::ping) Deliver(RoomHub::Pong());
+      if (kind != websocket::frame_type::ping) return;
+      if (bucket_.Take(Clock::now())) {
+        Deliver(RoomHub::Pong());
+      } else {
+        server_.hub.drops().rateLimited.fetch_add(1);
+      }
     });
     ws_.async_accept(
         request, [self = shared_from_this()](beast::error_code error) { self->OnAccept(error); });
   }
 
-  void Refuse(http::status status, std::string text) {
+  // Answers with `status` and closes, after reading what the client still sends for a moment
+  // (closing with unread data would reset the connection and lose the answer).
+  void Refuse(http::status status, std::string text, std::string_view allow = {}) {
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
     response->set(http::field::content_type, "text/plain; charset=utf-8");
+    if (!allow.empty()) response->set(http::field::allow, beast::string_view(allow.data(), allow.size()));
     response->keep_alive(false);
     response->body() = std::move(text);
     response->prepare_payload();
-    http::async_write(beast::get_lowest_layer(ws_), *response,
-                      [self = shared_from_this(), response](beast::error_code, std::size_t) {
+    beast::tcp_stream& stream = beast::get_lowest_layer(ws_);
+    stream.expires_after(kRefusalLinger);
+    http::async_write(stream, *response,
+                      [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
+                        if (ec) return;
                         beast::error_code ignored;
                         beast::get_lowest_layer(self->ws_).socket().shutdown(
                             tcp::socket::shutdown_send, ignored);
+                        self->Linger();
                       });
   }
 
+  void Linger() {
+    handshakeBuffer_.clear();
+    beast::get_lowest_layer(ws_).async_read_some(
+        handshakeBuffer_.prepare(512),
+        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+          if (!ec) self->Linger();
+        });
+  }
+
   void OnAccept(beast::error_code ec) {
+    parser_.reset();
     if (ec) return;
     server_.accepted.fetch_add(1);
     {
@@ -256,6 +401,14 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     }
     client_ = server_.hub.Connect(*this);
     LogLine(fmt::format("open {} from {}", client_->id(), remote_));
+    if (server_.options.joinTimeout > 0) {
+      joinTimer_.expires_after(Seconds(server_.options.joinTimeout));
+      joinTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+        if (error || self->finished_ || self->client_->inRoom()) return;
+        self->server_.joinDeadlines.fetch_add(1);
+        self->CloseGracefully(websocket::close_code::policy_error, "did not join in time");
+      });
+    }
     ReadMore();
   }
 
@@ -271,12 +424,14 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       return;
     }
     // Past the limit the message is read on but not kept, so the connection survives it.
-    if (message_.size() > RoomHub::kMaxMessageBytes) {
+    if (message_.size() > server_.options.maxMessageBytes) {
       oversize_ = true;
       message_.clear();
     }
     if (ws_.is_message_done()) {
-      if (oversize_) {
+      if (!bucket_.Take(Clock::now())) {
+        server_.hub.drops().rateLimited.fetch_add(1);
+      } else if (oversize_) {
         server_.hub.drops().oversize.fetch_add(1);
       } else if (ws_.got_text()) {
         OnText();
@@ -286,6 +441,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
                             std::span(static_cast<const std::uint8_t*>(data.data()), data.size()));
       }
       message_.clear();
+      if (message_.capacity() > kReadChunk) message_.shrink_to_fit();
       oversize_ = false;
     }
     ReadMore();
@@ -296,23 +452,77 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     const std::string_view text(static_cast<const char*>(data.data()), data.size());
     // The client's goodbye: engine MESSAGE, then disconnect, in the text encoding.
     if (text == "41") {
-      closeReason_ = "said goodbye";
-      CloseGracefully(websocket::close_code::normal);
+      CloseGracefully(websocket::close_code::normal, "said goodbye");
       return;
     }
     server_.hub.drops().malformed.fetch_add(1);
+  }
+
+  void Enqueue(const Message& message, std::uint64_t object) {
+    const std::lock_guard lock(queueMutex_);
+    if (!open_ || server_.torndown) return;
+    const Clock::time_point now = Clock::now();
+    if (writing_ && !stallClosing_ && now - writeStarted_ > Seconds(server_.options.writeStall)) {
+      // Its write has hung that long: the client stopped reading.
+      stallClosing_ = true;
+      asio::post(ws_.get_executor(), [self = shared_from_this()] {
+        self->closeReason_ = "stopped reading";
+        beast::get_lowest_layer(self->ws_).close();
+      });
+    }
+    if (object != 0) {
+      const auto waiting = waitingState_.find(object);
+      if (waiting != waitingState_.end()) {
+        Outgoing& slot = queue_[waiting->second - popped_];
+        queuedBytes_ = queuedBytes_ - slot.bytes->size() + message->size();
+        slot.bytes = message;
+        slot.queued = now;
+        server_.hub.drops().superseded.fetch_add(1);
+        return;
+      }
+    }
+    if (queue_.size() >= server_.options.queueMessages ||
+        queuedBytes_ + message->size() > server_.options.queueBytes) {
+      server_.hub.drops().sendQueueFull.fetch_add(1);
+      return;
+    }
+    if (object != 0) waitingState_.emplace(object, popped_ + queue_.size());
+    queue_.push_back(Outgoing{message, object, now});
+    queuedBytes_ += message->size();
+    if (!writing_) {
+      writing_ = true;
+      asio::post(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
+    }
+  }
+
+  // Under queueMutex_: takes the front entry out of the queue.
+  Outgoing PopFront() {
+    Outgoing front = std::move(queue_.front());
+    queue_.pop_front();
+    ++popped_;
+    queuedBytes_ -= front.bytes->size();
+    if (front.object != 0) waitingState_.erase(front.object);
+    return front;
   }
 
   void WriteNext() {
     Message next;
     {
       const std::lock_guard lock(queueMutex_);
+      const Clock::time_point now = Clock::now();
+      const auto maxAge = Seconds(server_.options.queueAge);
+      // A position that waited this long is worse than none: the next one is on its way.
+      while (!queue_.empty() && queue_.front().object != 0 &&
+             now - queue_.front().queued > maxAge) {
+        PopFront();
+        server_.hub.drops().stale.fetch_add(1);
+      }
       if (queue_.empty() || !open_) {
         writing_ = false;
         return;
       }
-      next = queue_.front();
-      writeStarted_ = std::chrono::steady_clock::now();
+      next = PopFront().bytes;
+      writeStarted_ = now;
     }
     ws_.async_write(asio::buffer(*next),
                     [self = shared_from_this(), next](beast::error_code ec, std::size_t) {
@@ -321,43 +531,44 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   }
 
   void OnWrite(beast::error_code ec) {
-    {
-      const std::lock_guard lock(queueMutex_);
-      if (!queue_.empty()) {
-        queuedBytes_ -= queue_.front()->size();
-        queue_.pop_front();
-      }
-      if (ec) {
-        writing_ = false;
-        queue_.clear();
-        queuedBytes_ = 0;
-      }
-    }
     if (ec) {
+      {
+        const std::lock_guard lock(queueMutex_);
+        writing_ = false;
+        ClearQueue();
+      }
       // The read side ends the session; make sure it notices.
       beast::get_lowest_layer(ws_).close();
       return;
     }
+    server_.sent.fetch_add(1, std::memory_order_relaxed);
     WriteNext();
+  }
+
+  // Under queueMutex_.
+  void ClearQueue() {
+    popped_ += queue_.size();
+    queue_.clear();
+    waitingState_.clear();
+    queuedBytes_ = 0;
   }
 
   void Finish(beast::error_code ec) {
     if (finished_) return;
     finished_ = true;
+    joinTimer_.cancel();
     {
       const std::lock_guard lock(queueMutex_);
       open_ = false;
-      queue_.clear();
-      queuedBytes_ = 0;
+      ClearQueue();
     }
     std::string reason = closeReason_;
-    if (reason.empty()) {
-      if (ec == websocket::error::closed) {
-        const websocket::close_reason& why = ws_.reason();
-        reason = fmt::format("closed {}", static_cast<int>(why.code));
-      } else {
-        reason = ec.message();
-      }
+    if (ec == websocket::error::closed) {
+      const websocket::close_reason& why = ws_.reason();
+      const std::string code = fmt::format("closed {}", static_cast<int>(why.code));
+      reason = reason.empty() ? code : reason + ", " + code;
+    } else if (reason.empty()) {
+      reason = ec.message();
     }
     const std::string id = client_->id();
     server_.hub.Disconnect(*client_);
@@ -366,8 +577,12 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   }
 
   RoomServer::Impl& server_;
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<PrefixedStream> ws_;
+  asio::steady_timer joinTimer_;
+  TokenBucket bucket_;
+  std::string address_;
   std::string remote_;
+  bool counted_ = false;  // holds a place in the socket counts
   beast::flat_buffer handshakeBuffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
   beast::flat_buffer message_;
@@ -382,9 +597,11 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   bool open_ = false;
   bool writing_ = false;
   bool stallClosing_ = false;
-  std::deque<Message> queue_;  // the front is the one being written
+  std::deque<Outgoing> queue_;  // waiting; the one being written is out of it
+  std::uint64_t popped_ = 0;    // entries ever taken out: the queue position of a number
+  std::unordered_map<std::uint64_t, std::uint64_t> waitingState_;  // object -> its entry's number
   std::size_t queuedBytes_ = 0;
-  std::chrono::steady_clock::time_point writeStarted_{};
+  Clock::time_point writeStarted_{};
 };
 
 // One HTTP client of the room list; keep-alive requests are answered in turn.
@@ -398,22 +615,46 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
  private:
   void ReadRequest() {
     parser_.emplace();
-    parser_->header_limit(kHeaderLimit);
+    parser_->header_limit(static_cast<std::uint32_t>(server_.options.maxHeaderBytes));
     parser_->body_limit(0);
-    stream_.expires_after(kHandshakeTimeout);
+    stream_.expires_after(Seconds(server_.options.handshakeTimeout));
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
   void OnRead(beast::error_code ec) {
-    if (ec) {
+    if (ec == beast::error::timeout || ec == http::error::end_of_stream ||
+        ec == http::error::partial_message || ec == asio::error::eof ||
+        ec == asio::error::connection_reset || ec == asio::error::operation_aborted) {
       beast::error_code ignored;
       stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
       return;
     }
-    const http::request<http::empty_body>& request = parser_->get();
     response_ = {};
+    response_.version(11);
+    if (ec) {
+      // Answered, then closed: the rest of what it sent cannot be read as requests.
+      response_.keep_alive(false);
+      response_.set(http::field::content_type, "text/plain; charset=utf-8");
+      if (ec == http::error::header_limit) {
+        response_.result(http::status::request_header_fields_too_large);
+        response_.body() = "the request header is too large\n";
+      } else if (ec == http::error::body_limit) {
+        response_.result(http::status::payload_too_large);
+        response_.body() = "requests here have no body\n";
+      } else {
+        response_.result(http::status::bad_request);
+        response_.body() = "not an HTTP request\n";
+      }
+      response_.prepare_payload();
+      http::async_write(stream_, response_,
+                        [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          self->OnWrite(error);
+                        });
+      return;
+    }
+    const http::request<http::empty_body>& request = parser_->get();
     response_.version(request.version());
     response_.keep_alive(request.keep_alive());
     const std::string_view path = PathOf(request.target());
@@ -480,6 +721,26 @@ void RoomServer::Impl::Accept(tcp::acceptor& acceptor, bool webSocket) {
   });
 }
 
+Admission RoomServer::Impl::Admit(const std::string& address) {
+  const std::lock_guard lock(socketsMutex);
+  if (sockets >= options.maxClients) return Admission::kServerFull;
+  int& fromAddress = socketsPerAddress[address];
+  if (options.maxPerAddress > 0 && fromAddress >= options.maxPerAddress) {
+    if (fromAddress == 0) socketsPerAddress.erase(address);
+    return Admission::kAddressFull;
+  }
+  ++sockets;
+  ++fromAddress;
+  return Admission::kTaken;
+}
+
+void RoomServer::Impl::Release(const std::string& address) {
+  const std::lock_guard lock(socketsMutex);
+  --sockets;
+  const auto found = socketsPerAddress.find(address);
+  if (found != socketsPerAddress.end() && --found->second <= 0) socketsPerAddress.erase(found);
+}
+
 void RoomServer::Impl::BeginStop() {
   if (stopping.exchange(true)) return;
   beast::error_code ignored;
@@ -500,9 +761,11 @@ void RoomServer::Impl::BeginStop() {
   }
   for (const std::shared_ptr<WsSession>& session : open) {
     asio::post(session->executor(),
-               [session] { session->CloseGracefully(websocket::close_code::going_away); });
+               [session] {
+                 session->CloseGracefully(websocket::close_code::going_away, "server stopping");
+               });
   }
-  graceTimer.expires_after(kShutdownGrace);
+  graceTimer.expires_after(Seconds(options.shutdownGrace));
   graceTimer.async_wait([this](beast::error_code) { StopAll(); });
 }
 
@@ -531,9 +794,16 @@ std::string RoomServer::Impl::RoomListJson() const {
 }
 
 std::string RoomServer::Impl::StatsJson() const {
-  return fmt::format(R"({{"clients":{},"rooms":{},"accepted":{},"rejected":{},"dropped":{}}})",
-                     hub.connectedClients(), hub.Rooms().size(), accepted.load(), rejected.load(),
-                     hub.drops().Json());
+  int open = 0;
+  {
+    const std::lock_guard lock(socketsMutex);
+    open = sockets;
+  }
+  return fmt::format(
+      R"({{"clients":{},"sockets":{},"rooms":{},"accepted":{},"rejected":{},"joinDeadlines":{},)"
+      R"("sent":{},"dropped":{}}})",
+      hub.connectedClients(), open, hub.Rooms().size(), accepted.load(), rejected.load(),
+      joinDeadlines.load(), sent.load(), hub.drops().Json());
 }
 
 RoomServer::RoomServer(const RoomServerOptions& options) : impl_(std::make_unique<Impl>(options)) {}

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   RaiseOpenFileLimit();
+  // A reader of our output that goes away (`corvantel-rooms | head -1`) must not end the
+  // server: writes then fail with EPIPE, which the log shrugs off.
+  ::signal(SIGPIPE, SIG_IGN);
   try {
     // Declared first, so it outlives every connection of the server.
     std::optional<server::RedisRelay> relay;
