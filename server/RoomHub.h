@@ -74,6 +74,7 @@ struct RoomInfo {
   std::string name;
   int capacity = 0;
   int count = 0;
+  bool operator==(const RoomInfo&) const = default;
 };
 
 // The room protocol without the network: clients, rooms, objects and who owns them. The
