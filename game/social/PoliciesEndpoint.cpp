@@ -1,8 +1,10 @@
 #include "game/social/PoliciesEndpoint.h"
 
+#include <exception>
+
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "game/i18n/TranslateEndpoint.h"
+#include "game/net/ServiceEndpoint.h"
 
 namespace game {
 
@@ -14,15 +16,13 @@ std::optional<std::string> PoliciesEndpoint::UrlFor(std::string_view host) {
 }
 
 std::optional<std::string> PoliciesEndpoint::Url() {
-  const std::optional<engine::Json> json = engine::Resources::LoadJson(kSettingsAsset);
-  std::string host;
-  if (json && json->is_object()) {
-    const auto it = json->find(std::string(kSettingsKey));
-    if (it != json->end() && it->is_string()) host = it->get<std::string>();
+  // The same service as the redeem codes, so a local or staging backend serves both.
+  try {
+    return ServiceEndpoint::Base(kSettingsKey, kHostVariable) + std::string(kPath);
+  } catch (const std::exception&) {
+    engine::Log::Error("policies page: no valid host in the services settings");
+    return std::nullopt;
   }
-  std::optional<std::string> url = UrlFor(host);
-  if (!url) engine::Log::Error("policies page: no valid host in the services settings");
-  return url;
 }
 
 }  // namespace game

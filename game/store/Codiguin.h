@@ -27,7 +27,7 @@ class Codiguin : public engine::Component {
   std::shared_ptr<engine::AudioClip> success;
 
   static constexpr std::string_view kSettingsKey = "serviceHost";
-  static constexpr const char* kHostVariable = "CORVANTEL_WEB_SERVICE";
+  static constexpr const char* kHostVariable = "CORVANTEL_WEB_URL";
   static constexpr std::string_view kPath = "/zelta/reward";
   // No coin count is anywhere near this long; a bigger answer is not the service's.
   static constexpr std::size_t kMaxBodyBytes = std::size_t{1024} * 1024;

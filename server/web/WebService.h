@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+class CodeStore;
+
+// One answer of the web service, before it goes on the wire.
+struct WebReply {
+  int status = 200;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // besides type and length
+  // For the log: what the request was for and how it ended, never what it carried.
+  std::string route;
+  std::string outcome;
+};
+
+// What the service answers, apart from the network: the redeem-code endpoint and the
+// policies page. Any thread.
+class WebService {
+ public:
+  static constexpr std::string_view kRewardPath = "/zelta/reward";
+  static constexpr std::string_view kPoliciesPath = "/zelta/policies/";
+  // The game's "code is unknown" answer, exact.
+  static constexpr std::string_view kUndefined = "undefined";
+
+  // `today` gives the UTC date ("YYYY-MM-DD") that expiry is checked against.
+  WebService(CodeStore& store, std::function<std::string()> today);
+
+  // `target` is the request's path and query as sent. Only GET and HEAD are served.
+  WebReply Handle(std::string_view method, std::string_view target) const;
+
+  // The value of `key` in a query string, percent-decoded ('+' is a space); empty when the
+  // key is absent. False when an escape in the query is broken.
+  static bool QueryValue(std::string_view query, std::string_view key, std::string& value);
+  // The privacy policy, a whole HTML page in Portuguese.
+  static const std::string& PoliciesPage();
+
+ private:
+  WebReply Reward(std::string_view query) const;
+
+  CodeStore& store_;
+  std::function<std::string()> today_;
+};
+
+}  // namespace server
