@@ -134,9 +134,11 @@ async def capacity(servers):
     spread = [name for name in counts
               if len({p for p, _, n in results if n == name}) == len(servers)]
     check(spread, "rooms have members on both processes")
-    listed = same_lists(servers)
-    check(listed is not None and [room["count"] for room in listed] == [8, 8, 4] and
-          all(room["capacity"] == 8 for room in listed), "both processes list 8/8, 8/8 and 4/8")
+    def full_rooms():
+        listed = same_lists(servers)
+        return listed is not None and [(r["capacity"], r["count"]) for r in listed] == [
+            (8, 8), (8, 8), (8, 4)]
+    await eventually("both processes list 8/8, 8/8 and 4/8", full_rooms)
     for _, client, _ in results:
         await client.ws.close()
     await eventually("the rooms leave both lists", lambda: same_lists(servers) == [])
