@@ -455,8 +455,8 @@ void RoomHub::ApplyRemote(std::string_view process, std::string_view name, Relay
     drops_.malformed.fetch_add(1);
     return;
   }
-  const Message out = std::make_shared<const std::vector<std::uint8_t>>(message.begin(),
-                                                                       message.end());
+  const Message out =
+      std::make_shared<const std::vector<std::uint8_t>>(message.begin(), message.end());
   if (kind == RelayKind::kUpdate) {
     std::shared_ptr<Room> room;
     {
@@ -477,9 +477,9 @@ void RoomHub::ApplyRemote(std::string_view process, std::string_view name, Relay
     if (!room) room = NewRoom(std::string(name), true);
     const std::lock_guard lock(room->mutex);
     if (room->objects.contains(id)) return;
-    room->objects.emplace(id, Room::Object{nullptr, std::move(added.owner), std::string(process),
-                                           added.templateIndex, added.position,
-                                           nextId_.fetch_add(1)});
+    room->objects.emplace(
+        id, Room::Object{nullptr, std::move(added.owner), std::string(process), added.templateIndex,
+                         added.position, nextId_.fetch_add(1)});
     room->objectOrder.push_back(id);
     for (Client* member : room->members)
       member->peer_->Deliver(out);
@@ -533,10 +533,9 @@ void RoomHub::ApplyState(std::string_view process, const std::vector<SharedObjec
     const Message added =
         AddObjectMessage(object.owner, object.templateIndex, object.position, object.id);
     room->objectOrder.push_back(object.id);
-    room->objects.emplace(object.id,
-                          Room::Object{nullptr, std::move(object.owner), std::string(process),
-                                       object.templateIndex, object.position,
-                                       nextId_.fetch_add(1)});
+    room->objects.emplace(
+        object.id, Room::Object{nullptr, std::move(object.owner), std::string(process),
+                                object.templateIndex, object.position, nextId_.fetch_add(1)});
     for (Client* member : room->members)
       member->peer_->Deliver(added);
   }

@@ -90,8 +90,8 @@ class RoomHub {
   static constexpr std::size_t kMaxMessageBytes = std::size_t{64} * 1024;
 
   struct Settings {
-    int roomCapacity = 8;          // clients per room
-    int maxObjectsPerClient = 64;  // live objects one client may register
+    int roomCapacity = 8;                            // clients per room
+    int maxObjectsPerClient = 64;                    // live objects one client may register
     std::size_t maxMessageBytes = kMaxMessageBytes;  // larger messages are dropped
   };
 
@@ -169,8 +169,8 @@ class RoomHub {
   std::string FreshId(char kind);
   void JoinShared(Client& client, const std::string& name);
   std::shared_ptr<Room> FindRoom(std::string_view name) const;
-  std::shared_ptr<Room> NewRoom(std::string name, bool shared);  // directory lock held
-  void ForgetIfEmpty(const std::shared_ptr<Room>& room);          // directory lock held
+  std::shared_ptr<Room> NewRoom(std::string name, bool shared);    // directory lock held
+  void ForgetIfEmpty(const std::shared_ptr<Room>& room);           // directory lock held
   void Share(Room& room, RelayKind kind, const Message& message);  // room lock held
 
   Settings settings_;

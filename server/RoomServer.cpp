@@ -491,6 +491,9 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     queuedBytes_ += message->size();
     if (!writing_) {
       writing_ = true;
+      // From here the write is under way; the time of the last one, perhaps long ago, is not
+      // how long this one has been stuck.
+      writeStarted_ = now;
       asio::post(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
     }
   }

@@ -24,7 +24,7 @@ constexpr std::size_t kMaxQueuedBytes = std::size_t{64} * 1024 * 1024;
 constexpr auto kRoomListCache = 200ms;
 
 // Record kinds beyond the room messages of RelayKind.
-constexpr char kState = 'S';    // every object of the sending process
+constexpr char kState = 'S';     // every object of the sending process
 constexpr char kAskState = 'Q';  // every process answers with its state
 constexpr char kBye = 'B';       // the sending process is leaving
 
@@ -326,7 +326,8 @@ std::optional<std::vector<RoomInfo>> RedisRelay::Rooms() {
     generation = generation_;
   }
   const std::lock_guard lock(queryMutex_);
-  if (cachedRooms_ && cachedGeneration_ == generation && Clock::now() - cachedAt_ < kRoomListCache) {
+  if (cachedRooms_ && cachedGeneration_ == generation &&
+      Clock::now() - cachedAt_ < kRoomListCache) {
     return cachedRooms_;
   }
   try {
@@ -377,9 +378,8 @@ bool RedisRelay::Reconnect() {
   queueReady_.notify_all();
   // What the others publish in answer to our request must find us listening.
   std::unique_lock lock(stateMutex_);
-  const bool listening = stateChanged_.wait_for(lock, options_.timeout * 2, [&] {
-    return stopping_ || subscribedGeneration_ == generation;
-  });
+  const bool listening = stateChanged_.wait_for(
+      lock, options_.timeout * 2, [&] { return stopping_ || subscribedGeneration_ == generation; });
   if (!listening || stopping_) return false;
   upSince_ = Clock::now();
   return true;
@@ -390,8 +390,8 @@ void RedisRelay::Register(bool again) {
   {
     const std::unique_lock seats = LockSeats();
     seatConnection_.Connect(options_.address, options_.timeout);
-    heartbeatConnection_.Command({"SET", procKey_, options_.advertise, "PX",
-                                  std::to_string(options_.expiry.count())});
+    heartbeatConnection_.Command(
+        {"SET", procKey_, options_.advertise, "PX", std::to_string(options_.expiry.count())});
     heartbeatConnection_.Command({"SADD", "procs", id_});
     up_ = true;
     ours = hub_->ShareRooms();
@@ -420,9 +420,8 @@ void RedisRelay::PublishState() {
 }
 
 void RedisRelay::Beat() {
-  const RedisReply previous =
-      heartbeatConnection_.Command({"SET", procKey_, options_.advertise, "PX",
-                                    std::to_string(options_.expiry.count()), "GET"});
+  const RedisReply previous = heartbeatConnection_.Command(
+      {"SET", procKey_, options_.advertise, "PX", std::to_string(options_.expiry.count()), "GET"});
   heartbeatConnection_.Command({"SADD", "procs", id_});
   if (previous->type == REDIS_REPLY_NIL) {
     // We were silent too long and may have been reaped: put our seats and objects back.

@@ -50,9 +50,9 @@ class SharedRooms : public ::testing::Test {
     ASSERT_TRUE(redis_.Start()) << redis_.problem();
   }
 
-  std::unique_ptr<RoomServerProcess> StartServer() {
-    auto server =
-        std::make_unique<RoomServerProcess>(std::vector<std::string>{"--redis", redis_.Url()});
+  std::unique_ptr<RoomServerProcess> StartServer(std::vector<std::string> flags = {}) {
+    flags.insert(flags.end(), {"--redis", redis_.Url()});
+    auto server = std::make_unique<RoomServerProcess>(flags);
     EXPECT_TRUE(server->started()) << server->problem();
     return server;
   }
@@ -150,10 +150,11 @@ TEST_F(SharedRooms, ServersRideOutARedisRestart) {
   auto first = StartServer();
   auto second = StartServer();
   const std::vector<RoomServerProcess*> servers = {first.get(), second.get()};
-  ExpectPassed(RunScenario("restart", servers,
-                           {{"stop-redis", [&] { redis_.Stop(); }},
-                            {"start-redis", [&] { ASSERT_TRUE(redis_.Start()) << redis_.problem(); }}}),
-               servers);
+  ExpectPassed(
+      RunScenario("restart", servers,
+                  {{"stop-redis", [&] { redis_.Stop(); }},
+                   {"start-redis", [&] { ASSERT_TRUE(redis_.Start()) << redis_.problem(); }}}),
+      servers);
   for (const RoomServerProcess* server : servers) {
     const std::string log = server->Output();
     EXPECT_NE(log.find("redis: lost " + redis_.Url()), std::string::npos) << log;
@@ -162,6 +163,16 @@ TEST_F(SharedRooms, ServersRideOutARedisRestart) {
               std::string::npos)
         << log;
   }
+}
+
+// A write only posted to a connection's strand has not stalled, however long ago its last
+// write was: a relayed burst reaching a connection that was idle must not close it.
+TEST_F(SharedRooms, ABurstAfterAnIdleSpellIsNotAStalledReader) {
+  auto first = StartServer({"--write-stall", "0.3"});
+  auto second = StartServer({"--write-stall", "0.3"});
+  const std::vector<RoomServerProcess*> servers = {first.get(), second.get()};
+  ExpectPassed(RunScenario("burst", servers), servers);
+  EXPECT_EQ(second->Output().find("stopped reading"), std::string::npos) << second->Output();
 }
 
 TEST_F(SharedRooms, AProcessStartsWithoutRedisAndJoinsWhenItComes) {

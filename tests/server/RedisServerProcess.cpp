@@ -73,11 +73,11 @@ bool RedisServerProcess::Start() {
   if (pid_ > 0) return true;
   if (port_ == 0) port_ = FreePort();
   const std::string log = dir_.str() + "/redis.log";
-  std::vector<std::string> args = {kBinary,       "--port",       std::to_string(port_),
-                                   "--bind",      "127.0.0.1",    "--save",
-                                   "",            "--appendonly", "no",
-                                   "--dir",       dir_.str(),     "--logfile",
-                                   log,           "--daemonize",  "no"};
+  std::vector<std::string> args = {kBinary,  "--port",       std::to_string(port_),
+                                   "--bind", "127.0.0.1",    "--save",
+                                   "",       "--appendonly", "no",
+                                   "--dir",  dir_.str(),     "--logfile",
+                                   log,      "--daemonize",  "no"};
   std::vector<char*> argv;
   for (std::string& arg : args)
     argv.push_back(arg.data());

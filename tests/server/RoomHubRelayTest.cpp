@@ -188,7 +188,7 @@ TEST_F(RoomHubRelayTest, AProcessStateReplacesWhatWeHeldOfIt) {
                            {"Sala 1", Shared(Announcement("other-c4", 2, "other-o4"))},
                            {"Sala 9", Shared(Announcement("other-c3", 1, "other-o3"))}});
   EXPECT_EQ(a.peer.sent, (std::vector<Bytes>{Message9(121, {"other-o1"}),
-                                              Announcement("other-c4", 2, "other-o4")}));
+                                             Announcement("other-c4", 2, "other-o4")}));
   a.peer.sent.clear();
   hub.ApplyState("other", {});  // it died
   ASSERT_EQ(a.peer.sent.size(), 2U);

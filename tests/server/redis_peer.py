@@ -14,6 +14,8 @@ and exits 0, or prints "FAIL: why" and exits 1; exit code 3: websockets is missi
             other process, its seat frees, and the list forgets it
   restart   Redis stops (PAUSE stop-redis): each process goes on serving its own clients;
             Redis comes back (PAUSE start-redis): the processes register again and relay
+  burst     a burst of updates relayed to a roommate whose connection had been idle longer
+            than the servers' --write-stall: it gets the newest and stays connected
 """
 import asyncio
 import os
@@ -217,11 +219,36 @@ async def restart(servers):
     await eventually("the rooms leave both lists", lambda: same_lists(servers) == [])
 
 
+async def burst(servers):
+    (ws1, http1), (ws2, http2) = servers[0], servers[1]
+    a = await Client(ws1).open()
+    b = await Client(ws2).open()
+    room = await a.join()
+    check(await b.join() == room, "both join one room")
+    a_obj = await register(a, 1)
+    await b.read_add()
+    await asyncio.sleep(1.0)  # longer than the servers' --write-stall: b's last write is old
+    # The relay hands the other process these in one frame, back to back.
+    for i in range(1, 41):
+        await a.ws.send(a.update(a_obj, float(i)))
+    last = a.update(a_obj, 40.0)
+    deadline = time.monotonic() + 5
+    while await b.recv() != last:
+        if time.monotonic() > deadline:
+            raise Fail("the burst's last update never came")
+    check(True, "the burst's newest update reaches the idle roommate")
+    await b.ws.send(struct.pack("<i", 2))
+    check(await b.recv() == struct.pack("<i", 3), "and its connection is still open")
+    await a.ws.close()
+    await b.ws.close()
+
+
 def main():
     global DIR
     mode, DIR = sys.argv[1], sys.argv[2]
     servers = [tuple(int(p) for p in arg.split(",")) for arg in sys.argv[3:]]
-    modes = {"shared": shared, "capacity": capacity, "sigkill": sigkill, "restart": restart}
+    modes = {"shared": shared, "capacity": capacity, "sigkill": sigkill, "restart": restart,
+             "burst": burst}
     try:
         asyncio.run(modes[mode](servers))
     except Fail as failure:

@@ -55,9 +55,9 @@ std::int64_t TimeOf(const engine::Vector3& angles) {
 }
 
 std::int64_t SteadyUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             Clock::now().time_since_epoch())
-      .count() & 0xFFFFFFFFFFFFLL;
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+             .count() &
+         0xFFFFFFFFFFFFLL;
 }
 
 // One light client: its socket, what the server told it, and what it received.
@@ -345,7 +345,8 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
   const Clock::time_point setupStart = Clock::now();
   Parallel(run.clients, options.connectThreads, [&run, &urls](int i) {
     BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
-    bot.ws = std::make_unique<engine::WebSocketClient>(urls[static_cast<std::size_t>(i) % urls.size()]);
+    bot.ws =
+        std::make_unique<engine::WebSocketClient>(urls[static_cast<std::size_t>(i) % urls.size()]);
     bot.ws->onMessage = [&run, &bot](std::vector<std::uint8_t> bytes) {
       OnMessage(run, bot, bytes);
     };
@@ -362,9 +363,8 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
   const auto failed = std::count_if(run.bots.begin(), run.bots.end(),
                                     [](const auto& bot) { return bot->connectFailed.load(); });
   if (failed > 0) {
-    throw std::runtime_error(
-        fmt::format("{} of {} clients could not connect to {}", failed, run.clients,
-                    fmt::join(urls, " ")));
+    throw std::runtime_error(fmt::format("{} of {} clients could not connect to {}", failed,
+                                         run.clients, fmt::join(urls, " ")));
   }
   const double setupTimeout =
       options.setupTimeout > 0 ? options.setupTimeout : 20.0 + (run.clients / 50.0);
@@ -407,7 +407,8 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
   const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
   std::vector<int> roommates(static_cast<std::size_t>(run.clients), 0);
   if (run.cooperating) {
-    const auto startAt = std::chrono::system_clock::time_point(std::chrono::milliseconds(options.startAt));
+    const auto startAt =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(options.startAt));
     if (std::chrono::system_clock::now() > startAt) {
       throw std::runtime_error(
           fmt::format("setup took {:.1f} s, past the start time the bots agreed on", setupSeconds));
@@ -442,8 +443,8 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
         packet.Clear();
         packet.Write(kUpdateObject);
         packet.Write(bot.objectId);  // written before `registered`, read after it
-        packet.Write(engine::Vector3{static_cast<float>(seq),
-                                     static_cast<float>(i + run.senderBase), 0.0F});
+        packet.Write(
+            engine::Vector3{static_cast<float>(seq), static_cast<float>(i + run.senderBase), 0.0F});
         engine::Vector3 angles;
         PutTime(SteadyUs(), angles);
         packet.Write(angles);
