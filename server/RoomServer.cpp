@@ -34,6 +34,8 @@
 
 #include "server/RoomHub.h"
 #include "server/TokenBucket.h"
+#include "server/common/LogQueue.h"
+#include "server/common/ServerProcess.h"
 
 namespace server {
 
@@ -54,16 +56,6 @@ constexpr std::size_t kReadChunk = std::size_t{4} * 1024;
 constexpr auto kRefusalLinger = 2s;
 constexpr std::string_view kSocketPath = "/socket.io/";
 
-std::mutex gLogMutex;
-
-// One line on stdout, whole, at once: tests and operators read it as it happens.
-void LogLine(std::string_view text) {
-  const std::lock_guard lock(gLogMutex);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
 std::string_view PathOf(beast::string_view target) {
   const std::string_view text(target.data(), target.size());
   return text.substr(0, text.find('?'));
@@ -82,8 +74,8 @@ std::chrono::steady_clock::duration Seconds(double seconds) {
 bool IsWebSocketKey(beast::string_view key) {
   if (key.size() != 24 || key.substr(22) != "==") return false;
   return std::all_of(key.begin(), key.begin() + 22, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
   });
 }
 
@@ -172,12 +164,15 @@ struct RoomServer::Impl {
     }
   }
 
+  // First, so it outlives every connection that logs; a worker only queues a line.
+  LogQueue log;
   RoomServerOptions options;
   RoomHub hub;
   std::atomic<std::uint64_t> accepted{0};
   std::atomic<std::uint64_t> rejected{0};
   std::atomic<std::uint64_t> joinDeadlines{0};  // closed for not joining in time
   std::atomic<std::uint64_t> sent{0};           // messages written to clients
+  std::atomic<std::int64_t> readBuffers{0};     // bytes the connections' read buffers hold
   std::atomic<bool> stopping{false};
   // Set once the threads have ended: messages are no longer queued, so tearing down the
   // connections that remain posts nothing to a dying io_context.
@@ -188,7 +183,7 @@ struct RoomServer::Impl {
   // Every WebSocket-port socket from its accept to its end, handshakes included, in all and
   // per remote address: the limits count what holds a descriptor, not only joined clients.
   mutable std::mutex socketsMutex;
-  int sockets = 0;                                      // under socketsMutex
+  int sockets = 0;                                         // under socketsMutex
   std::unordered_map<std::string, int> socketsPerAddress;  // under socketsMutex
 
   // Declared after the hub so they go first: the connections they still hold die while the
@@ -239,20 +234,23 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     address_ = ec ? "?" : peer.address().to_string();
     remote_ = ec ? "?" : fmt::format("{}:{}", HostText(peer.address()), peer.port());
     socket.set_option(tcp::no_delay(true), ec);
+    if (server_.options.sendBuffer > 0) {
+      socket.set_option(asio::socket_base::send_buffer_size(server_.options.sendBuffer), ec);
+    }
     switch (server_.Admit(address_)) {
       case Admission::kTaken:
         counted_ = true;
         break;
       case Admission::kServerFull:
         server_.rejected.fetch_add(1);
-        LogLine(fmt::format("refused {}: server full ({} connections)", remote_,
-                            server_.options.maxClients));
+        server_.log.Write(fmt::format("refused {}: server full ({} connections)", remote_,
+                                      server_.options.maxClients));
         Refuse(http::status::service_unavailable, "the server is full\n");
         return;
       case Admission::kAddressFull:
         server_.rejected.fetch_add(1);
-        LogLine(fmt::format("refused {}: {} connections from this address already", remote_,
-                            server_.options.maxPerAddress));
+        server_.log.Write(fmt::format("refused {}: {} connections from this address already",
+                                      remote_, server_.options.maxPerAddress));
         Refuse(http::status::too_many_requests, "too many connections from this address\n");
         return;
     }
@@ -361,7 +359,8 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   void Refuse(http::status status, std::string text, std::string_view allow = {}) {
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
     response->set(http::field::content_type, "text/plain; charset=utf-8");
-    if (!allow.empty()) response->set(http::field::allow, beast::string_view(allow.data(), allow.size()));
+    if (!allow.empty())
+      response->set(http::field::allow, beast::string_view(allow.data(), allow.size()));
     response->keep_alive(false);
     response->body() = std::move(text);
     response->prepare_payload();
@@ -400,7 +399,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       open_ = true;
     }
     client_ = server_.hub.Connect(*this);
-    LogLine(fmt::format("open {} from {}", client_->id(), remote_));
+    server_.log.Write(fmt::format("open {} from {}", client_->id(), remote_));
     if (server_.options.joinTimeout > 0) {
       joinTimer_.expires_after(Seconds(server_.options.joinTimeout));
       joinTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
@@ -443,8 +442,15 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       message_.clear();
       if (message_.capacity() > kReadChunk) message_.shrink_to_fit();
       oversize_ = false;
+      AccountReadBuffer(message_.capacity());
     }
     ReadMore();
+  }
+
+  void AccountReadBuffer(std::size_t held) {
+    server_.readBuffers.fetch_add(static_cast<std::int64_t>(held) -
+                                  static_cast<std::int64_t>(readBufferHeld_));
+    readBufferHeld_ = held;
   }
 
   void OnText() {
@@ -471,7 +477,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       });
     }
     if (object != 0) {
-      const auto waiting = waitingState_.find(object);
+      const auto waiting = FindWaiting(object);
       if (waiting != waitingState_.end()) {
         Outgoing& slot = queue_[waiting->second - popped_];
         queuedBytes_ = queuedBytes_ - slot.bytes->size() + message->size();
@@ -486,16 +492,21 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       server_.hub.drops().sendQueueFull.fetch_add(1);
       return;
     }
-    if (object != 0) waitingState_.emplace(object, popped_ + queue_.size());
+    if (object != 0) waitingState_.emplace_back(object, popped_ + queue_.size());
     queue_.push_back(Outgoing{message, object, now});
     queuedBytes_ += message->size();
     if (!writing_) {
       writing_ = true;
-      // From here the write is under way; the time of the last one, perhaps long ago, is not
-      // how long this one has been stuck.
-      writeStarted_ = now;
+      writeStarted_ = now;  // the stall clock starts now, not at the last write long ago
       asio::post(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
     }
+  }
+
+  // Under queueMutex_. A linear search: a connection has a state waiting for each moving
+  // object of its room at most, a handful, and this costs no allocation per message.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>>::iterator FindWaiting(std::uint64_t object) {
+    return std::find_if(waitingState_.begin(), waitingState_.end(),
+                        [object](const auto& entry) { return entry.first == object; });
   }
 
   // Under queueMutex_: takes the front entry out of the queue.
@@ -504,7 +515,13 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     queue_.pop_front();
     ++popped_;
     queuedBytes_ -= front.bytes->size();
-    if (front.object != 0) waitingState_.erase(front.object);
+    if (front.object != 0) {
+      const auto waiting = FindWaiting(front.object);
+      if (waiting != waitingState_.end()) {
+        *waiting = waitingState_.back();
+        waitingState_.pop_back();
+      }
+    }
     return front;
   }
 
@@ -560,6 +577,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     if (finished_) return;
     finished_ = true;
     joinTimer_.cancel();
+    AccountReadBuffer(0);
     {
       const std::lock_guard lock(queueMutex_);
       open_ = false;
@@ -575,7 +593,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     }
     const std::string id = client_->id();
     server_.hub.Disconnect(*client_);
-    LogLine(fmt::format("close {} from {} ({})", id, remote_, reason));
+    server_.log.Write(fmt::format("close {} from {} ({})", id, remote_, reason));
     server_.SessionEnded(key_);
   }
 
@@ -589,6 +607,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   beast::flat_buffer handshakeBuffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
   beast::flat_buffer message_;
+  std::size_t readBufferHeld_ = 0;  // message_'s capacity as last counted in readBuffers
   bool oversize_ = false;
   bool closeRequested_ = false;
   bool finished_ = false;
@@ -602,7 +621,8 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   bool stallClosing_ = false;
   std::deque<Outgoing> queue_;  // waiting; the one being written is out of it
   std::uint64_t popped_ = 0;    // entries ever taken out: the queue position of a number
-  std::unordered_map<std::uint64_t, std::uint64_t> waitingState_;  // object -> its entry's number
+  // The waiting states: object, and the number of its entry.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> waitingState_;
   std::size_t queuedBytes_ = 0;
   Clock::time_point writeStarted_{};
 };
@@ -689,9 +709,21 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
     if (!response_.keep_alive() || server_.stopping) {
       beast::error_code ignored;
       stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      // What it sent beyond the answered request is read away before the close, which would
+      // otherwise reset the connection and could lose the answer.
+      stream_.expires_after(kRefusalLinger);
+      Linger();
       return;
     }
     ReadRequest();
+  }
+
+  void Linger() {
+    buffer_.clear();
+    stream_.async_read_some(buffer_.prepare(512),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (!ec) self->Linger();
+                            });
   }
 
   RoomServer::Impl& server_;
@@ -708,7 +740,7 @@ void RoomServer::Impl::Accept(tcp::acceptor& acceptor, bool webSocket) {
     if (ec == asio::error::operation_aborted || stopping) return;
     if (ec) {
       // Out of file descriptors, most likely: wait a little instead of spinning.
-      LogLine(fmt::format("accept failed: {}", ec.message()));
+      log.Write(fmt::format("accept failed: {}", ec.message()));
       retryTimer.expires_after(100ms);
       retryTimer.async_wait([this, &acceptor, webSocket](beast::error_code error) {
         if (!error) Accept(acceptor, webSocket);
@@ -763,10 +795,9 @@ void RoomServer::Impl::BeginStop() {
     return;
   }
   for (const std::shared_ptr<WsSession>& session : open) {
-    asio::post(session->executor(),
-               [session] {
-                 session->CloseGracefully(websocket::close_code::going_away, "server stopping");
-               });
+    asio::post(session->executor(), [session] {
+      session->CloseGracefully(websocket::close_code::going_away, "server stopping");
+    });
   }
   graceTimer.expires_after(Seconds(options.shutdownGrace));
   graceTimer.async_wait([this](beast::error_code) { StopAll(); });
@@ -804,9 +835,9 @@ std::string RoomServer::Impl::StatsJson() const {
   }
   return fmt::format(
       R"({{"clients":{},"sockets":{},"rooms":{},"accepted":{},"rejected":{},"joinDeadlines":{},)"
-      R"("sent":{},"dropped":{}}})",
+      R"("sent":{},"readBufferBytes":{},"dropped":{}}})",
       hub.connectedClients(), open, hub.Rooms().size(), accepted.load(), rejected.load(),
-      joinDeadlines.load(), sent.load(), hub.drops().Json());
+      joinDeadlines.load(), sent.load(), readBuffers.load(), hub.drops().Json());
 }
 
 RoomServer::RoomServer(const RoomServerOptions& options) : impl_(std::make_unique<Impl>(options)) {}
@@ -832,8 +863,9 @@ void RoomServer::Listen() {
   };
   open(impl_->wsAcceptor, impl_->options.wsPort, "WebSocket clients");
   open(impl_->httpAcceptor, impl_->options.httpPort, "the room list");
-  LogLine(fmt::format("corvantel-rooms listening ws://{0}:{1}{2} http://{0}:{3}/rooms",
-                      HostText(address), wsPort(), kSocketPath, httpPort()));
+  // Whole and at once, without a timestamp: starters read the ports from it.
+  PrintLine(fmt::format("corvantel-rooms listening ws://{0}:{1}{2} http://{0}:{3}/rooms",
+                        HostText(address), wsPort(), kSocketPath, httpPort()));
 }
 
 int RoomServer::wsPort() const {
@@ -865,6 +897,14 @@ void RoomServer::Stop() {
   asio::post(impl_->control, [impl = impl_.get()] { impl->BeginStop(); });
 }
 
+void RoomServer::Log(std::string_view line) {
+  impl_->log.Write(line);
+}
+
+std::uint64_t RoomServer::droppedLogLines() const {
+  return impl_->log.dropped();
+}
+
 RoomHub& RoomServer::hub() {
   return impl_->hub;
 }
@@ -875,10 +915,6 @@ std::uint64_t RoomServer::acceptedConnections() const {
 
 std::uint64_t RoomServer::rejectedConnections() const {
   return impl_->rejected.load();
-}
-
-void RoomServer::Log(std::string_view line) {
-  LogLine(line);
 }
 
 }  // namespace server

@@ -12,9 +12,11 @@ namespace server {
 class RoomHub;
 
 // The network side of the room server: the WebSocket listener at "/socket.io/", the HTTP room
-// list at "/rooms" (and the counters at "/stats"), on one io_context run by a few threads.
-// Each connection runs on a strand of its own and queues its outgoing messages in a bounded
-// queue: a client that does not read loses messages (counted) instead of growing the server.
+// list at "/rooms" (and the counters at "/stats"). The listeners run on one io_context, the
+// connections on a few worker contexts of one thread each. Each connection queues its outgoing
+// messages in a bounded queue where only the newest state of an object waits and old states
+// go stale: a client that does not read loses states (counted) instead of growing the server
+// or seeing the past.
 class RoomServer {
  public:
   explicit RoomServer(const RoomServerOptions& options);
@@ -33,11 +35,14 @@ class RoomServer {
   // Any thread.
   void Stop();
 
+  // Queues one line of the server's log (timestamped; never blocks, drops when the output is
+  // not read). Any thread.
+  void Log(std::string_view line);
+  std::uint64_t droppedLogLines() const;
+
   RoomHub& hub();
   std::uint64_t acceptedConnections() const;
   std::uint64_t rejectedConnections() const;
-  // One line of the server's log, from any thread.
-  static void Log(std::string_view line);
 
   struct Impl;  // the listeners and connections, known to RoomServer.cpp alone
 

@@ -66,6 +66,8 @@ std::string RoomServerOptions::Usage() {
          "  --close-above-bytes N    larger messages close the connection (default 1048576)\n"
          "  --queue-messages N       messages waiting to be sent per client (default 2048)\n"
          "  --queue-bytes N          bytes waiting to be sent per client (default 1048576)\n"
+         "  --send-buffer N          kernel send buffer per client socket in bytes (default\n"
+         "                           16384; 0: the system's own)\n"
          "  --queue-age S            seconds an object's state may wait to be sent (default 0.5)\n"
          "  --message-rate N         messages a second one client may send (default 100; 0: any)\n"
          "  --message-burst N        messages one client may send at once (default 200)\n"
@@ -99,6 +101,7 @@ std::optional<RoomServerOptions> RoomServerOptions::Parse(const std::vector<std:
       {"--close-above-bytes", &options.closeAboveBytes, 16, kGiB},
       {"--queue-messages", &options.queueMessages, 1, 10000000},
       {"--queue-bytes", &options.queueBytes, 1024, kGiB},
+      {"--send-buffer", &options.sendBuffer, 0, 64 * 1024 * 1024},
       {"--queue-age", &options.queueAge, 0.001, kDay},
       {"--message-rate", &options.messageRate, 0, 1e9},
       {"--message-burst", &options.messageBurst, 1, 1e9},
@@ -151,8 +154,8 @@ std::optional<RoomServerOptions> RoomServerOptions::Parse(const std::vector<std:
       error = whole ? fmt::format("{} takes a whole number from {} to {}, not \"{}\"", arg,
                                   static_cast<long long>(flag->low),
                                   static_cast<long long>(flag->high), value)
-                    : fmt::format("{} takes a number of seconds from {:g} to {:g}, not \"{}\"",
-                                  arg, flag->low, flag->high, value);
+                    : fmt::format("{} takes a number of seconds from {:g} to {:g}, not \"{}\"", arg,
+                                  flag->low, flag->high, value);
       return std::nullopt;
     }
   }

@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "server/RoomHub.h"
 #include "server/RoomServer.h"
 #include "server/RoomServerOptions.h"
+#include "server/common/ServerProcess.h"
 #include "server/redis/RedisRelay.h"
 
 namespace {
@@ -43,17 +43,24 @@ int main(int argc, char** argv) {
   RaiseOpenFileLimit();
   // A reader of our output that goes away (`corvantel-rooms | head -1`) must not end the
   // server: writes then fail with EPIPE, which the log shrugs off.
-  ::signal(SIGPIPE, SIG_IGN);
+  server::IgnoreSigpipe();
   try {
     // Declared first, so it outlives every connection of the server.
     std::optional<server::RedisRelay> relay;
     server::RoomServer rooms(*options);
+    // Its threads log through `rooms`: they end before it does, however main leaves.
+    struct StopRelay {
+      std::optional<server::RedisRelay>& relay;
+      ~StopRelay() {
+        if (relay) relay->Stop();
+      }
+    } stopRelay{relay};
     rooms.Listen();
     if (!options->redis.empty()) {
       server::RedisRelayOptions shared;
       shared.address = *server::RedisAddress::Parse(options->redis, error);
       shared.advertise = fmt::format("ws://{}:{}/socket.io/", options->bind, rooms.wsPort());
-      relay.emplace(shared, &server::RoomServer::Log);
+      relay.emplace(shared, [&rooms](std::string_view line) { rooms.Log(line); });
       rooms.hub().AttachRelay(*relay);
       relay->Start(rooms.hub());
       relay->WaitUntilUp(shared.timeout * 2);
@@ -61,16 +68,16 @@ int main(int argc, char** argv) {
     rooms.Run();
     if (relay) {
       relay->Stop();
-      server::RoomServer::Log(fmt::format("redis: relayed {} messages, dropped {}",
-                                          relay->published(), relay->dropped()));
+      rooms.Log(fmt::format("redis: relayed {} messages, dropped {}", relay->published(),
+                            relay->dropped()));
     }
     const server::DropCounters& drops = rooms.hub().drops();
-    std::printf("%s\n", fmt::format("summary: {} connections, {} refused; dropped {} messages "
-                                    "from clients ({})",
-                                    rooms.acceptedConnections(), rooms.rejectedConnections(),
-                                    drops.Received(), drops.Summary())
-                            .c_str());
-    std::fflush(stdout);
+    // Through the log, after its last lines; the log gives up on an output nobody reads.
+    rooms.Log(
+        fmt::format("summary: {} connections, {} refused; dropped {} messages from clients, "
+                    "{} to clients ({}); log lines dropped {}",
+                    rooms.acceptedConnections(), rooms.rejectedConnections(), drops.Received(),
+                    drops.Sent(), drops.Summary(), rooms.droppedLogLines()));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "corvantel-rooms: %s\n", failure.what());
     return 1;

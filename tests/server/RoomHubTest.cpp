@@ -16,11 +16,16 @@ using game::BytePacket;
 using server::Message;
 using server::RoomHub;
 
-// A connection that keeps what it is sent.
+// A connection that keeps what it is sent, and under which object key each state came.
 class FakePeer : public server::RoomPeer {
  public:
   void Deliver(const Message& message) override { sent.push_back(*message); }
+  void DeliverState(const Message& message, std::uint64_t object) override {
+    sent.push_back(*message);
+    stateKeys.push_back(object);
+  }
   std::vector<std::vector<std::uint8_t>> sent;
+  std::vector<std::uint64_t> stateKeys;
 };
 
 // A decoded server message: engine type, code, and the packet at the payload.
@@ -186,6 +191,30 @@ TEST_F(RoomHubTest, AnObjectIsAnnouncedToTheWholeRoomWithItsOwnersPosition) {
   EXPECT_EQ(first.packet.ReadInt(), 5);
   EXPECT_EQ(first.packet.ReadInt(), 3);
   EXPECT_EQ(first.packet.ReadString(), id);
+}
+
+// The connection replaces a waiting state by a newer one of the same object only: each object
+// has its own key, the same for all its updates, and never one of another object.
+TEST_F(RoomHubTest, EachObjectsStatesComeUnderAKeyOfItsOwn) {
+  TestClient& a = Joined();
+  TestClient& b = Joined();
+  const std::string first = Register(a);
+  const std::string second = Register(a);
+  const std::string theirs = Register(b);
+  b.peer.stateKeys.clear();
+  a.peer.stateKeys.clear();
+  for (const std::string& id : {first, second, first, second})
+    hub.Receive(*a.client, Update(id, 1.0F));
+  hub.Receive(*b.client, Update(theirs, 1.0F));
+  ASSERT_EQ(b.peer.stateKeys.size(), 4U);
+  ASSERT_EQ(a.peer.stateKeys.size(), 1U);
+  EXPECT_EQ(b.peer.stateKeys[0], b.peer.stateKeys[2]);
+  EXPECT_EQ(b.peer.stateKeys[1], b.peer.stateKeys[3]);
+  EXPECT_NE(b.peer.stateKeys[0], b.peer.stateKeys[1]);
+  EXPECT_NE(a.peer.stateKeys[0], b.peer.stateKeys[0]);
+  EXPECT_NE(a.peer.stateKeys[0], b.peer.stateKeys[1]);
+  for (const std::uint64_t key : {a.peer.stateKeys[0], b.peer.stateKeys[0]})
+    EXPECT_NE(key, 0U);  // 0 marks messages that are not a state
 }
 
 TEST_F(RoomHubTest, UpdatesGoToTheOthersOfTheRoomAsMessages) {

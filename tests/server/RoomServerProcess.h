@@ -12,7 +12,12 @@ namespace testing_support {
 // A real corvantel-rooms process on ports the system picks, its output kept in a file.
 class RoomServerProcess {
  public:
-  explicit RoomServerProcess(const std::vector<std::string>& extraArgs = {});
+  // Where the server's output goes: a file the tests read, or a pipe whose reader either
+  // never reads past the first line or closes it after that line.
+  enum class OutputTo { kFile, kPipeNobodyReads, kPipeClosedAfterFirstLine };
+
+  explicit RoomServerProcess(const std::vector<std::string>& extraArgs = {},
+                             OutputTo output = OutputTo::kFile);
   ~RoomServerProcess();
   RoomServerProcess(const RoomServerProcess&) = delete;
   RoomServerProcess& operator=(const RoomServerProcess&) = delete;
@@ -28,8 +33,9 @@ class RoomServerProcess {
   int Stop();
   // SIGKILL: the process dies on the spot, saying nothing to anyone.
   void Kill();
-  // Everything it printed so far.
+  // Everything it printed so far (into the file; with a pipe, its first line).
   std::string Output() const;
+  pid_t pid() const { return pid_; }
 
  private:
   TempDir dir_;
@@ -38,6 +44,9 @@ class RoomServerProcess {
   int wsPort_ = 0;
   int httpPort_ = 0;
   std::string problem_;
+  OutputTo output_;
+  int pipeRead_ = -1;  // our end of the output pipe, while it is open
+  std::string firstLine_;
 };
 
 }  // namespace testing_support

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/net/WebSocketClient.h"
 #include "tests/server/RoomServerProcess.h"
 #include "tests/support/RunCommand.h"
 
@@ -21,9 +24,10 @@ std::string Python() {
 }
 
 // Runs a scenario of rooms_peer.py, the Python client, against `server`.
-RunResult RunPeer(const std::string& mode, const RoomServerProcess& server) {
+RunResult RunPeer(const std::string& mode, const RoomServerProcess& server, int count = 0) {
   return RunCommand(Python() + " '" CORVANTEL_ROOMS_PEER_SCRIPT "' " + mode + " " +
-                    std::to_string(server.wsPort()) + " " + std::to_string(server.httpPort()));
+                    std::to_string(server.wsPort()) + " " + std::to_string(server.httpPort()) +
+                    (count > 0 ? " " + std::to_string(count) : ""));
 }
 
 int Count(const std::string& text, const std::regex& pattern) {
@@ -55,10 +59,12 @@ TEST_P(PythonPeerScenario, PassesAgainstTheRealServer) {
   EXPECT_EQ(server.Stop(), 0) << server.Output();
   const std::string log = server.Output();
   EXPECT_NE(log.find(scenario.inSummary), std::string::npos) << log;
-  EXPECT_EQ(Count(log, std::regex(R"(\nopen \S+-c\d+ from 127\.0\.0\.1:\d+)")),
-            scenario.connections)
+  // Each line starts with its UTC time stamp.
+  EXPECT_EQ(
+      Count(log, std::regex(R"(\n\d{4}-\d\d-\d\dT[\d:.]+Z open \S+-c\d+ from 127\.0\.0\.\d+:\d+)")),
+      scenario.connections)
       << log;
-  EXPECT_EQ(Count(log, std::regex(R"(\nclose \S+-c\d+ from 127\.0\.0\.1:\d+ \()")),
+  EXPECT_EQ(Count(log, std::regex(R"(\n\S+Z close \S+-c\d+ from 127\.0\.0\.\d+:\d+ \()")),
             scenario.connections)
       << log;
 }
@@ -68,10 +74,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Scenario{"protocol", {}, 3, "summary: 3 connections, 0 refused"},
         Scenario{"capacity", {}, 10, "summary: 10 connections, 0 refused; dropped 0 messages"},
-        Scenario{"hostile", {}, 3, "oversize 1, malformed"},
+        Scenario{"hostile", {"--message-rate", "0"}, 3, "oversize 1, malformed"},
         Scenario{"refused", {"--max-clients", "2"}, 2, "summary: 2 connections, 1 refused"},
-        Scenario{"slowreader", {}, 2, "dropped 0 messages from clients"}),
+        Scenario{"slowreader", {"--message-rate", "0"}, 2, "dropped 0 messages from clients"},
+        Scenario{"paused", {"--message-rate", "0"}, 2, "dropped 0 messages from clients"},
+        Scenario{"flood", {}, 3, "summary: 3 connections, 0 refused"},
+        Scenario{"http", {}, 2, "summary: 2 connections, 0 refused"},
+        Scenario{"limits",
+                 {"--max-clients", "4", "--max-per-address", "3", "--handshake-timeout", "1.5",
+                  "--join-timeout", "1"},
+                 6,
+                 "summary: 6 connections, 3 refused"},
+        Scenario{"bigmessage", {"--max-per-address", "0"}, 300, "unknown code 300"}),
     [](const auto& info) { return std::string(info.param.mode); });
+
+// The log never holds up the serving: with the output in a pipe that nobody reads (it fills
+// after a few hundred lines) and with its reader gone, every connection is served at once.
+TEST(RoomServerOutput, AStuckOrMissingReaderDoesNotStopTheServing) {
+  using Output = RoomServerProcess::OutputTo;
+  struct Case {
+    Output output;
+    const char* mode;
+    int count;
+  };
+  for (const Case& c : {Case{Output::kPipeNobodyReads, "churn", 1500},
+                        Case{Output::kPipeClosedAfterFirstLine, "protocol", 0}}) {
+    RoomServerProcess server({"--max-per-address", "0"}, c.output);
+    ASSERT_TRUE(server.started()) << server.problem();
+    const RunResult peer = RunPeer(c.mode, server, c.count);
+    if (peer.exitCode == 3) GTEST_SKIP() << "python3-websockets is missing (scripts/setup)";
+    EXPECT_EQ(peer.exitCode, 0) << c.mode << ":\n" << peer.output;
+    // It still stops when asked, promptly, and ends normally.
+    EXPECT_EQ(server.Stop(), 0) << c.mode;
+  }
+}
+
+// A stop closes the clients as a stop, and says so, not as a failed read.
+TEST(RoomServerOutput, AStopIsLoggedAsSuch) {
+  RoomServerProcess server;
+  ASSERT_TRUE(server.started()) << server.problem();
+  engine::WebSocketClient client(server.Url());
+  ASSERT_TRUE(client.Connect());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (server.Output().find(" open ") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(server.Stop(), 0);
+  const std::string log = server.Output();
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(Z close \S+ from \S+ \(server stopping)")))
+      << log;
+  EXPECT_EQ(log.find("Operation canceled"), std::string::npos) << log;
+  client.Close();
+}
 
 TEST(RoomServerCommandLine, ExplainsItselfAndRefusesWrongFlags) {
   const std::string binary = CORVANTEL_ROOMS_BINARY;
@@ -89,6 +144,10 @@ TEST(RoomServerCommandLine, ExplainsItselfAndRefusesWrongFlags) {
            Wrong{"--max-clients x", "--max-clients takes a whole number"},
            Wrong{"--http-port", "--http-port needs a value"},
            Wrong{"--frobnicate", "unknown option --frobnicate"},
+           Wrong{"--idle-timeout 0", "--idle-timeout takes a number of seconds"},
+           Wrong{"--queue-age soon", "--queue-age takes a number of seconds"},
+           Wrong{"--max-message-bytes 70000 --close-above-bytes 65536",
+                 "--close-above-bytes must not be below --max-message-bytes"},
        }) {
     const RunResult run = RunCommand("'" + binary + "' " + wrong.args);
     EXPECT_EQ(run.exitCode, 2) << wrong.args;

@@ -2,7 +2,7 @@
 """Room clients for the server tests, written against the outside `websockets` library and
 Python's own struct and urllib rather than the game's C++ code.
 
-Usage: rooms_peer.py MODE WS_PORT HTTP_PORT
+Usage: rooms_peer.py MODE WS_PORT HTTP_PORT [COUNT]
 
 Prints one "ok ..." line per check and exits 0, or prints "FAIL: why" and exits 1.
 Exit code 3: the websockets module is missing. Modes:
@@ -14,13 +14,27 @@ Exit code 3: the websockets module is missing. Modes:
   refused    with --max-clients 2 the third connection is turned away, and other paths too
   slowreader a roommate that never reads while the owner floods updates: the server drops
              what no longer fits the reader's queue, counts it, and keeps serving the owner
+  paused     a roommate that stops reading for a while gets the newest state when it reads
+             again, not the backlog, and then fresh states again
+  flood      one member sends as fast as it can: it is held to its rate, and its two honest
+             roommates lose none of each other's updates
+  http       what the upgrade refuses, with which status: a huge header (431), a body (413),
+             another method (405), a malformed Sec-WebSocket-Key (400); and the messages a
+             client sends right behind its upgrade request are served
+  limits     with --max-clients 4 --max-per-address 3 --handshake-timeout 1.5 --join-timeout 1:
+             the cap per address, sockets still in the handshake counted, the join deadline
+  churn      COUNT connections one after another, each served at once
+  bigmessage COUNT idle clients that each sent one large message hold no large buffers
 """
 import asyncio
+import base64
 import json
 import os
 import random
+import socket
 import struct
 import sys
+import time
 import urllib.error
 import urllib.request
 
@@ -72,14 +86,17 @@ class Reader:
 
 
 class Client:
-    def __init__(self, ws_port):
+    def __init__(self, ws_port, source="127.0.0.1", **options):
         self.url = "ws://127.0.0.1:%d/socket.io/?EIO=4&transport=websocket" % ws_port
+        self.source = source
+        self.options = options
         self.ws = None
         self.sid = None
         self.room = None
 
     async def open(self):
-        self.ws = await websockets.connect(self.url, ping_interval=None, max_size=None)
+        self.ws = await websockets.connect(self.url, ping_interval=None, max_size=None,
+                                           local_addr=(self.source, 0), **self.options)
         kind, code, body = await self.expect(ON_CONNECTED)
         check(kind == ENQUEUED, "ON_CONNECTED comes enqueued")
         self.sid = body.string()
@@ -260,17 +277,18 @@ async def hostile(ws_port, http_port):
 
 async def refused(ws_port, http_port):
     a = await Client(ws_port).open()
+    try:
+        await websockets.connect("ws://127.0.0.1:%d/elsewhere" % ws_port)
+        raise Fail("a WebSocket at another path was taken")
+    except websockets.InvalidStatusCode as error:
+        check(error.status_code == 404, "another path is not found")
+    await asyncio.sleep(0.2)
     b = await Client(ws_port).open()
     try:
         await websockets.connect(a.url, ping_interval=None)
         raise Fail("a third connection was taken")
     except websockets.InvalidStatusCode as error:
         check(error.status_code == 503, "the third client is turned away with 503")
-    try:
-        await websockets.connect("ws://127.0.0.1:%d/elsewhere" % ws_port)
-        raise Fail("a WebSocket at another path was taken")
-    except websockets.InvalidStatusCode as error:
-        check(error.status_code == 404, "another path is not found")
     for path, status in (("/nothing", 404),):
         try:
             urllib.request.urlopen("http://127.0.0.1:%d%s" % (http_port, path), timeout=TIMEOUT)
@@ -282,8 +300,8 @@ async def refused(ws_port, http_port):
     try:
         urllib.request.urlopen(request, timeout=TIMEOUT)
         raise Fail("a POST with a body was answered 2xx")
-    except (urllib.error.HTTPError, urllib.error.URLError, ConnectionError):
-        check(True, "a POST to the room list is refused")
+    except urllib.error.HTTPError as error:
+        check(error.code == 413, "a POST with a body to the room list is refused with 413")
     check(stats(http_port)["rejected"] == 1, "the refusal is counted")
     await a.ws.close()
     await b.ws.close()
@@ -302,19 +320,336 @@ async def slowreader(ws_port, http_port):
         await owner.ws.send(state)
     await owner.ws.send(struct.pack("<i", PING))
     check(await owner.recv() == struct.pack("<i", PONG), "the owner is still served at once")
-    dropped = stats(http_port)["dropped"]["sendQueueFull"]
+    counters = stats(http_port)["dropped"]
+    dropped = counters["sendQueueFull"] + counters["superseded"] + counters["stale"]
     check(dropped > 1000, "the updates the reader cannot take are dropped and counted")
     check(stats(http_port)["clients"] == 2, "the slow reader is not thrown out for it")
     await owner.ws.close()
     reader.ws.transport.abort()
 
+def stamped_update(object_id, sequence, size=0):
+    """An update whose state carries its sequence number and when it was sent."""
+    return (struct.pack("<ii", MESSAGE, UPDATE_OBJECT) + pack_string(object_id) +
+            struct.pack("<id", sequence, time.monotonic()) + bytes(size))
+
+
+def read_stamp(data):
+    reader = Reader(data)
+    reader.int(), reader.int(), reader.string()
+    sequence, = struct.unpack_from("<i", reader.data, reader.at)
+    sent, = struct.unpack_from("<d", reader.data, reader.at + 4)
+    return sequence, time.monotonic() - sent
+
+
+async def pair(ws_port, **reader_options):
+    owner = await Client(ws_port).open()
+    reader = await Client(ws_port, **reader_options).open()
+    await owner.join()
+    await reader.join()
+    await owner.add(0, 0)
+    object_id = (await owner.read_add())[4]
+    await reader.read_add()
+    return owner, reader, object_id
+
+
+async def paused(ws_port, http_port):
+    # The reader's own library holds little; its kernel holds what its receive buffer takes.
+    owner, reader, object_id = await pair(ws_port, max_queue=1, read_limit=4096)
+    sent = 0
+
+    async def send(count, per_second):
+        nonlocal sent
+        for _ in range(count):
+            await owner.ws.send(stamped_update(object_id, sent, 4000))
+            sent += 1
+            await asyncio.sleep(1.0 / per_second)
+
+    # 3 s at 200 updates a second that the reader does not read; then, as a game goes on
+    # sending, 3 s at 20 a second while it reads again.
+    await send(600, 200)
+    backlog = sent
+    sending = asyncio.ensure_future(send(60, 20))
+    received = []  # (sequence, delay, when)
+    started = time.monotonic()
+    while not sending.done() or time.monotonic() - started < 3.5:
+        try:
+            data = await asyncio.wait_for(reader.ws.recv(), 0.5)
+        except asyncio.TimeoutError:
+            if sending.done():
+                break
+            continue
+        sequence, delay = read_stamp(data)
+        received.append((sequence, delay, time.monotonic() - started))
+    await sending
+    caught_up = [r for r in received if r[0] < backlog]
+    print("   %d of the %d updates sent during the pause reached the reader; %d in all" % (
+        len(caught_up), backlog, len(received)), flush=True)
+    check(len(caught_up) < 100, "the paused reader is not handed the backlog")
+    sequences = [r[0] for r in received]
+    check(sequences == sorted(set(sequences)), "what it gets is in order, without repeats")
+    late = [r[1] for r in received if r[2] > 1.5]
+    check(late and max(late) < 0.25, "a moment later every state arrives fresh (worst %.0f ms)" % (
+        1000 * max(late or [0])))
+    check(sequences[-1] >= sent - 2, "and the newest state arrives")
+    dropped = stats(http_port)["dropped"]
+    check(dropped["superseded"] + dropped["stale"] > backlog // 2,
+          "the states that were overtaken are counted")
+    await owner.ws.close()
+    await reader.ws.close()
+
+
+async def flood(ws_port, http_port):
+    flooder = await Client(ws_port).open()
+    honest = [await Client(ws_port).open() for _ in range(2)]
+    for c in [flooder] + honest:
+        await c.join()
+    ids = []
+    for c in [flooder] + honest:
+        await c.add(0, 0)
+        ids.append((await c.read_add())[4])
+        for other in [flooder] + honest:
+            if other is not c:
+                await other.read_add()
+    flood_id = ids[0]
+    stop = asyncio.Event()
+    flood_state = stamped_update(flood_id, 0, 4000)
+    flooded = 0
+
+    async def run_flood():
+        nonlocal flooded
+        while not stop.is_set():
+            for _ in range(100):
+                await flooder.ws.send(flood_state)
+            flooded += 100
+            await asyncio.sleep(0)
+
+    seconds, rate = 3.0, 20
+    got = {0: [], 1: []}
+    from_flooder = [0, 0]
+
+    async def honest_client(i):
+        me, other_id = honest[i], ids[2 - i]
+        my_id = ids[1 + i]
+
+        async def send():
+            for n in range(int(seconds * rate)):
+                await me.ws.send(stamped_update(my_id, n))
+                await asyncio.sleep(1.0 / rate)
+
+        async def receive():
+            deadline = time.monotonic() + seconds + 2.0
+            while time.monotonic() < deadline:
+                try:
+                    data = await asyncio.wait_for(me.ws.recv(), 0.2)
+                except asyncio.TimeoutError:
+                    continue
+                reader = Reader(data)
+                reader.int(), reader.int()
+                object_id = reader.string()
+                if object_id == other_id:
+                    got[i].append(read_stamp(data)[0])
+                elif object_id == flood_id:
+                    from_flooder[i] += 1
+
+        await asyncio.gather(send(), receive())
+
+    flooding = asyncio.ensure_future(run_flood())
+    await asyncio.gather(honest_client(0), honest_client(1))
+    stop.set()
+    await flooding
+    expected = list(range(int(seconds * rate)))
+    print("   the flooder sent %d updates; the honest ones got %d and %d of them" % (
+        flooded, from_flooder[0], from_flooder[1]), flush=True)
+    check(flooded > 5000, "the flooder really flooded")
+    check(got[0] == expected and got[1] == expected,
+          "the honest roommates get every one of each other's updates, in order")
+    counters = stats(http_port)["dropped"]
+    check(counters["rateLimited"] > flooded // 2, "the flood is held to the sender's rate")
+    check(max(from_flooder) < 1000, "the flooder's roommates get no more than its allowance")
+    for c in [flooder] + honest:
+        await c.ws.close()
+
+
+def raw_request(ws_port, request, source="127.0.0.1", extra=b""):
+    """Sends `request` (and `extra` right behind it) on a plain socket: the status, the head,
+    what came after the head, and the socket, still open."""
+    s = socket.create_connection(("127.0.0.1", ws_port), TIMEOUT, source_address=(source, 0))
+    s.sendall(request + extra)
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        data += chunk
+    head, _, rest = data.partition(b"\r\n\r\n")
+    status = int(head.split(b" ", 2)[1]) if head.startswith(b"HTTP/1.1 ") else None
+    return status, head.decode("latin-1"), rest, s
+
+
+def upgrade(key=None, method="GET", headers=""):
+    key = key if key is not None else base64.b64encode(os.urandom(16)).decode()
+    return ("%s /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: %s\r\n"
+            "Sec-WebSocket-Version: 13\r\n%s\r\n" % (method, key, headers)).encode()
+
+
+def masked_frame(payload):
+    mask = os.urandom(4)
+    body = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+    return bytes([0x82, 0x80 | len(payload)]) + mask + body
+
+
+def read_frames(s, data, count):
+    """The payloads of the next `count` server frames (small, unmasked, binary)."""
+    frames = []
+    while len(frames) < count:
+        while len(data) >= 2 and len(data) >= 2 + (data[1] & 0x7F):
+            n = data[1] & 0x7F
+            frames.append(data[2:2 + n])
+            data = data[2 + n:]
+            if len(frames) == count:
+                return frames
+        chunk = s.recv(65536)
+        if not chunk:
+            raise Fail("the server closed after %d frames" % len(frames))
+        data += chunk
+    return frames
+
+
+async def http_checks(ws_port, http_port):
+    cases = [
+        ("a header over the limit", upgrade(headers="X-Pad: %s\r\n" % ("x" * 9000)), 431),
+        ("a body", upgrade(headers="Content-Length: 5\r\n") + b"hello", 413),
+        ("a POST", upgrade(method="POST"), 405),
+        ("a key of three letters", upgrade(key="abc"), 400),
+        ("a key that is not base64", upgrade(key="!!!!!!!!!!!!!!!!!!!!!!=="), 400),
+        ("a proper upgrade", upgrade(), 101),
+    ]
+    for what, request, status in cases:
+        got, head, _, s = raw_request(ws_port, request)
+        s.close()
+        check(got == status, "the upgrade with %s is answered %d (got %r)" % (what, status, got))
+        if status == 405:
+            check("\r\nAllow: GET" in head, "the 405 says what is allowed")
+    for what, request, status in [
+            ("a header over the limit", b"GET /rooms HTTP/1.1\r\nHost: x\r\nX-Pad: " +
+             b"x" * 9000 + b"\r\n\r\n", 431),
+            ("a body", b"POST /rooms HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 413),
+            ("a DELETE", b"DELETE /rooms HTTP/1.1\r\nHost: x\r\n\r\n", 405)]:
+        got, _, _, s = raw_request(http_port, request)
+        s.close()
+        check(got == status, "the room list answers %s with %d (got %r)" % (what, status, got))
+
+    # The join goes out in the same packet as the upgrade request.
+    join = masked_frame(struct.pack("<ii", ENQUEUED, JOIN_RANDOM_ROOM))
+    got, _, rest, s = raw_request(ws_port, upgrade(), extra=join)
+    check(got == 101, "the upgrade with a message right behind it is taken")
+    s.settimeout(TIMEOUT)
+    try:
+        connected, joined = read_frames(s, rest, 2)
+    except socket.timeout:
+        raise Fail("the join sent right behind the upgrade request was lost")
+    s.close()
+    check(Reader(connected).int() == ENQUEUED and Reader(joined).data[4:8] ==
+          struct.pack("<i", JOIN_RANDOM_ROOM), "the join sent right behind the upgrade is answered")
+
+
+async def expect_refusal(url_client, status, what):
+    try:
+        await url_client.open()
+    except websockets.InvalidStatusCode as error:
+        check(error.status_code == status, "%s is turned away with %d" % (what, status))
+        return
+    raise Fail("%s was taken" % what)
+
+
+async def limits(ws_port, http_port):
+    # The cap per address: 3 from 127.0.0.1, then one more from elsewhere fills the server.
+    here = [await Client(ws_port).open() for _ in range(3)]
+    for c in here:
+        await c.join()
+    await expect_refusal(Client(ws_port), 429, "a fourth client from one address")
+    there = await Client(ws_port, source="127.0.0.2").open()
+    await there.join()
+    await expect_refusal(Client(ws_port, source="127.0.0.3"), 503, "a client past --max-clients")
+    for c in here + [there]:
+        await c.ws.close()
+    await asyncio.sleep(0.3)
+
+    # Sockets that never finish their handshake hold places too, until their deadline.
+    silent = [socket.create_connection(("127.0.0.1", ws_port), TIMEOUT,
+                                       source_address=("127.0.0.%d" % (10 + i), 0))
+              for i in range(4)]
+    await asyncio.sleep(0.2)
+    started = time.monotonic()
+    await expect_refusal(Client(ws_port, source="127.0.0.20"), 503,
+                         "a client while four silent sockets hold every place")
+    check(time.monotonic() - started < 1.0, "the refusal comes at once")
+    await asyncio.sleep(2.0)  # past --handshake-timeout 1.5
+    for s in silent:
+        check(s.recv(1) == b"", "a silent socket is closed at its handshake deadline")
+        s.close()
+    late = await Client(ws_port, source="127.0.0.20").open()
+    check(True, "once they are gone a client is taken")
+
+    # The join deadline: one client joins, one never does.
+    await late.join()
+    idle = await Client(ws_port, source="127.0.0.21").open()
+    await asyncio.sleep(1.8)  # past --join-timeout 1
+    try:
+        await asyncio.wait_for(idle.ws.recv(), TIMEOUT)
+        raise Fail("the idle client got a message instead of a close")
+    except websockets.ConnectionClosed:
+        pass
+    check(idle.ws.close_code == 1008, "a client that never joins is closed (1008) at the deadline")
+    await late.ws.send(struct.pack("<i", PING))
+    check(await late.recv() == struct.pack("<i", PONG), "the client that joined stays")
+    check(stats(http_port)["joinDeadlines"] == 1, "the deadline is counted")
+    await late.ws.close()
+
+
+async def churn(ws_port, http_port, count):
+    for i in range(count):
+        try:
+            c = await asyncio.wait_for(Client(ws_port).open(), TIMEOUT)
+        except asyncio.TimeoutError:
+            raise Fail("connection %d was not served within %.0f s" % (i + 1, TIMEOUT))
+        await c.ws.close()
+    check(True, "%d connections one after another, each served at once" % count)
+    owner, reader, object_id = await pair(ws_port)
+    await owner.ws.send(owner.update(object_id, 1.0))
+    check(await reader.recv() == owner.update(object_id, 1.0), "and a room still relays")
+    await owner.ws.close()
+    await reader.ws.close()
+
+
+async def bigmessage(ws_port, http_port, count):
+    clients = [await Client(ws_port).open() for _ in range(count)]
+    big = struct.pack("<ii", MESSAGE, 77) + bytes(60 * 1024)  # unknown code: read, dropped
+    for c in clients:
+        await c.ws.send(big)
+        await c.ws.send(struct.pack("<i", PING))
+        if await c.recv() != struct.pack("<i", PONG):
+            raise Fail("no PONG after the large message")
+    held = stats(http_port)["readBufferBytes"]
+    print("   %d idle clients hold %d bytes of read buffers" % (count, held), flush=True)
+    check(held <= count * 4096, "after a large message each idle client keeps a small buffer")
+    for c in clients:
+        await c.ws.close()
+
 
 def main():
     mode, ws_port, http_port = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    count = int(sys.argv[4]) if len(sys.argv) > 4 else 0
     modes = {"protocol": protocol, "capacity": capacity, "hostile": hostile, "refused": refused,
-             "slowreader": slowreader}
+             "slowreader": slowreader, "paused": paused, "flood": flood, "http": http_checks,
+             "limits": limits}
+    counted = {"churn": churn, "bigmessage": bigmessage}
     try:
-        asyncio.run(modes[mode](ws_port, http_port))
+        if mode in counted:
+            asyncio.run(counted[mode](ws_port, http_port, count or 300))
+        else:
+            asyncio.run(modes[mode](ws_port, http_port))
     except Fail as failure:
         print("FAIL:", failure, flush=True)
         sys.exit(1)
