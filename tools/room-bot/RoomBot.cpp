@@ -20,6 +20,7 @@
 #include "engine/net/WebSocketClient.h"
 #include "game/net/BytePacket.h"
 #include "game/net/EnginePacketType.h"
+#include "tools/room-bot/LeanSockets.h"
 
 namespace tools {
 
@@ -63,7 +64,8 @@ std::int64_t SteadyUs() {
 // One light client: its socket, what the server told it, and what it received.
 struct BotClient {
   int index = 0;
-  std::unique_ptr<engine::WebSocketClient> ws;
+  std::unique_ptr<engine::WebSocketClient> ws;  // the game's client, a thread each
+  std::unique_ptr<LeanSockets::Socket> lean;     // or one of a few threads' many
 
   std::mutex mutex;  // guards the three strings, written on the receiving thread
   std::string sid;
@@ -90,6 +92,7 @@ struct RunState {
   bool cooperating = false;  // with other bot processes: senders outside this one are valid
   int maxSeq = 0;
   int templateIndex = 0;
+  std::unique_ptr<LeanSockets> pool;  // outlives the clients on it
   std::vector<std::unique_ptr<BotClient>> bots;
   // When each (sender, sequence) update went out, in ns since origin; 0 while not sent.
   std::unique_ptr<std::atomic<std::int64_t>[]> sendTimes;
@@ -100,9 +103,13 @@ struct RunState {
   }
 };
 
+bool SendBytes(BotClient& bot, const std::vector<std::uint8_t>& bytes) {
+  return bot.lean ? bot.lean->Send(bytes) : bot.ws->Send(bytes);
+}
+
 void SendEnqueued(BotClient& bot, BytePacket& packet) {
   packet.WriteBefore(static_cast<std::int32_t>(EnginePacketType::ENQUEUED));
-  bot.ws->Send(packet.bytes);
+  SendBytes(bot, packet.bytes);
 }
 
 void OnUpdate(RunState& run, BotClient& bot, BytePacket& packet) {
@@ -241,6 +248,7 @@ std::string RoomBot::Usage() {
          "  --template N          template index the objects announce (default 0)\n"
          "  --connect-threads N   threads that open the connections (default 16)\n"
          "  --sender-threads N    threads that send the updates (default 4)\n"
+         "  --io-threads N        run every client on N threads instead of one thread each\n"
          "  --sender-base N       number of this bot's first sender, for several bots at once\n"
          "  --start-at MS         start sending at this time (ms since the epoch), so several\n"
          "                        bots send together; each then expects what its clients'\n"
@@ -309,6 +317,9 @@ std::optional<RoomBot::Options> RoomBot::ParseOptions(const std::vector<std::str
     } else if (arg == "--sender-threads") {
       if (!numeric(1, 256, true)) return std::nullopt;
       options.senderThreads = static_cast<int>(number);
+    } else if (arg == "--io-threads") {
+      if (!numeric(0, 256, true)) return std::nullopt;
+      options.ioThreads = static_cast<int>(number);
     } else if (arg == "--sender-base") {
       if (!numeric(0, 1000000, true)) return std::nullopt;
       options.senderBase = static_cast<int>(number);
@@ -343,14 +354,24 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
 
   // Connect, join and register: the replies drive each client on its receiving thread.
   const Clock::time_point setupStart = Clock::now();
+  if (options.ioThreads > 0) run.pool = std::make_unique<LeanSockets>(options.ioThreads);
   Parallel(run.clients, options.connectThreads, [&run, &urls](int i) {
     BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
-    bot.ws =
-        std::make_unique<engine::WebSocketClient>(urls[static_cast<std::size_t>(i) % urls.size()]);
-    bot.ws->onMessage = [&run, &bot](std::vector<std::uint8_t> bytes) {
+    const std::string& url = urls[static_cast<std::size_t>(i) % urls.size()];
+    const auto receive = [&run, &bot](std::vector<std::uint8_t> bytes) {
       OnMessage(run, bot, bytes);
     };
-    if (!bot.ws->Connect()) {
+    bool connected = false;
+    if (run.pool) {
+      bot.lean = run.pool->Make(url);
+      bot.lean->onMessage = receive;
+      connected = bot.lean->Connect();
+    } else {
+      bot.ws = std::make_unique<engine::WebSocketClient>(url);
+      bot.ws->onMessage = receive;
+      connected = bot.ws->Connect();
+    }
+    if (!connected) {
       bot.connectFailed = true;
       return;
     }
@@ -451,7 +472,7 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
         packet.WriteBefore(static_cast<std::int32_t>(EnginePacketType::MESSAGE));
         run.SendTime(i, seq).store(std::max<std::int64_t>(1, NowNs(run.origin)),
                                    std::memory_order_release);
-        if (bot.ws->Send(packet.bytes)) {
+        if (SendBytes(bot, packet.bytes)) {
           bot.sent.fetch_add(1);
         } else {
           bot.sendFailed.fetch_add(1);
@@ -491,10 +512,21 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
 
   // Closing ends the receiving threads, after which their samples are ours to read.
   Parallel(run.clients, options.connectThreads,
-           [&run](int i) { run.bots[static_cast<std::size_t>(i)]->ws->Close(); });
-  std::vector<std::int32_t> samples;
+           [&run](int i) {
+             BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
+             if (bot.lean) {
+               bot.lean->Close();
+             } else {
+               bot.ws->Close();
+             }
+           });
   for (const auto& bot : run.bots) {
     bot->ws.reset();
+    bot->lean.reset();
+  }
+  run.pool.reset();  // its threads end: nothing more is received
+  std::vector<std::int32_t> samples;
+  for (const auto& bot : run.bots) {
     report.received += bot->received.load();
     report.stray += bot->stray.load();
     samples.insert(samples.end(), bot->latencyUs.begin(), bot->latencyUs.end());

@@ -30,6 +30,7 @@ class RoomBot {
     int templateIndex = 0;
     int connectThreads = 16;
     int senderThreads = 4;
+    int ioThreads = 0;  // above 0: every client on these threads (LeanSockets), not one each
     bool help = false;
   };
 
