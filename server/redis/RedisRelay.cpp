@@ -1,5 +1,7 @@
 #include "server/redis/RedisRelay.h"
 
+#include <pthread.h>
+
 #include <hiredis/hiredis.h>
 
 #include <algorithm>
@@ -206,6 +208,11 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
 Message MessageOf(std::string_view text) {
   const std::span<const std::uint8_t> bytes = AsBytes(text);
   return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+}
+
+// Named threads show in top -H and in a debugger; names are at most 15 characters.
+void NameThread(const char* name) {
+  ::pthread_setname_np(::pthread_self(), name);
 }
 
 std::string_view Text(const Message& message) {
@@ -446,6 +453,7 @@ void RedisRelay::Beat() {
 }
 
 void RedisRelay::HeartbeatLoop() {
+  NameThread("redis-heartbeat");
   while (!stopping_) {
     if (!up_) {
       if (Reconnect()) {
@@ -474,6 +482,7 @@ void RedisRelay::HeartbeatLoop() {
 }
 
 void RedisRelay::WriterLoop() {
+  NameThread("redis-writer");
   RedisConnection connection;
   std::uint64_t connectedGeneration = 0;
   std::vector<Record> batch;
@@ -541,6 +550,7 @@ void RedisRelay::WriterLoop() {
 }
 
 void RedisRelay::SubscriberLoop() {
+  NameThread("redis-listener");
   RedisConnection connection;
   std::uint64_t listening = 0;
   while (!stopping_) {

@@ -192,6 +192,32 @@ TEST_F(SharedRooms, AProcessStartsWithoutRedisAndJoinsWhenItComes) {
   ExpectPassed(RunScenario("shared", servers), servers);
 }
 
+// The load tool as the shared benchmark runs it: clients dealt over two processes, on a few
+// threads, counting what every roommate sent wherever it sat.
+TEST_F(SharedRooms, TheBotCountsEveryUpdateAcrossProcesses) {
+  auto first = StartServer({"--max-per-address", "0"});
+  auto second = StartServer({"--max-per-address", "0"});
+  const auto startAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count() +
+                       4000;
+  const std::string command = std::string("'") + CORVANTEL_ROOM_BOT_BINARY + "' --url '" +
+                              first->Url() + "' --url '" + second->Url() +
+                              "' --clients 20 --rate 10 --duration 1.5 --io-threads 2 --start-at " +
+                              std::to_string(startAt) + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+    output += buffer;
+  EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 0) << output;
+  // 20 clients in rooms of 8, 8 and 4 over both processes; 15 updates each to 7, 7 or 3.
+  EXPECT_NE(output.find("updates sent 300, received 1860 of 1860 expected, lost 0, stray 0"),
+            std::string::npos)
+      << output << first->Output() << second->Output();
+}
+
 TEST(RoomServerCommandLine, RefusesARedisAddressItCannotUse) {
   for (const char* wrong : {"localhost:6379", "redis://", "redis://host:0", "redis://h:1/2"}) {
     const std::string command =

@@ -36,7 +36,8 @@ struct LeanSockets::Pool {
 };
 
 struct LeanSockets::Socket::Impl : std::enable_shared_from_this<Impl> {
-  Impl(asio::io_context& io, std::string address) : url(std::move(address)), ws(asio::make_strand(io)) {}
+  Impl(asio::io_context& io, std::string address)
+      : url(std::move(address)), ws(asio::make_strand(io)) {}
 
   void ReadMore() {
     ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {

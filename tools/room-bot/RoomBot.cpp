@@ -65,7 +65,7 @@ std::int64_t SteadyUs() {
 struct BotClient {
   int index = 0;
   std::unique_ptr<engine::WebSocketClient> ws;  // the game's client, a thread each
-  std::unique_ptr<LeanSockets::Socket> lean;     // or one of a few threads' many
+  std::unique_ptr<LeanSockets::Socket> lean;    // or one of a few threads' many
 
   std::mutex mutex;  // guards the three strings, written on the receiving thread
   std::string sid;
@@ -511,15 +511,14 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   // Closing ends the receiving threads, after which their samples are ours to read.
-  Parallel(run.clients, options.connectThreads,
-           [&run](int i) {
-             BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
-             if (bot.lean) {
-               bot.lean->Close();
-             } else {
-               bot.ws->Close();
-             }
-           });
+  Parallel(run.clients, options.connectThreads, [&run](int i) {
+    BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
+    if (bot.lean) {
+      bot.lean->Close();
+    } else {
+      bot.ws->Close();
+    }
+  });
   for (const auto& bot : run.bots) {
     bot->ws.reset();
     bot->lean.reset();
