@@ -11,6 +11,8 @@ find_package(Bullet MODULE REQUIRED)
 pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+# The room servers' shared directory and relay (server/redis).
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 if(CORVANTEL_BUILD_DESKTOP)
   find_package(SDL2 REQUIRED)
   pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)

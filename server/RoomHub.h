@@ -15,6 +15,9 @@
 
 namespace server {
 
+class RoomRelay;
+enum class RelayKind : char;
+
 // Handler codes of the room protocol, the second int32 of a handler message.
 enum class RoomCode : std::int32_t {
   kOnConnected = 94,
@@ -71,6 +74,7 @@ struct RoomInfo {
   std::string name;
   int capacity = 0;
   int count = 0;
+  bool operator==(const RoomInfo&) const = default;
 };
 
 // The room protocol without the network: clients, rooms, objects and who owns them. The
@@ -131,6 +135,31 @@ class RoomHub {
   // The binary PONG (engine type 3 alone), shared by every answer to a ping.
   static const Message& Pong();
 
+  // Rooms shared with other processes (server/redis). Attach before the first client; the
+  // relay must outlive every client.
+  void AttachRelay(RoomRelay& relay);
+  // This process among the others: the prefix of every id it gives.
+  const std::string& processId() const { return prefix_; }
+
+  // One object of a shared room as the processes tell each other: its room and its `9 120`.
+  struct SharedObject {
+    std::string room;
+    Message added;
+  };
+  // A room message from another process, for this process's members of `room`.
+  void ApplyRemote(std::string_view process, std::string_view room, RelayKind kind,
+                   std::span<const std::uint8_t> message);
+  // Everything `process` holds: its objects that are not listed are gone, those missing come.
+  // An empty list forgets the process (it has died).
+  void ApplyState(std::string_view process, const std::vector<SharedObject>& objects);
+  // This process's own objects, for the others.
+  std::vector<SharedObject> OwnObjects() const;
+  // The other processes whose objects this one holds.
+  std::vector<std::string> RemoteProcesses() const;
+  // With the relay's seat lock held: every room this process has members in becomes shared;
+  // returns them with this process's count.
+  std::vector<RoomInfo> ShareRooms();
+
  private:
   void Join(Client& client);
   void AddObject(Client& client, game::BytePacket& packet);
@@ -138,6 +167,11 @@ class RoomHub {
                     game::BytePacket& packet);
   void RemoveObject(Client& client, game::BytePacket& packet);
   std::string FreshId(char kind);
+  void JoinShared(Client& client, const std::string& name);
+  std::shared_ptr<Room> FindRoom(std::string_view name) const;
+  std::shared_ptr<Room> NewRoom(std::string name, bool shared);    // directory lock held
+  void ForgetIfEmpty(const std::shared_ptr<Room>& room);           // directory lock held
+  void Share(Room& room, RelayKind kind, const Message& message);  // room lock held
 
   Settings settings_;
   std::string prefix_;  // differs per run, so ids of an earlier run are never reused
@@ -146,7 +180,9 @@ class RoomHub {
   DropCounters drops_;
   mutable std::mutex directoryMutex_;  // guards rooms_ and each room's count
   std::vector<std::shared_ptr<Room>> rooms_;
-  std::uint64_t nextRoom_ = 1;  // guarded by directoryMutex_
+  std::unordered_map<std::string, std::shared_ptr<Room>> byName_;  // the same rooms, by name
+  std::uint64_t nextRoom_ = 1;                                     // guarded by directoryMutex_
+  RoomRelay* relay_ = nullptr;  // set before the first client, then only read
 };
 
 }  // namespace server

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "server/redis/RedisAddress.h"
+
 namespace server {
 
 namespace {
@@ -69,6 +71,8 @@ std::string RoomServerOptions::Usage() {
          "  --queue-age S            seconds an object's state may wait to be sent (default 0.5)\n"
          "  --message-rate N         messages a second one client may send (default 100; 0: any)\n"
          "  --message-burst N        messages one client may send at once (default 200)\n"
+         "  --redis URL              share rooms with every process on this Redis\n"
+         "                           (redis://HOST:PORT; password: $CORVANTEL_REDIS_PASSWORD)\n"
          "  --help                   this text\n"
          "The first line printed names the bound ports. SIGINT or SIGTERM stops the server,\n"
          "which then prints what it dropped.\n";
@@ -112,7 +116,7 @@ std::optional<RoomServerOptions> RoomServerOptions::Parse(const std::vector<std:
     for (const Flag& candidate : flags) {
       if (arg == candidate.name) flag = &candidate;
     }
-    if (flag == nullptr && arg != "--bind") {
+    if (flag == nullptr && arg != "--bind" && arg != "--redis") {
       error = "unknown option " + arg;
       return std::nullopt;
     }
@@ -121,6 +125,11 @@ std::optional<RoomServerOptions> RoomServerOptions::Parse(const std::vector<std:
       return std::nullopt;
     }
     const std::string& value = args[++i];
+    if (arg == "--redis") {
+      if (!RedisAddress::Parse(value, error)) return std::nullopt;
+      options.redis = value;
+      continue;
+    }
     if (flag == nullptr) {
       options.bind = value;
       continue;

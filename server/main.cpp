@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "server/RoomServer.h"
 #include "server/RoomServerOptions.h"
 #include "server/common/ServerProcess.h"
+#include "server/redis/RedisRelay.h"
 
 namespace {
 
@@ -43,9 +45,32 @@ int main(int argc, char** argv) {
   // server: writes then fail with EPIPE, which the log shrugs off.
   server::IgnoreSigpipe();
   try {
+    // Declared first, so it outlives every connection of the server.
+    std::optional<server::RedisRelay> relay;
     server::RoomServer rooms(*options);
+    // Its threads log through `rooms`: they end before it does, however main leaves.
+    struct StopRelay {
+      std::optional<server::RedisRelay>& relay;
+      ~StopRelay() {
+        if (relay) relay->Stop();
+      }
+    } stopRelay{relay};
     rooms.Listen();
+    if (!options->redis.empty()) {
+      server::RedisRelayOptions shared;
+      shared.address = *server::RedisAddress::Parse(options->redis, error);
+      shared.advertise = fmt::format("ws://{}:{}/socket.io/", options->bind, rooms.wsPort());
+      relay.emplace(shared, [&rooms](std::string_view line) { rooms.Log(line); });
+      rooms.hub().AttachRelay(*relay);
+      relay->Start(rooms.hub());
+      relay->WaitUntilUp(shared.timeout * 2);
+    }
     rooms.Run();
+    if (relay) {
+      relay->Stop();
+      rooms.Log(fmt::format("redis: relayed {} messages, dropped {}", relay->published(),
+                            relay->dropped()));
+    }
     const server::DropCounters& drops = rooms.hub().drops();
     // Through the log, after its last lines; the log gives up on an output nobody reads.
     rooms.Log(

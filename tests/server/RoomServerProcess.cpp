@@ -108,6 +108,14 @@ int RoomServerProcess::Stop() {
   return -1;
 }
 
+void RoomServerProcess::Kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
 std::string RoomServerProcess::Output() const {
   if (output_ != OutputTo::kFile) return firstLine_;
   std::ifstream in(logPath_);

@@ -31,6 +31,8 @@ class RoomServerProcess {
   // SIGTERM, then waits (up to 10 s) for the exit; the exit code, -1 when it did not exit
   // normally in time (it is then killed).
   int Stop();
+  // SIGKILL: the process dies on the spot, saying nothing to anyone.
+  void Kill();
   // Everything it printed so far (into the file; with a pipe, its first line).
   std::string Output() const;
   pid_t pid() const { return pid_; }

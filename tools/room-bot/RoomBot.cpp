@@ -20,6 +20,7 @@
 #include "engine/net/WebSocketClient.h"
 #include "game/net/BytePacket.h"
 #include "game/net/EnginePacketType.h"
+#include "tools/room-bot/LeanSockets.h"
 
 namespace tools {
 
@@ -39,10 +40,32 @@ std::int64_t NowNs(Clock::time_point origin) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin).count();
 }
 
+// An update carries its send time (steady clock, µs) in its three angles, 16 bits each, which
+// floats hold exactly, so a receiver in another bot process on this machine can time it.
+void PutTime(std::int64_t us, engine::Vector3& angles) {
+  const auto bits = static_cast<std::uint64_t>(us);
+  angles.x = static_cast<float>(bits & 0xFFFFU);
+  angles.y = static_cast<float>((bits >> 16) & 0xFFFFU);
+  angles.z = static_cast<float>((bits >> 32) & 0xFFFFU);
+}
+
+std::int64_t TimeOf(const engine::Vector3& angles) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(angles.x) |
+                                   (static_cast<std::uint64_t>(angles.y) << 16) |
+                                   (static_cast<std::uint64_t>(angles.z) << 32));
+}
+
+std::int64_t SteadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+             .count() &
+         0xFFFFFFFFFFFFLL;
+}
+
 // One light client: its socket, what the server told it, and what it received.
 struct BotClient {
   int index = 0;
-  std::unique_ptr<engine::WebSocketClient> ws;
+  std::unique_ptr<engine::WebSocketClient> ws;  // the game's client, a thread each
+  std::unique_ptr<LeanSockets::Socket> lean;    // or one of a few threads' many
 
   std::mutex mutex;  // guards the three strings, written on the receiving thread
   std::string sid;
@@ -65,8 +88,11 @@ struct BotClient {
 struct RunState {
   Clock::time_point origin = Clock::now();
   int clients = 0;
+  int senderBase = 0;
+  bool cooperating = false;  // with other bot processes: senders outside this one are valid
   int maxSeq = 0;
   int templateIndex = 0;
+  std::unique_ptr<LeanSockets> pool;  // outlives the clients on it
   std::vector<std::unique_ptr<BotClient>> bots;
   // When each (sender, sequence) update went out, in ns since origin; 0 while not sent.
   std::unique_ptr<std::atomic<std::int64_t>[]> sendTimes;
@@ -77,30 +103,37 @@ struct RunState {
   }
 };
 
+bool SendBytes(BotClient& bot, const std::vector<std::uint8_t>& bytes) {
+  return bot.lean ? bot.lean->Send(bytes) : bot.ws->Send(bytes);
+}
+
 void SendEnqueued(BotClient& bot, BytePacket& packet) {
   packet.WriteBefore(static_cast<std::int32_t>(EnginePacketType::ENQUEUED));
-  bot.ws->Send(packet.bytes);
+  SendBytes(bot, packet.bytes);
 }
 
 void OnUpdate(RunState& run, BotClient& bot, BytePacket& packet) {
-  const std::int64_t now = NowNs(run.origin);
   (void)packet.ReadString();
   const engine::Vector3 pos = packet.ReadVector3();
+  const engine::Vector3 angles = packet.ReadVector3();
   const int seq = static_cast<int>(pos.x);
-  const int sender = static_cast<int>(pos.y);
-  if (sender < 0 || sender >= run.clients || seq < 0 || seq >= run.maxSeq) {
+  const int sender = static_cast<int>(pos.y) - run.senderBase;
+  const bool ours = sender >= 0 && sender < run.clients;
+  if ((!ours && !run.cooperating) || seq < 0 || seq >= run.maxSeq) {
     bot.stray.fetch_add(1);
     return;
   }
-  const std::int64_t sentAt = run.SendTime(sender, seq).load(std::memory_order_acquire);
-  const auto last = bot.lastSeq.find(sender);
-  if (sentAt == 0 || (last != bot.lastSeq.end() && seq <= last->second)) {
+  // Another bot's sender is known by its number alone; ours must have sent that update.
+  const int key = static_cast<int>(pos.y);
+  const auto last = bot.lastSeq.find(key);
+  const bool sent = !ours || run.SendTime(sender, seq).load(std::memory_order_acquire) != 0;
+  if (!sent || (last != bot.lastSeq.end() && seq <= last->second)) {
     bot.stray.fetch_add(1);
     return;
   }
-  bot.lastSeq[sender] = seq;
-  bot.latencyUs.push_back(
-      static_cast<std::int32_t>(std::max<std::int64_t>(0, now - sentAt) / 1000));
+  bot.lastSeq[key] = seq;
+  const std::int64_t latencyUs = std::max<std::int64_t>(0, SteadyUs() - TimeOf(angles));
+  bot.latencyUs.push_back(static_cast<std::int32_t>(std::min<std::int64_t>(latencyUs, INT32_MAX)));
   bot.received.fetch_add(1, std::memory_order_release);
 }
 
@@ -205,7 +238,8 @@ std::string RoomBot::Usage() {
          "Many light room clients in one process: each joins a room, registers one object and\n"
          "sends its updates; prints the updates sent and received and the relay latency.\n"
          "  --url URL             room server (default "
-         "ws://127.0.0.1:4567/socket.io/?EIO=4&transport=websocket)\n"
+         "ws://127.0.0.1:4567/socket.io/?EIO=4&transport=websocket);\n"
+         "                        again for more servers, dealt the clients in turn\n"
          "  --clients N           clients (default 16)\n"
          "  --rate R              updates per second per client (default 10)\n"
          "  --duration S          seconds of updates (default 10)\n"
@@ -214,6 +248,11 @@ std::string RoomBot::Usage() {
          "  --template N          template index the objects announce (default 0)\n"
          "  --connect-threads N   threads that open the connections (default 16)\n"
          "  --sender-threads N    threads that send the updates (default 4)\n"
+         "  --io-threads N        run every client on N threads instead of one thread each\n"
+         "  --sender-base N       number of this bot's first sender, for several bots at once\n"
+         "  --start-at MS         start sending at this time (ms since the epoch), so several\n"
+         "                        bots send together; each then expects what its clients'\n"
+         "                        roommates send, in whichever bot they are\n"
          "  --help                this text\n"
          "Exit code 0 when the run finished (losses are printed), 1 when the clients could not\n"
          "set up, 2 for a wrong command line.\n";
@@ -222,6 +261,7 @@ std::string RoomBot::Usage() {
 std::optional<RoomBot::Options> RoomBot::ParseOptions(const std::vector<std::string>& args,
                                                       std::string& error) {
   Options options;
+  bool urlGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -247,7 +287,12 @@ std::optional<RoomBot::Options> RoomBot::ParseOptions(const std::vector<std::str
         error = "--url takes a ws:// or wss:// address, not \"" + value + "\"";
         return std::nullopt;
       }
-      options.url = value;
+      if (urlGiven) {
+        options.moreUrls.push_back(value);
+      } else {
+        options.url = value;
+        urlGiven = true;
+      }
     } else if (arg == "--clients") {
       if (!numeric(1, 100000, true)) return std::nullopt;
       options.clients = static_cast<int>(number);
@@ -272,6 +317,15 @@ std::optional<RoomBot::Options> RoomBot::ParseOptions(const std::vector<std::str
     } else if (arg == "--sender-threads") {
       if (!numeric(1, 256, true)) return std::nullopt;
       options.senderThreads = static_cast<int>(number);
+    } else if (arg == "--io-threads") {
+      if (!numeric(0, 256, true)) return std::nullopt;
+      options.ioThreads = static_cast<int>(number);
+    } else if (arg == "--sender-base") {
+      if (!numeric(0, 1000000, true)) return std::nullopt;
+      options.senderBase = static_cast<int>(number);
+    } else if (arg == "--start-at") {
+      if (!numeric(0, 1e15, true)) return std::nullopt;
+      options.startAt = static_cast<std::int64_t>(number);
     } else {
       error = "unknown option " + arg;
       return std::nullopt;
@@ -283,7 +337,11 @@ std::optional<RoomBot::Options> RoomBot::ParseOptions(const std::vector<std::str
 RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
   RunState run;
   run.clients = options.clients;
+  run.senderBase = options.senderBase;
+  run.cooperating = options.startAt > 0;
   run.templateIndex = options.templateIndex;
+  std::vector<std::string> urls = {options.url};
+  urls.insert(urls.end(), options.moreUrls.begin(), options.moreUrls.end());
   const int steps = std::max(1, static_cast<int>(std::floor(options.duration * options.rate)));
   run.maxSeq = steps + 1;
   run.sendTimes = std::make_unique<std::atomic<std::int64_t>[]>(
@@ -296,13 +354,24 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
 
   // Connect, join and register: the replies drive each client on its receiving thread.
   const Clock::time_point setupStart = Clock::now();
-  Parallel(run.clients, options.connectThreads, [&run, &options](int i) {
+  if (options.ioThreads > 0) run.pool = std::make_unique<LeanSockets>(options.ioThreads);
+  Parallel(run.clients, options.connectThreads, [&run, &urls](int i) {
     BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
-    bot.ws = std::make_unique<engine::WebSocketClient>(options.url);
-    bot.ws->onMessage = [&run, &bot](std::vector<std::uint8_t> bytes) {
+    const std::string& url = urls[static_cast<std::size_t>(i) % urls.size()];
+    const auto receive = [&run, &bot](std::vector<std::uint8_t> bytes) {
       OnMessage(run, bot, bytes);
     };
-    if (!bot.ws->Connect()) {
+    bool connected = false;
+    if (run.pool) {
+      bot.lean = run.pool->Make(url);
+      bot.lean->onMessage = receive;
+      connected = bot.lean->Connect();
+    } else {
+      bot.ws = std::make_unique<engine::WebSocketClient>(url);
+      bot.ws->onMessage = receive;
+      connected = bot.ws->Connect();
+    }
+    if (!connected) {
       bot.connectFailed = true;
       return;
     }
@@ -315,8 +384,8 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
   const auto failed = std::count_if(run.bots.begin(), run.bots.end(),
                                     [](const auto& bot) { return bot->connectFailed.load(); });
   if (failed > 0) {
-    throw std::runtime_error(
-        fmt::format("{} of {} clients could not connect to {}", failed, run.clients, options.url));
+    throw std::runtime_error(fmt::format("{} of {} clients could not connect to {}", failed,
+                                         run.clients, fmt::join(urls, " ")));
   }
   const double setupTimeout =
       options.setupTimeout > 0 ? options.setupTimeout : 20.0 + (run.clients / 50.0);
@@ -326,7 +395,10 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
       return bot->registered.load(std::memory_order_acquire);
     });
     bool allSeeRoommates = false;
-    if (allRegistered) {
+    if (allRegistered && run.cooperating) {
+      // The other bots' clients are still coming; the start time is when every room is set.
+      allSeeRoommates = true;
+    } else if (allRegistered) {
       roomSizes.clear();
       for (const auto& bot : run.bots) {
         const std::lock_guard lock(bot->mutex);
@@ -353,9 +425,26 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+  std::vector<int> roommates(static_cast<std::size_t>(run.clients), 0);
+  if (run.cooperating) {
+    const auto startAt =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(options.startAt));
+    if (std::chrono::system_clock::now() > startAt) {
+      throw std::runtime_error(
+          fmt::format("setup took {:.1f} s, past the start time the bots agreed on", setupSeconds));
+    }
+    std::this_thread::sleep_until(startAt);
+    roomSizes.clear();
+    for (int i = 0; i < run.clients; ++i) {
+      const BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
+      roommates[static_cast<std::size_t>(i)] = bot.remoteObjects.load();
+      const std::lock_guard lock(run.bots[static_cast<std::size_t>(i)]->mutex);
+      ++roomSizes[bot.room];
+    }
+  }
   log << fmt::format("room-bot: {} clients connected, joined {} rooms and registered in {:.2f} s\n",
-                     run.clients, roomSizes.size(),
-                     std::chrono::duration<double>(Clock::now() - setupStart).count());
+                     run.clients, roomSizes.size(), setupSeconds);
   log << fmt::format("room-bot: sending {} updates per second each for {} s\n", options.rate,
                      options.duration);
   log.flush();
@@ -375,12 +464,15 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
         packet.Clear();
         packet.Write(kUpdateObject);
         packet.Write(bot.objectId);  // written before `registered`, read after it
-        packet.Write(engine::Vector3{static_cast<float>(seq), static_cast<float>(i), 0.0F});
-        packet.Write(engine::Vector3{0.0F, static_cast<float>((seq * 10) % 360), 0.0F});
+        packet.Write(
+            engine::Vector3{static_cast<float>(seq), static_cast<float>(i + run.senderBase), 0.0F});
+        engine::Vector3 angles;
+        PutTime(SteadyUs(), angles);
+        packet.Write(angles);
         packet.WriteBefore(static_cast<std::int32_t>(EnginePacketType::MESSAGE));
         run.SendTime(i, seq).store(std::max<std::int64_t>(1, NowNs(run.origin)),
                                    std::memory_order_release);
-        if (bot.ws->Send(packet.bytes)) {
+        if (SendBytes(bot, packet.bytes)) {
           bot.sent.fetch_add(1);
         } else {
           bot.sendFailed.fetch_add(1);
@@ -393,11 +485,18 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
   Report report;
   report.clients = run.clients;
   report.rooms = static_cast<int>(roomSizes.size());
+  if (run.cooperating) {
+    const auto steps64 = static_cast<std::uint64_t>(steps);
+    for (const int seen : roommates)
+      report.expected += static_cast<std::uint64_t>(seen) * steps64;
+  }
   for (const auto& bot : run.bots) {
     const std::lock_guard lock(bot->mutex);
     report.sent += bot->sent.load();
     report.sendFailed += bot->sendFailed.load();
-    report.expected += bot->sent.load() * static_cast<std::uint64_t>(roomSizes[bot->room] - 1);
+    if (!run.cooperating) {
+      report.expected += bot->sent.load() * static_cast<std::uint64_t>(roomSizes[bot->room] - 1);
+    }
   }
   const Clock::time_point drainEnd =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -412,11 +511,21 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   // Closing ends the receiving threads, after which their samples are ours to read.
-  Parallel(run.clients, options.connectThreads,
-           [&run](int i) { run.bots[static_cast<std::size_t>(i)]->ws->Close(); });
-  std::vector<std::int32_t> samples;
+  Parallel(run.clients, options.connectThreads, [&run](int i) {
+    BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
+    if (bot.lean) {
+      bot.lean->Close();
+    } else {
+      bot.ws->Close();
+    }
+  });
   for (const auto& bot : run.bots) {
     bot->ws.reset();
+    bot->lean.reset();
+  }
+  run.pool.reset();  // its threads end: nothing more is received
+  std::vector<std::int32_t> samples;
+  for (const auto& bot : run.bots) {
     report.received += bot->received.load();
     report.stray += bot->stray.load();
     samples.insert(samples.end(), bot->latencyUs.begin(), bot->latencyUs.end());

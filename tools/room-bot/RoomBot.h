@@ -16,6 +16,12 @@ class RoomBot {
  public:
   struct Options {
     std::string url = "ws://127.0.0.1:4567/socket.io/?EIO=4&transport=websocket";
+    std::vector<std::string> moreUrls;  // further servers; clients are dealt over all in turn
+    // Several bots on one machine, each with its own clients of the same rooms: senders are
+    // numbered from `senderBase`, sending starts at `startAt` (ms since the epoch, 0: when
+    // ready), and every receiver expects its roommates' updates, wherever they were sent.
+    int senderBase = 0;
+    std::int64_t startAt = 0;
     int clients = 16;
     double rate = 10.0;         // updates per second per client
     double duration = 10.0;     // seconds of updates
@@ -24,6 +30,7 @@ class RoomBot {
     int templateIndex = 0;
     int connectThreads = 16;
     int senderThreads = 4;
+    int ioThreads = 0;  // above 0: every client on these threads (LeanSockets), not one each
     bool help = false;
   };
 
