@@ -6,14 +6,13 @@
 // Reported: median and 90th percentile frame, and the voices sounding.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameTimes.h"
 #include "content/city/CityLayout.h"
 #include "content/city/LaneAutopilot.h"
 #include "content/scenes/CityScene.h"
@@ -73,21 +72,13 @@ void Run(benchmark::State& state, Mode mode) {
     for (game::PursuitAIControl* police : chase.police)
       police->GetComponent<game::CarSounds>()->SetEnabled(false);
   }
-  std::vector<double> frames;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  bench::TimeFrames(state, [&] {
     if (mode == Mode::kMixOnly) {
       mixer->Advance(static_cast<float>(kFrame));
     } else {
       engine.Step(kFrame);
     }
-    frames.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+  });
   if (mixer != nullptr) state.counters["voices"] = mixer->soundingVoices();
   int sirens = 0;
   for (game::PursuitAIControl* police : chase.police)

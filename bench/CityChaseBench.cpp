@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FrameTimes.h"
 #include "content/city/CityLayout.h"
 #include "content/city/LaneAutopilot.h"
 #include "content/scenes/CityScene.h"
@@ -96,17 +96,7 @@ void RunChase(benchmark::State& state, bool gameplayParts) {
   for (int i = 0; i < 300; ++i) {
     engine.Step(kFrame);
   }
-  std::vector<double> frames;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.Step(kFrame);
-    frames.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+  bench::TimeFrames(state, [&engine] { engine.Step(kFrame); });
   int pursuing = 0;
   float nearest = 1e9F;
   for (const game::PursuitAIControl* police : chase.police) {

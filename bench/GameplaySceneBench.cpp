@@ -4,13 +4,12 @@
 // autopilot so the chase moves. Reported: the median and 90th percentile frame.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/support/FrameTimes.h"
 #include "content/BuildList.h"
 #include "content/city/CityLayout.h"
 #include "content/city/LaneAutopilot.h"
@@ -50,17 +49,7 @@ void BM_GameplaySceneFrame(benchmark::State& state) {
   for (int i = 0; i < 600; ++i) {
     engine.Step(kFrame);
   }
-  std::vector<double> frames;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.Step(kFrame);
-    frames.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+  bench::TimeFrames(state, [&engine] { engine.Step(kFrame); });
   const std::vector<game::PursuitAIControl*> police =
       engine::FindObjectsOfType<game::PursuitAIControl>();
   state.counters["police"] = static_cast<double>(police.size());

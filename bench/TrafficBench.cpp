@@ -4,14 +4,13 @@
 // median frame's cost per traffic car against the same chase without traffic.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "bench/support/FrameTimes.h"
 #include "content/cars/CarFactory.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityTraffic.h"
@@ -74,17 +73,7 @@ void RunTraffic(benchmark::State& state) {
   for (int i = 0; i < 300; ++i) {
     engine.Step(kFrame);
   }
-  std::vector<double> frames;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    engine.Step(kFrame);
-    frames.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
-  std::sort(frames.begin(), frames.end());
-  state.counters["median_ms"] = frames[frames.size() / 2];
-  state.counters["p90_ms"] = frames[frames.size() * 9 / 10];
+  bench::TimeFrames(state, [&engine] { engine.Step(kFrame); });
   state.counters["traffic"] = traffic != nullptr ? static_cast<double>(traffic->cars().size()) : 0;
   state.counters["met"] = traffic != nullptr ? traffic->carsMet() : 0;
 }
