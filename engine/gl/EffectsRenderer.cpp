@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/gl/Matrix4.h"
+#include "engine/gl/SceneShaders.h"
 #include "engine/gl/ShaderProgram.h"
 #include "engine/gl/Window.h"
 #include "engine/render/Camera.h"
@@ -16,23 +17,6 @@
 namespace engine::gl {
 
 namespace {
-
-constexpr const char* kMarkVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec4 vColor;
-void main() {
-  vColor = aColor;
-  gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* kMarkFragment = R"(#version 330 core
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
 
 // One quad per instance, its corners made from the vertex index, so the only per-particle data
 // is a centre, a size and a colour.
@@ -86,7 +70,9 @@ EffectsRenderer::~EffectsRenderer() {
 
 bool EffectsRenderer::Initialize(std::string& error) {
   if (markProgram_ != nullptr) return true;
-  markProgram_ = ShaderProgram::Build("SkidMarks", kMarkVertex, kMarkFragment, error);
+  // Skid marks are plain coloured triangles in world space, as line renderers are.
+  markProgram_ =
+      ShaderProgram::Build("SkidMarks", kColorShader.vertex, kColorShader.fragment, error);
   if (markProgram_ == nullptr) return false;
   particleProgram_ = ShaderProgram::Build("Particles", kParticleVertex, kParticleFragment, error);
   if (particleProgram_ == nullptr) return false;
