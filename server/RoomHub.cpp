@@ -214,17 +214,7 @@ void RoomHub::Join(Client& client) {
                                      : fmt::format("Sala {}", nextRoom_++),
                    false);
   }
-  ++room->count;
-  client.room_ = room;
-  const std::lock_guard lock(room->mutex);
-  room->members.push_back(&client);
-  client.peer_->Deliver(StringMessage(RoomCode::kJoinRandomRoom, room->name));
-  // A newcomer has to see what is already there.
-  for (const std::string& id : room->objectOrder) {
-    const Room::Object& object = room->objects.at(id);
-    client.peer_->Deliver(
-        AddObjectMessage(object.ownerId, object.templateIndex, object.position, id));
-  }
+  Seat(client, room);
 }
 
 void RoomHub::JoinShared(Client& client, const std::string& name) {
@@ -232,13 +222,18 @@ void RoomHub::JoinShared(Client& client, const std::string& name) {
   std::shared_ptr<Room> room = FindRoom(name);
   if (!room) room = NewRoom(name, true);
   room->shared = true;
+  // What the other processes announced is here too; what is on its way reaches the newcomer
+  // as a member.
+  Seat(client, room);
+}
+
+void RoomHub::Seat(Client& client, const std::shared_ptr<Room>& room) {
   ++room->count;
   client.room_ = room;
   const std::lock_guard lock(room->mutex);
   room->members.push_back(&client);
   client.peer_->Deliver(StringMessage(RoomCode::kJoinRandomRoom, room->name));
-  // What the other processes announced is here too; what is on its way reaches the newcomer
-  // as a member.
+  // A newcomer has to see what is already there.
   for (const std::string& id : room->objectOrder) {
     const Room::Object& object = room->objects.at(id);
     client.peer_->Deliver(

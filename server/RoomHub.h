@@ -168,6 +168,9 @@ class RoomHub {
   void RemoveObject(Client& client, game::BytePacket& packet);
   std::string FreshId(char kind);
   void JoinShared(Client& client, const std::string& name);
+  // Takes a place in `room` for `client` and tells it the room and its objects; directory lock
+  // held.
+  void Seat(Client& client, const std::shared_ptr<Room>& room);
   std::shared_ptr<Room> FindRoom(std::string_view name) const;
   std::shared_ptr<Room> NewRoom(std::string name, bool shared);    // directory lock held
   void ForgetIfEmpty(const std::shared_ptr<Room>& room);           // directory lock held
