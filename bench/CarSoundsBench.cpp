@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchCity.h"
 #include "bench/support/FrameTimes.h"
 #include "content/city/CityLayout.h"
 #include "content/city/LaneAutopilot.h"
@@ -35,13 +36,8 @@ constexpr int kPolice = 20;
 enum class Mode { kSilent, kSounds, kMixed, kMixOnly };
 
 void Run(benchmark::State& state, Mode mode) {
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / "corvantel-bench-sounds";
-  std::filesystem::create_directories(data);
-  setenv("CORVANTEL_DATA_DIR", data.c_str(), 1);
-  engine::Log::SetStderr(false);
-  auto city = std::make_shared<const content::CityLayout>(
-      content::CityLayout::Generate(content::kCitySeed));
+  const std::filesystem::path data = bench::QuietDataDirectory("corvantel-bench-sounds");
+  const auto city = bench::GameCity();
   engine::Engine engine{engine::EngineOptions{kFrame, 8}};
   engine::OpenAlBackend* mixer = nullptr;
   if (mode == Mode::kMixed || mode == Mode::kMixOnly) {

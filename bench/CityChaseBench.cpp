@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchCity.h"
 #include "bench/support/FrameTimes.h"
 #include "content/city/CityLayout.h"
 #include "content/city/LaneAutopilot.h"
@@ -76,13 +77,8 @@ void AddGameplayParts(const content::CityChase& chase) {
 }
 
 void RunChase(benchmark::State& state, bool gameplayParts) {
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / "corvantel-bench-city";
-  std::filesystem::create_directories(data);
-  setenv("CORVANTEL_DATA_DIR", data.c_str(), 1);
-  engine::Log::SetStderr(false);
-  auto city = std::make_shared<const content::CityLayout>(
-      content::CityLayout::Generate(content::kCitySeed));
+  bench::QuietDataDirectory("corvantel-bench-city");
+  const auto city = bench::GameCity();
   engine::Engine engine{engine::EngineOptions{kFrame, 8}};
   const content::CityChase chase = content::BuildCityChase(*city, kPolice, false);
   if (gameplayParts) AddGameplayParts(chase);

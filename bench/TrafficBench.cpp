@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/BenchCity.h"
 #include "bench/support/FrameTimes.h"
 #include "content/cars/CarFactory.h"
 #include "content/city/CityLayout.h"
@@ -46,13 +47,8 @@ game::GPS& Gps(const content::CityLayout& city) {
 
 void RunTraffic(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / "corvantel-bench-traffic";
-  std::filesystem::create_directories(data);
-  setenv("CORVANTEL_DATA_DIR", data.c_str(), 1);
-  engine::Log::SetStderr(false);
-  auto city = std::make_shared<const content::CityLayout>(
-      content::CityLayout::Generate(content::kCitySeed));
+  bench::QuietDataDirectory("corvantel-bench-traffic");
+  const auto city = bench::GameCity();
   engine::Engine engine{engine::EngineOptions{kFrame, 8}};
   engine::Platform::qualityLevel() = 5;
   engine::Prefs::SetInt("traffic_density", cars);
