@@ -5,7 +5,11 @@
 #include <cstddef>
 
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/WheelHit.h"
@@ -15,6 +19,23 @@
 #include "kit/Wheel.h"
 
 namespace game {
+
+namespace {
+
+constexpr float kScrapeMargin = 0.15F;  // m round the car's box where a wall still touches
+constexpr float kScrapeProbe = 0.5F;    // m either side of the contact searched for the wall
+
+engine::Vector3 Tangential(engine::Vector3 v, engine::Vector3 normal) {
+  return v - normal * engine::Vector3::Dot(v, normal);
+}
+
+// Sparks thrown where two surfaces grind: `along` is the other side's motion past this car,
+// so they trail the car's own way, and fly off the surface.
+engine::Vector3 SparkVelocity(engine::Vector3 along, engine::Vector3 normal) {
+  return along * -0.5F + normal * 2.0F;
+}
+
+}  // namespace
 
 float CarEffects::CombinedSlip(float forwardSlip, float sidewaysSlip) {
   const float f = std::clamp(forwardSlip, -1.0F, 1.0F);
@@ -32,6 +53,7 @@ void CarEffects::Update() {
   const engine::Vector3 carried =
       body != nullptr ? body->velocity() * smokeCarry : engine::Vector3::Zero();
   const float dt = engine::Time::deltaTime();
+  UpdateScrape(*controller, dt);
   for (std::size_t i = 0; i < controller->wheels.size(); ++i) {
     const int track = static_cast<int>(i);
     const kit::Wheel* wheel = controller->wheels[i].Get();
@@ -59,18 +81,63 @@ void CarEffects::Update() {
 }
 
 void CarEffects::OnCollisionEnter(const engine::Collision& collision) {
-  engine::ParticleSystem* flying = sparks.Get();
-  if (flying == nullptr || collision.contacts.empty()) return;
+  if (collision.contacts.empty()) return;
   const engine::ContactPoint& contact = collision.contacts.front();
   const engine::Vector3 v = collision.relativeVelocity;
   const float across = std::fabs(engine::Vector3::Dot(v, contact.normal));
-  const engine::Vector3 along = v - contact.normal * engine::Vector3::Dot(v, contact.normal);
+  const engine::Vector3 along = Tangential(v, contact.normal);
   const float sliding = along.magnitude();
-  if (across < sparkSpeed && sliding < scrapeSpeed) return;
-  // `along` is the other side's motion past this car: sparks trail the car's own way, and
-  // fly off the surface.
-  const engine::Vector3 velocity = along * -0.5F + contact.normal * 2.0F;
-  flying->Emit(contact.point, velocity, sparksPerSpeed * std::max(across, sliding));
+  if (sliding >= scrapeSpeed && collision.collider != nullptr &&
+      contact.normal.sqrMagnitude() > 0.0F) {
+    scrapingOn_ = engine::Ref<engine::Collider>(*collision.collider);
+    scrapeLocal_ = transform().InverseTransformPoint(contact.point);
+    scrapeNormal_ = contact.normal.normalized();
+  }
+  engine::ParticleSystem* flying = sparks.Get();
+  if (flying == nullptr || (across < sparkSpeed && sliding < scrapeSpeed)) return;
+  flying->Emit(contact.point, SparkVelocity(along, contact.normal),
+               sparksPerSpeed * std::max(across, sliding));
+}
+
+void CarEffects::UpdateScrape(const kit::CarController& controller, float dt) {
+  scraping_ = false;
+  const engine::Collider* wall = scrapingOn_.Get();
+  if (wall == nullptr) return;
+  // The wall's motion past the car, as in a collision's relative velocity.
+  engine::Vector3 relative;
+  if (const engine::Rigidbody* body = controller.rigidbody()) relative = -body->velocity();
+  if (const engine::Rigidbody* other = wall->attachedRigidbody()) {
+    relative = relative + other->velocity();
+  }
+  const engine::Vector3 along = Tangential(relative, scrapeNormal_);
+  const float sliding = along.magnitude();
+  bool touching = false;
+  if (sliding >= scrapeSpeed) {
+    const engine::Bounds box = controller.bounds();
+    const engine::Vector3 margin{kScrapeMargin, kScrapeMargin, kScrapeMargin};
+    for (const engine::Collider* c :
+         engine::Physics::OverlapBox(box.center, box.extents + margin)) {
+      touching = touching || c == wall;
+    }
+  }
+  if (!touching) {
+    scrapingOn_.Reset();
+    return;
+  }
+  scraping_ = true;
+  engine::ParticleSystem* flying = sparks.Get();
+  if (flying == nullptr || !(dt > 0.0F)) return;
+  // The part of the car that first touched is the part still grinding; the sparks come from
+  // where it meets the wall now.
+  engine::Vector3 point = transform().TransformPoint(scrapeLocal_);
+  for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(
+           point + scrapeNormal_ * kScrapeProbe, -scrapeNormal_, 2.0F * kScrapeProbe)) {
+    if (hit.collider == wall) {
+      point = hit.point;
+      break;
+    }
+  }
+  flying->Emit(point, SparkVelocity(along, scrapeNormal_), scrapeSparksPerSpeed * sliding * dt);
 }
 
 }  // namespace game

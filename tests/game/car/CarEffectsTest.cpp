@@ -134,5 +134,47 @@ TEST_F(CarEffectsTest, AHardHitDentsTheBodyAndSparksUntilRepaired) {
   EXPECT_EQ(body.sharedMesh(), asset);
 }
 
+TEST_F(CarEffectsTest, ALongScrapeAlongAWallSparksAllTheWayAndStopsWhenItEnds) {
+  // A wall to the right of the road from 10 m to 70 m; the car steers into it and grinds along.
+  constexpr float kFace = 2.5F;  // m, x of the wall's face towards the road
+  engine::GameObject& wall = engine::GameObject::Create("Wall");
+  wall.transform().SetPosition({kFace + 0.5F, 1.0F, 30.0F});
+  wall.AddComponent<engine::BoxCollider>().size = Vector3{1.0F, 2.0F, 80.0F};
+  game::Customs& customs = SpawnModel(0);
+  kit::CarController& car = *customs.car;
+  auto& effects = *car.GetComponent<game::CarEffects>();
+  const engine::ParticleSystem& sparks = *effects.sparks;
+  RunUntilApplied();
+
+  car.input().throttle = 1.0F;
+  car.input().steering = 0.06F;
+  float scraped = 0.0F;      // s of scraping
+  float sparkless = 0.0F;    // s of scraping with no spark born in the last 0.05 s
+  float lastScrape = -1.0F;  // game time the scrape was last seen
+  float frontAtEnd = 0.0F;
+  RunUntil(12.0F, [&] {
+    if (effects.scraping()) {
+      const float dt = engine::Time::deltaTime();
+      scraped += dt;
+      lastScrape = engine::Time::time();
+      frontAtEnd = car.transform().position().z;
+      const int alive = sparks.aliveCount();
+      const bool fresh = alive > 0 && sparks.Get(alive - 1).age < 0.05F;
+      if (!fresh && scraped > 0.1F) sparkless += dt;
+      if (fresh) {
+        EXPECT_NEAR(sparks.Get(alive - 1).position.x, kFace, 0.3F) << "sparks fly from the wall";
+      }
+    }
+    return lastScrape > 0.0F && engine::Time::time() - lastScrape > 1.0F;
+  });
+  EXPECT_GT(scraped, 1.5F) << "the car never ground along the wall";
+  EXPECT_LE(sparkless, 0.1F) << "the scrape went dark while the car slid along the wall";
+  EXPECT_GT(frontAtEnd, 60.0F) << "the scrape lasted to the wall's end";
+  // A second after the wall ended the sparks are out, and no new ones come.
+  EXPECT_EQ(sparks.aliveCount(), 0);
+  StepSeconds(0.5);
+  EXPECT_EQ(sparks.aliveCount(), 0);
+}
+
 }  // namespace
 }  // namespace game_car_tests
