@@ -46,11 +46,25 @@ void DamageController::DentBody(const engine::Collision& collision, float impact
   const engine::Transform& space = filter->transform();
   const engine::ContactPoint& contact = collision.contacts.front();
   engine::Dent dent;
-  dent.point = space.InverseTransformPoint(contact.point);
+  // The contact is on the body's collider boxes, which stand proud of the rounded shell: the
+  // dent centres on the shell's nearest point, so the panel that was hit gives the most.
+  const engine::Vector3 struck = space.InverseTransformPoint(contact.point);
+  dent.point = struck;
+  float nearest = dentRadius;
+  for (const engine::Vector3& p : pristine_) {
+    const float d = engine::Vector3::Distance(p, struck);
+    if (d < nearest) {
+      nearest = d;
+      dent.point = p;
+    }
+  }
   // The contact normal points from the other side into this body: the way the panel gives.
   dent.direction = space.InverseTransformDirection(contact.normal);
   dent.depth = impact * dentPerSpeed;
   dent.radius = dentRadius;
+  dent.crumple = dentCrumple;
+  // A knock scuffs the paint by how hard it was: a full-depth dent by all of dentScuff.
+  dent.scuff = dentScuff * std::min(dent.depth / std::max(maxDent, 1e-4F), 1.0F);
   engine::DentMesh(*mesh, pristine_, dent, maxDent);
 }
 

@@ -31,8 +31,10 @@ class DamageController : public engine::Component {
   float wheelDamageRadius = 1.2F;        // m around the impact within which wheels get bent
   engine::Ref<engine::MeshFilter> body;  // the painted shell that dents; none, no dents
   float dentPerSpeed = 0.012F;           // m of dent per m/s of impact above minImpactSpeed
-  float maxDent = 0.16F;                 // m; no vertex is ever pushed farther from its place
+  float maxDent = 0.2F;                  // m; no vertex is ever pushed farther from its place
   float dentRadius = 0.75F;              // m round the impact that gives
+  float dentCrumple = 0.6F;              // 0..1, share of a dent's depth it buckles by
+  float dentScuff = 0.75F;               // 0..1, darkening of the paint at a full dent
 
   float damage() const { return damage_; }
   bool engineDamaged() const { return damage_ >= engineDamageAt; }

@@ -20,6 +20,7 @@ using engine::Vector3;
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kSizeKeyGrowth = 0.15F;  // radius share added by the "Size" key at 100
 constexpr int kWheelSegments = 32;
+constexpr int kSectionSplits = 3;  // pieces of each edge of the body's cross-section
 
 // Piecewise linear through (x, y) points sorted by x, held flat beyond the ends.
 float Profile(const std::vector<std::array<float, 2>>& points, float x) {
@@ -97,11 +98,21 @@ std::vector<Vector3> Section(const Station& s) {
                                                    {w, s.bottom + 0.25F * h},
                                                    {0.92F * w, s.bottom},
                                                    {0.0F, s.bottom}}};
-  std::vector<Vector3> ring;
+  std::vector<Vector3> corners;
   for (const auto& p : right)
-    ring.push_back({p[0], p[1], s.z});
+    corners.push_back({p[0], p[1], s.z});
   for (std::size_t i = right.size() - 2; i >= 1; --i) {
-    ring.push_back({-right[i][0], right[i][1], s.z});
+    corners.push_back({-right[i][0], right[i][1], s.z});
+  }
+  // Points along each edge as well as at the corners: a dent in a door or a wing has vertices
+  // to push in (the edges stay straight, so the undented shape is the same).
+  std::vector<Vector3> ring;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vector3 a = corners[i];
+    const Vector3 b = corners[(i + 1) % corners.size()];
+    for (int k = 0; k < kSectionSplits; ++k) {
+      ring.push_back(Vector3::Lerp(a, b, static_cast<float>(k) / kSectionSplits));
+    }
   }
   return ring;
 }

@@ -395,7 +395,7 @@ void BuildTestDriveScene(engine::Scene& /*scene*/) {
   }
   // The crash script's wall: slanted across the road, so the car strikes it with a front
   // corner and scrapes along it, in view of the chase camera.
-  if (script == "crash") {
+  if (script == "crash" || script == "dent") {
     Box(kit, "CrashWall", Kit::Paint("CrashWall", Color{0.55F, 0.55F, 0.58F, 1.0F}),
         {1.0F, 1.5F, -95.0F}, {16.0F, 3.0F, 1.0F}, {0.0F, 35.0F, 0.0F});
   }

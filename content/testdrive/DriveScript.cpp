@@ -16,7 +16,8 @@ std::string DriveScript::FromEnvironment() {
 
 void DriveScript::Start() {
   startTime_ = engine::Time::unscaledTime();
-  if (script != "drift" && script != "speed" && script != "pause" && script != "crash") {
+  if (script != "drift" && script != "speed" && script != "pause" && script != "crash" &&
+      script != "dent") {
     if (!script.empty()) engine::Log::Warning("Unknown test drive script \"" + script + "\"");
     SetEnabled(false);
   }
@@ -33,6 +34,9 @@ void DriveScript::Update() {
     input = t < 6.2F ? kit::VehicleInput{1.0F, 0.0F, true, false}
                      : kit::VehicleInput{0.0F, 0.3F, false, false};
   }
+  // After the crash, back away: the chase camera swings round to the dented front.
+  if (script == "dent" && t > 7.0F)
+    input = kit::VehicleInput{-0.7F, t < 8.5F ? -1.0F : 0.0F, false, false};
   if (script == "pause" && t > 2.0F && !paused_) {
     paused_ = true;
     if (game::PauseUI* panel = pause.Get()) panel->Pause();

@@ -182,11 +182,13 @@ TEST(RenderEffectsTest, ADentedMeshStaysFiniteClosedAndBounded) {
   const std::uint64_t edits = mesh.edits();
   constexpr float kMax = 0.15F;
   // Blows on a corner (three faces at once), an edge and a face, some far deeper than the
-  // bound, again and again, and one with a direction of NaN that must change nothing.
-  const std::vector<engine::Dent> blows{{{1.0F, 1.0F, 1.0F}, {-1.0F, -1.0F, -1.0F}, 0.5F, 0.8F},
-                                        {{1.0F, 0.0F, 1.0F}, {-1.0F, 0.0F, -0.2F}, 2.0F, 0.6F},
-                                        {{0.0F, 0.0F, 1.0F}, {0.0F, 0.0F, -1.0F}, 0.08F, 0.9F},
-                                        {{0.0F, 0.0F, 1.0F}, {NAN, 0.0F, 0.0F}, 0.3F, 0.9F}};
+  // bound, crumpled and not, again and again, and one with a direction of NaN that must change
+  // nothing.
+  const std::vector<engine::Dent> blows{
+      {{1.0F, 1.0F, 1.0F}, {-1.0F, -1.0F, -1.0F}, 0.5F, 0.8F, 1.0F, 0.5F},
+      {{1.0F, 0.0F, 1.0F}, {-1.0F, 0.0F, -0.2F}, 2.0F, 0.6F, 0.6F, 1.0F},
+      {{0.0F, 0.0F, 1.0F}, {0.0F, 0.0F, -1.0F}, 0.08F, 0.9F},
+      {{0.0F, 0.0F, 1.0F}, {NAN, 0.0F, 0.0F}, 0.3F, 0.9F, 0.5F, NAN}};
   for (int round = 0; round < 5; ++round) {
     for (const engine::Dent& blow : blows)
       engine::DentMesh(mesh, pristine, blow, kMax);
@@ -211,6 +213,7 @@ TEST(RenderEffectsTest, ADentedMeshStaysFiniteClosedAndBounded) {
       if (Vector3::Distance(pristine[i], pristine[j]) > 1e-6F) continue;
       ASSERT_LT(Vector3::Distance(mesh.vertices()[i], mesh.vertices()[j]), 1e-5F)
           << "torn between " << i << " and " << j;
+      ASSERT_EQ(mesh.colors()[i], mesh.colors()[j]) << "scuffed alike at " << i;
     }
   }
   // Far from every blow nothing moved.
@@ -221,6 +224,48 @@ TEST(RenderEffectsTest, ADentedMeshStaysFiniteClosedAndBounded) {
   }
   std::vector<Vector3> wrong(3);
   EXPECT_THROW(engine::DentMesh(mesh, wrong, blows[0], kMax), std::invalid_argument);
+}
+
+TEST(RenderEffectsTest, AKnockScuffsThePaintAndTheLightShowsTheDent) {
+  engine::Mesh mesh = GridBox(8, 1.0F);
+  const std::vector<Vector3> pristine = mesh.vertices();
+  const std::vector<Vector3> flatNormals = mesh.normals();
+  ASSERT_TRUE(mesh.colors().empty());
+  const Vector3 face{0.0F, 0.0F, 1.0F};  // a vertex at the centre of the +Z face
+  const engine::Dent blow{face, {0.0F, 0.0F, -1.0F}, 0.1F, 0.6F, 0.5F, 0.6F};
+  engine::DentMesh(mesh, pristine, blow, 0.15F);
+  ASSERT_EQ(mesh.colors().size(), pristine.size()) << "colours made for the scuff";
+  const auto shade = [&](std::size_t i) { return mesh.colors()[i].g; };
+  std::size_t centre = pristine.size();
+  for (std::size_t i = 0; i < pristine.size(); ++i) {
+    const float d = Vector3::Distance(pristine[i], face);
+    if (d < 1e-6F) centre = i;
+    if (d >= blow.radius) {
+      EXPECT_EQ(mesh.colors()[i], engine::Color::White()) << "far paint untouched at " << i;
+    } else {
+      EXPECT_LE(shade(i), 1.0F) << i;
+    }
+  }
+  ASSERT_LT(centre, pristine.size());
+  EXPECT_NEAR(shade(centre), 1.0F - blow.scuff, 1e-5F) << "darkest where it struck";
+  EXPECT_EQ(mesh.colors()[centre].a, 1.0F) << "the scuff keeps the paint opaque";
+  // The bowl's sides tilt, so the light falls on them differently.
+  float tilted = 0.0F;
+  for (std::size_t i = 0; i < pristine.size(); ++i) {
+    tilted = std::max(tilted, Vector3::Angle(mesh.normals()[i], flatNormals[i]));
+  }
+  EXPECT_GT(tilted, 5.0F) << "degrees";
+
+  // The same knock again and again leaves the same scuff, and the hardest never blackens it.
+  const std::vector<engine::Color> once = mesh.colors();
+  for (int i = 0; i < 10; ++i)
+    engine::DentMesh(mesh, pristine, blow, 0.15F);
+  EXPECT_EQ(mesh.colors(), once);
+  engine::Dent hardest = blow;
+  hardest.scuff = 5.0F;
+  engine::DentMesh(mesh, pristine, hardest, 0.15F);
+  EXPECT_GT(shade(centre), 0.1F);
+  EXPECT_LT(shade(centre), 1.0F - blow.scuff);
 }
 
 }  // namespace

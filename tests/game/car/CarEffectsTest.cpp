@@ -126,8 +126,20 @@ TEST_F(CarEffectsTest, AHardHitDentsTheBodyAndSparksUntilRepaired) {
       frontmost = pristine[i].z;
     }
   }
-  EXPECT_GT(deepest, 0.02F) << "a crash into a wall shows";
+  // The panel that struck gives the most (the contact is on the collider, proud of the shell),
+  // and its paint is scuffed darker there while the rear keeps its colour.
+  EXPECT_GT(deepest, 0.75F * damage.maxDent) << "a crash into a wall shows";
   EXPECT_GT(frontmost, 0.0F) << "the dent is at the front, where it struck";
+  ASSERT_EQ(dented->colors().size(), pristine.size());
+  float darkestFront = 1.0F;
+  for (std::size_t i = 0; i < pristine.size(); ++i) {
+    const float shade = dented->colors()[i].r;
+    if (pristine[i].z > 0.0F) darkestFront = std::min(darkestFront, shade);
+    if (pristine[i].z < -1.0F) {
+      EXPECT_EQ(shade, 1.0F) << "scuffed far from the hit at " << i;
+    }
+  }
+  EXPECT_LT(darkestFront, 0.6F) << "the paint shows the knock";
 
   damage.Repair();
   EXPECT_FALSE(damage.dented());
