@@ -16,9 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,10 +80,7 @@ Gl& SharedGl() {
 
 double LoadAverage() {
   double load = 0.0;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = 0.0;
-    std::fclose(f);
-  }
+  std::ifstream("/proc/loadavg") >> load;
   return load;
 }
 
@@ -157,7 +153,8 @@ void BM_EffectsAtCap(benchmark::State& state) {
   std::vector<CarFx> cars;
   for (int i = 0; i < kCars; ++i) {
     GameObject& car = factory.Build(i % static_cast<int>(factory.models().size()));
-    const Vector3 at{static_cast<float>(i % 3 - 1) * 8.0F, 0.0F, static_cast<float>(i / 3) * 8.0F};
+    const int row = i / 3;
+    const Vector3 at{static_cast<float>(i % 3 - 1) * 8.0F, 0.0F, static_cast<float>(row) * 8.0F};
     car.transform().SetPosition(at);
     const auto* fx = car.GetComponent<game::CarEffects>();
     cars.push_back({at, fx->smoke.Get(), fx->sparks.Get(), fx->skidMarks.Get()});
