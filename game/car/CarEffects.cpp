@@ -134,6 +134,7 @@ void CarEffects::UpdateScrape(const kit::CarController& controller, float dt) {
            point + scrapeNormal_ * kScrapeProbe, -scrapeNormal_, 2.0F * kScrapeProbe)) {
     if (hit.collider == wall) {
       point = hit.point;
+      scrapeNormal_ = hit.normal;  // a curved wall turns under the car
       break;
     }
   }

@@ -146,20 +146,26 @@ TEST_F(CarEffectsTest, AHardHitDentsTheBodyAndSparksUntilRepaired) {
   EXPECT_EQ(body.sharedMesh(), asset);
 }
 
-TEST_F(CarEffectsTest, ALongScrapeAlongAWallSparksAllTheWayAndStopsWhenItEnds) {
-  // A wall to the right of the road from 10 m to 70 m; the car steers into it and grinds along.
-  constexpr float kFace = 2.5F;  // m, x of the wall's face towards the road
-  engine::GameObject& wall = engine::GameObject::Create("Wall");
-  wall.transform().SetPosition({kFace + 0.5F, 1.0F, 30.0F});
-  wall.AddComponent<engine::BoxCollider>().size = Vector3{1.0F, 2.0F, 80.0F};
-  game::Customs& customs = SpawnModel(0);
-  kit::CarController& car = *customs.car;
-  auto& effects = *car.GetComponent<game::CarEffects>();
-  const engine::ParticleSystem& sparks = *effects.sparks;
-  RunUntilApplied();
+// A wall to the right of the road from -10 m to 70 m; the car pulls away steering gently into it
+// and grinds along until the wall ends.
+constexpr float kWallFace = 2.5F;  // m, x of the wall's face towards the road
 
+kit::CarController& SteerIntoWall(game::Customs& customs) {
+  engine::GameObject& wall = engine::GameObject::Create("Wall");
+  wall.transform().SetPosition({kWallFace + 0.5F, 1.0F, 30.0F});
+  wall.AddComponent<engine::BoxCollider>().size = Vector3{1.0F, 2.0F, 80.0F};
+  kit::CarController& car = *customs.car;
   car.input().throttle = 1.0F;
   car.input().steering = 0.06F;
+  return car;
+}
+
+TEST_F(CarEffectsTest, ALongScrapeAlongAWallSparksAllTheWayAndStopsWhenItEnds) {
+  constexpr float kFace = kWallFace;
+  game::Customs& customs = SpawnModel(0);
+  kit::CarController& car = SteerIntoWall(customs);
+  auto& effects = *car.GetComponent<game::CarEffects>();
+  const engine::ParticleSystem& sparks = *effects.sparks;
   float scraped = 0.0F;      // s of scraping
   float sparkless = 0.0F;    // s of scraping with no spark born in the last 0.05 s
   float lastScrape = -1.0F;  // game time the scrape was last seen
@@ -186,6 +192,34 @@ TEST_F(CarEffectsTest, ALongScrapeAlongAWallSparksAllTheWayAndStopsWhenItEnds) {
   EXPECT_EQ(sparks.aliveCount(), 0);
   StepSeconds(0.5);
   EXPECT_EQ(sparks.aliveCount(), 0);
+}
+
+// The effects only look at the car (their wall queries included): the same scrape with them
+// switched off ends with the car in the very same place.
+TEST_F(CarEffectsTest, AScrapeDrivesTheSameWithTheEffectsOrWithout) {
+  std::vector<Vector3> ends;
+  for (const bool withEffects : {true, false}) {
+    if (!withEffects) {
+      Restart();
+      kit::InputModel::Reset();
+      engine::GameObject& ground = engine::GameObject::Create("Ground");
+      ground.transform().SetPosition({0.0F, -0.5F, 0.0F});
+      ground.AddComponent<engine::BoxCollider>().size = Vector3{1000.0F, 1.0F, 1000.0F};
+    }
+    game::Customs& customs = SpawnModel(0);
+    auto& effects = *customs.car->GetComponent<game::CarEffects>();
+    effects.SetEnabled(withEffects);
+    kit::CarController& car = SteerIntoWall(customs);
+    bool scraped = false;
+    RunUntil(7.0F, [&] {
+      scraped = scraped || effects.scraping();
+      return false;
+    });
+    EXPECT_EQ(scraped, withEffects);
+    ends.push_back(car.transform().position());
+  }
+  ASSERT_GT(ends[0].z, 40.0F) << "the car drove along the wall";
+  EXPECT_EQ(ends[0], ends[1]);
 }
 
 }  // namespace
