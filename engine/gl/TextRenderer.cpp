@@ -338,7 +338,7 @@ TextImage TextRenderer::Render(const TextRequest& request) {
 }
 
 void TextRenderer::LayoutLine(LoadedFont& font, const std::u32string& visual, int originX,
-                              int originY, GlyphAtlas& atlas, std::vector<GlyphQuad>& out) {
+                              int originY, GlyphAtlas& atlas, TextLayout& out) {
   hb_buffer_t* buffer = hb_buffer_create();
   hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(visual.data()),  // NOLINT
                       static_cast<int>(visual.size()), 0, static_cast<int>(visual.size()));
@@ -376,6 +376,7 @@ void TextRenderer::LayoutLine(LoadedFont& font, const std::u32string& visual, in
                           bitmap.buffer, bitmap.pitch, font.face->glyph->bitmap_left,
                           font.face->glyph->bitmap_top);
       }
+      if (glyph == nullptr) out.complete = false;
       if (glyph == nullptr && !atlasFullLogged_) {
         atlasFullLogged_ = true;
         Log::Error("The glyph atlas has no room left this frame (" +
@@ -395,7 +396,7 @@ void TextRenderer::LayoutLine(LoadedFont& font, const std::u32string& visual, in
   }
   hb_buffer_destroy(buffer);
   for (const Placed& p : placed) {
-    out.push_back({p.glyph->page, originX + p.x - minX, originY + p.y - minY, p.glyph->width,
+    out.glyphs.push_back({p.glyph->page, originX + p.x - minX, originY + p.y - minY, p.glyph->width,
                    p.glyph->height, p.glyph->x, p.glyph->y});
   }
 }
@@ -427,8 +428,7 @@ TextLayout TextRenderer::Layout(const TextRequest& request, GlyphAtlas& atlas) {
     if (visuals[li].empty() || widths[li] <= 0) continue;
     const int x0 = static_cast<int>(std::lround(static_cast<float>(width - widths[li]) *
                                                 std::clamp(request.alignX, 0.0F, 1.0F)));
-    LayoutLine(*loaded, visuals[li], x0, static_cast<int>(li) * lineHeight, atlas,
-               layout.glyphs);
+    LayoutLine(*loaded, visuals[li], x0, static_cast<int>(li) * lineHeight, atlas, layout);
   }
   return layout;
 }

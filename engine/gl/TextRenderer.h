@@ -44,6 +44,7 @@ struct TextLayout {
   int width = 0;   // pixels
   int height = 0;  // pixels
   std::vector<GlyphQuad> glyphs;
+  bool complete = true;  // false when the atlas refused a glyph: worth laying out again
   bool empty() const { return width == 0 || height == 0; }
 };
 
@@ -120,7 +121,7 @@ class TextRenderer {
   bool OpenShaper(LoadedFont& font);
   std::vector<std::string> Lines(TTF_Font* font, const TextRequest& request);
   void LayoutLine(LoadedFont& font, const std::u32string& visual, int originX, int originY,
-                  GlyphAtlas& atlas, std::vector<GlyphQuad>& out);
+                  GlyphAtlas& atlas, TextLayout& out);
 
   std::vector<std::string> fontDirectories_;
   std::map<FontKey, std::unique_ptr<LoadedFont>> fonts_;

@@ -94,7 +94,7 @@ std::string TextKey(const TextRequest& r) {
 
 }  // namespace
 
-UiRenderer::UiRenderer() = default;
+UiRenderer::UiRenderer(int atlasPageSize, int atlasPages) : atlas_(atlasPageSize, atlasPages) {}
 
 UiRenderer::~UiRenderer() {
   for (GlTexture& page : atlasTextures_)
@@ -344,9 +344,10 @@ void UiRenderer::AddText(Text& text) {
   CachedText& cached = texts_[&text];
   cached.seen = true;
   const std::string key = TextKey(request);
-  if (cached.key != key || cached.generation != atlas_.generation()) {
-    // Shaped and laid out again only when the label changes (a speedometer: every frame) or
-    // the atlas cleared a page under it; its glyphs are rasterised once.
+  if (cached.key != key || cached.generation != atlas_.generation() ||
+      !cached.layout.complete) {
+    // Shaped and laid out again only when the label changes (a speedometer: every frame), the
+    // atlas cleared a page under it or had no room for all of it; glyphs are rasterised once.
     cached.layout = text_.Layout(request, atlas_);
     cached.key = key;
     cached.generation = atlas_.generation();

@@ -32,7 +32,8 @@ namespace engine::gl {
 // Needs a current GL context.
 class UiRenderer {
  public:
-  UiRenderer();
+  explicit UiRenderer(int atlasPageSize = GlyphAtlas::kDefaultPageSize,
+                      int atlasPages = GlyphAtlas::kDefaultMaxPages);
   ~UiRenderer();
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;

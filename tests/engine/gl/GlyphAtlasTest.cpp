@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,77 @@ TEST(GlyphAtlas, LaidOutTextHasTheSameInkAsTheLineImage) {
     }
     EXPECT_EQ(differ, 0) << c.what;
   }
+}
+
+TEST(GlyphAtlas, AGlyphIsRasterisedOnceWhateverHowOftenItIsDrawn) {
+  TextRenderer text;
+  GlyphAtlas atlas;
+  TextRequest r;
+  r.text = "aaaa";
+  r.pixelSize = 30;
+  const TextLayout first = text.Layout(r, atlas);
+  ASSERT_EQ(first.glyphs.size(), 4U);
+  EXPECT_EQ(atlas.glyphCount(), 1U);
+  for (const engine::gl::GlyphQuad& q : first.glyphs) {
+    EXPECT_EQ(q.u, first.glyphs[0].u) << "every 'a' reads the same atlas pixels";
+    EXPECT_EQ(q.v, first.glyphs[0].v);
+  }
+  // Drawn again (and in a longer text): nothing new is rasterised, nothing re-uploaded.
+  GlyphAtlas::Page& page = atlas.page(0);
+  page.dirtyTop = page.dirtyBottom = 0;
+  text.Layout(r, atlas);
+  r.text = "a a";
+  text.Layout(r, atlas);
+  EXPECT_EQ(atlas.glyphCount(), 2U) << "'a' and the space, which has no ink";
+  EXPECT_EQ(page.dirtyBottom, 0);
+  // Another size or face is another glyph.
+  r.pixelSize = 31;
+  text.Layout(r, atlas);
+  r.bold = true;
+  text.Layout(r, atlas);
+  EXPECT_EQ(atlas.glyphCount(), 6U);
+  EXPECT_EQ(atlas.pageCount(), 1);
+}
+
+TEST(GlyphAtlas, AFullAtlasStaysBoundedByClearingThePageLeastRecentlyDrawnFrom) {
+  // Two 32 px pages; a 15 × 15 glyph takes a 16 px cell, and the white block shares the first
+  // shelf, so a page holds three glyphs.
+  GlyphAtlas atlas(32, 2);
+  const std::vector<std::uint8_t> ink(15 * 15, 200);
+  const auto add = [&](std::uint32_t glyph) {
+    return atlas.Add({1, glyph}, 15, 15, ink.data(), 15, 0, 15);
+  };
+  for (std::uint32_t g = 0; g < 6; ++g)
+    ASSERT_NE(add(g), nullptr) << g;
+  EXPECT_EQ(atlas.pageCount(), 2);
+  EXPECT_EQ(atlas.generation(), 0U);
+
+  // Next frame only glyph 4 (second page) is drawn: the first page is the one to go.
+  atlas.BeginFrame();
+  ASSERT_NE(atlas.Find({1, 4}), nullptr);
+  const engine::gl::AtlasGlyph* fresh = add(6);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->page, 0);
+  EXPECT_EQ(atlas.pageCount(), 2) << "no page beyond the limit";
+  EXPECT_EQ(atlas.generation(), 1U) << "layouts made before know to look again";
+  EXPECT_EQ(atlas.Find({1, 0}), nullptr) << "the cleared page's glyphs are gone";
+  EXPECT_NE(atlas.Find({1, 4}), nullptr) << "the page drawn from keeps its glyphs";
+  EXPECT_EQ(atlas.glyphCount(), 4U);
+  const std::array<float, 2> white = atlas.WhiteUv();
+  const auto wx = static_cast<std::size_t>(white[0] * 32.0F);
+  EXPECT_EQ(atlas.page(0).rgba[(wx * 32 + wx) * 4 + 3], 255) << "the white block comes back";
+
+  // Both pages drawn from in this frame, both full: the glyph is refused, nothing is cleared.
+  ASSERT_NE(add(7), nullptr);
+  ASSERT_NE(add(8), nullptr);
+  EXPECT_EQ(add(9), nullptr);
+  EXPECT_EQ(atlas.refused(), 1);
+  EXPECT_EQ(atlas.generation(), 1U);
+  // A glyph larger than a page never fits.
+  const std::vector<std::uint8_t> big(40 * 40, 255);
+  atlas.BeginFrame();
+  EXPECT_EQ(atlas.Add({1, 99}, 40, 40, big.data(), 40, 0, 40), nullptr);
+  EXPECT_EQ(atlas.refused(), 2);
 }
 
 }  // namespace
