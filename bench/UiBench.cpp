@@ -3,7 +3,8 @@
 // engine (labels such as the speedometer change) and then times the UI's Render call and the
 // GL work it queued (glFinish: on the software renderer that is CPU too). Counters: UI draw
 // calls and graphics a frame, uiRenderMs (the Render call) and uiFrameMs (with glFinish).
-// Run it with LP_NUM_THREADS=0 so the software rasteriser works in the timed thread.
+// Run it with LP_NUM_THREADS=0 so the software rasteriser works in the timed thread. Set
+// CORVANTEL_BENCH_PNG_DIR to get each canvas and its first atlas page as pictures.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/BuildList.h"
 #include "engine/core/Engine.h"
@@ -19,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
+#include "engine/gl/PngFile.h"
 #include "engine/gl/RenderTarget.h"
 #include "engine/gl/UiRenderer.h"
 #include "engine/gl/Window.h"
@@ -69,8 +72,25 @@ void Prepare(const std::string& name) {
   engine::Platform::screen().height = kHeight;
 }
 
+// The atlas' coverage as grey on black, so the glyphs show in a picture.
+void SavePictures(const std::string& name, engine::gl::UiRenderer& ui) {
+  const char* dir = std::getenv("CORVANTEL_BENCH_PNG_DIR");
+  if (dir == nullptr) return;
+  std::string error;
+  engine::gl::SavePng(std::string(dir) + "/ui-" + name + ".png", kWidth, kHeight,
+                      SharedGl().target->ReadPixels(), error);
+  engine::gl::GlyphAtlas& atlas = ui.atlas();
+  std::vector<std::uint8_t> page = atlas.page(0).rgba;
+  for (std::size_t i = 0; i < page.size(); i += 4) {
+    page[i] = page[i + 1] = page[i + 2] = page[i + 3];
+    page[i + 3] = 255;
+  }
+  engine::gl::SavePng(std::string(dir) + "/ui-" + name + "-atlas.png", atlas.pageSize(),
+                      atlas.pageSize(), page, error);
+}
+
 // Steps the engine, then draws and times the UI; the counters are the last frame's.
-void Measure(benchmark::State& state, engine::Engine& engine) {
+void Measure(benchmark::State& state, engine::Engine& engine, const std::string& name) {
   engine::gl::UiRenderer ui;
   std::string error;
   if (!ui.Initialize(error)) {
@@ -94,8 +114,9 @@ void Measure(benchmark::State& state, engine::Engine& engine) {
   };
   double renderMs = 0.0;
   double frameMs = 0.0;
-  for (int i = 0; i < 60; ++i)
-    frame(renderMs, frameMs);  // menus fade in, the drive starts
+  for (int i = 0; i < 240; ++i)
+    frame(renderMs, frameMs);  // the menu shows and fades in, the drive starts
+  SavePictures(name, ui);
   renderMs = 0.0;
   frameMs = 0.0;
   for (auto _ : state)
@@ -117,15 +138,21 @@ void Scene(benchmark::State& state, const std::string& name) {
     engine::Engine engine;
     content::RegisterBuildList();
     engine.LoadFirstScene(name);
-    Measure(state, engine);
+    Measure(state, engine, name);
   }
   engine::Prefs::ResetForTests();
   engine::Platform::ResetForTests();
 }
 
-void BM_MenuUi(benchmark::State& state) { Scene(state, "Menu"); }
-void BM_GameplayHud(benchmark::State& state) { Scene(state, "Gameplay"); }
-void BM_TestDriveHud(benchmark::State& state) { Scene(state, "TestDrive"); }
+void BM_MenuUi(benchmark::State& state) {
+  Scene(state, "Menu");
+}
+void BM_GameplayHud(benchmark::State& state) {
+  Scene(state, "Gameplay");
+}
+void BM_TestDriveHud(benchmark::State& state) {
+  Scene(state, "TestDrive");
+}
 
 // N labels, each on its own panel, in rows over the screen: the cost of one more label.
 void BM_Labels(benchmark::State& state) {
@@ -140,14 +167,16 @@ void BM_Labels(benchmark::State& state) {
     canvas.AddComponent<engine::Canvas>();
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
-      engine::GameObject& panel = engine::GameObject::CreateWith<engine::RectTransform>(
-          "Panel", &canvas.transform());
+      engine::GameObject& panel =
+          engine::GameObject::CreateWith<engine::RectTransform>("Panel", &canvas.transform());
       auto& rt = static_cast<engine::RectTransform&>(panel.transform());
       rt.SetAnchors({0.0F, 0.0F}, {0.0F, 0.0F});
       rt.SetPivot({0.0F, 0.0F});
       rt.SetSizeDelta({180.0F, 40.0F});
+      const int column = i % 10;
+      const int row = i / 10;
       rt.SetAnchoredPosition(
-          {10.0F + static_cast<float>(i % 10) * 190.0F, 10.0F + static_cast<float>(i / 10) * 44.0F});
+          {10.0F + static_cast<float>(column) * 190.0F, 10.0F + static_cast<float>(row) * 44.0F});
       panel.AddComponent<engine::Image>().color() = engine::Color{0.2F, 0.3F, 0.5F, 0.9F};
       engine::GameObject& label =
           engine::GameObject::CreateWith<engine::RectTransform>("Label", &panel.transform());
@@ -159,7 +188,7 @@ void BM_Labels(benchmark::State& state) {
       text.fontSize() = 24;
       text.color() = engine::Color::White();
     }
-    Measure(state, engine);
+    Measure(state, engine, "labels-" + std::to_string(count));
   }
   engine::Platform::ResetForTests();
 }

@@ -20,7 +20,7 @@ GlyphAtlas::GlyphAtlas(int pageSize, int maxPages)
 
 std::array<float, 2> GlyphAtlas::WhiteUv() const {
   // The corner between the block's middle texels: linear filtering reads only white there.
-  const float c = static_cast<float>(kWhiteSide / 2) / static_cast<float>(pageSize_);
+  const float c = static_cast<float>(kWhiteSide) * 0.5F / static_cast<float>(pageSize_);
   return {c, c};
 }
 
@@ -134,9 +134,9 @@ const AtlasGlyph* GlyphAtlas::Add(const Key& key, int width, int height,
   const auto side = static_cast<std::size_t>(pageSize_);
   for (int row = 0; row < height; ++row) {
     const std::uint8_t* src = coverage + static_cast<std::ptrdiff_t>(row) * pitch;
-    std::uint8_t* dst = p.rgba.data() + (static_cast<std::size_t>(y + row) * side +
-                                         static_cast<std::size_t>(x)) *
-                                            4;
+    std::uint8_t* dst =
+        p.rgba.data() +
+        (static_cast<std::size_t>(y + row) * side + static_cast<std::size_t>(x)) * 4;
     for (int col = 0; col < width; ++col) {
       dst[0] = 255;
       dst[1] = 255;

@@ -11,13 +11,13 @@ namespace engine::gl {
 
 // Where a rasterised glyph sits in the atlas, and how it hangs off the pen.
 struct AtlasGlyph {
-  int page = -1;    // -1 for a glyph without ink (a space)
-  int x = 0;        // pixels from the page's left
-  int y = 0;        // pixels from the page's top
-  int width = 0;    // pixels
-  int height = 0;   // pixels
-  int left = 0;     // pixels from the pen to the bitmap's left edge
-  int top = 0;      // pixels from the baseline up to the bitmap's top edge
+  int page = -1;   // -1 for a glyph without ink (a space)
+  int x = 0;       // pixels from the page's left
+  int y = 0;       // pixels from the page's top
+  int width = 0;   // pixels
+  int height = 0;  // pixels
+  int left = 0;    // pixels from the pen to the bitmap's left edge
+  int top = 0;     // pixels from the baseline up to the bitmap's top edge
 };
 
 // Glyph bitmaps of every font and size, packed in shelves onto a fixed number of square RGBA
@@ -35,7 +35,9 @@ class GlyphAtlas {
   struct Key {
     int font = 0;             // the renderer's id for a face at one pixel size
     std::uint32_t glyph = 0;  // glyph index in that face
-    auto operator<=>(const Key&) const = default;
+    bool operator<(const Key& other) const {
+      return font != other.font ? font < other.font : glyph < other.glyph;
+    }
   };
   struct Page {
     std::vector<std::uint8_t> rgba;  // pageSize² × 4, top row first
@@ -44,7 +46,7 @@ class GlyphAtlas {
     std::uint64_t lastUsed = 0;  // frame it was last drawn from
     int shelfY = 0;              // top of the open shelf
     int shelfHeight = 0;
-    int cursorX = 0;             // next free column on the open shelf
+    int cursorX = 0;  // next free column on the open shelf
   };
 
   explicit GlyphAtlas(int pageSize = kDefaultPageSize, int maxPages = kDefaultMaxPages);

@@ -158,8 +158,7 @@ std::u32string TextRenderer::VisualLine(std::u32string_view logical) {
   return visual;
 }
 
-TextRenderer::LoadedFont* TextRenderer::Open(const std::string& family, int style,
-                                             int pixelSize) {
+TextRenderer::LoadedFont* TextRenderer::Open(const std::string& family, int style, int pixelSize) {
   const FontKey key{family, style, pixelSize};
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
   for (const std::string& dir : fontDirectories_) {
@@ -397,7 +396,7 @@ void TextRenderer::LayoutLine(LoadedFont& font, const std::u32string& visual, in
   hb_buffer_destroy(buffer);
   for (const Placed& p : placed) {
     out.glyphs.push_back({p.glyph->page, originX + p.x - minX, originY + p.y - minY, p.glyph->width,
-                   p.glyph->height, p.glyph->x, p.glyph->y});
+                          p.glyph->height, p.glyph->x, p.glyph->y});
   }
 }
 

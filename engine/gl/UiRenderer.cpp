@@ -30,15 +30,12 @@ constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aClip;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-flat out vec4 vClip;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vClip = aClip;
   gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -46,15 +43,9 @@ void main() {
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-flat in vec4 vClip;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-  // The pixels a scissor of the same rectangle would keep: centres inside [x0, x1) × [y0, y1).
-  if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x >= vClip.z ||
-      gl_FragCoord.y >= vClip.w) {
-    discard;
-  }
   fragColor = texture(uTexture, vUv) * vColor;
 }
 )";
@@ -152,9 +143,6 @@ bool UiRenderer::Initialize(std::string& error) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kStride,
                         reinterpret_cast<const void*>(offsetof(Vertex, r)));  // NOLINT
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(Vertex, clipX0)));  // NOLINT
   glBindVertexArray(0);
 
   const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
@@ -250,8 +238,8 @@ void UiRenderer::Append(std::vector<Vertex>& vertices, const std::vector<std::ui
     if (texture == white_.id && atlasPage < 0) {
       // A flat quad reads the white block of the atlas page drawn last (or the first page), so
       // it stays in the text's draw call.
-      atlasPage = !batches_.empty() && batches_.back().atlasPage >= 0 ? batches_.back().atlasPage
-                                                                      : 0;
+      atlasPage =
+          !batches_.empty() && batches_.back().atlasPage >= 0 ? batches_.back().atlasPage : 0;
       texture = 0;
       repeat = false;
       const std::array<float, 2> white = atlas_.WhiteUv();
@@ -260,28 +248,21 @@ void UiRenderer::Append(std::vector<Vertex>& vertices, const std::vector<std::ui
         v.v = white[1];
       }
     }
-    if (clip) {
-      for (Vertex& v : vertices) {
-        v.clipX0 = static_cast<float>((*clip)[0]);
-        v.clipY0 = static_cast<float>((*clip)[1]);
-        v.clipX1 = static_cast<float>((*clip)[0] + (*clip)[2]);
-        v.clipY1 = static_cast<float>((*clip)[1] + (*clip)[3]);
-      }
-    }
   }
   const auto base = static_cast<std::uint32_t>(vertices_.size());
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
   const std::size_t first = indices_.size();
   for (const std::uint32_t i : indices)
     indices_.push_back(base + i);
-  // Batched, runs join while their texture and wrapping agree (masks clip per vertex); plain,
-  // every mesh is its own draw call, scissored.
+  // Batched, runs join while their texture, wrapping and mask agree (a mask is a scissor: a
+  // fragment-shader clip would shade all of a large masked image, the minimap, to drop most
+  // of it); plain, every mesh is its own draw call.
   if (batching_ && !batches_.empty() && batches_.back().texture == texture &&
-      batches_.back().atlasPage == atlasPage && batches_.back().repeat == repeat) {
+      batches_.back().atlasPage == atlasPage && batches_.back().repeat == repeat &&
+      batches_.back().clip == clip) {
     batches_.back().indexCount += indices.size();
   } else {
-    batches_.push_back(
-        {texture, atlasPage, repeat, first, indices.size(), batching_ ? std::nullopt : clip});
+    batches_.push_back({texture, atlasPage, repeat, first, indices.size(), clip});
   }
 }
 
@@ -344,8 +325,7 @@ void UiRenderer::AddText(Text& text) {
   CachedText& cached = texts_[&text];
   cached.seen = true;
   const std::string key = TextKey(request);
-  if (cached.key != key || cached.generation != atlas_.generation() ||
-      !cached.layout.complete) {
+  if (cached.key != key || cached.generation != atlas_.generation() || !cached.layout.complete) {
     // Shaped and laid out again only when the label changes (a speedometer: every frame), the
     // atlas cleared a page under it or had no room for all of it; glyphs are rasterised once.
     cached.layout = text_.Layout(request, atlas_);
@@ -373,8 +353,8 @@ void UiRenderer::AddText(Text& text) {
   origin.x = std::round(origin.x);
   origin.y = std::round(origin.y);
   const Vector3 base = rt->LocalToWorld(Vector3{min.x, min.y, 0.0F});
-  const Vector3 ux = (rt->LocalToWorld(Vector3{min.x + w, min.y, 0.0F}) - base) /
-                     static_cast<float>(layout.width);
+  const Vector3 ux =
+      (rt->LocalToWorld(Vector3{min.x + w, min.y, 0.0F}) - base) / static_cast<float>(layout.width);
   const Vector3 uy = (rt->LocalToWorld(Vector3{min.x, min.y + h, 0.0F}) - base) /
                      static_cast<float>(layout.height);
   const Vector3 top = origin + uy * static_cast<float>(layout.height);
@@ -484,10 +464,9 @@ void UiRenderer::Render(unsigned framebuffer, int width, int height) {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindTexture(GL_TEXTURE_2D,
-                  batch.atlasPage >= 0
-                      ? atlasTextures_[static_cast<std::size_t>(batch.atlasPage)].id
-                      : batch.texture);
+    glBindTexture(GL_TEXTURE_2D, batch.atlasPage >= 0
+                                     ? atlasTextures_[static_cast<std::size_t>(batch.atlasPage)].id
+                                     : batch.texture);
     glBindSampler(0, batch.repeat ? repeatSampler_ : clampSampler_);
     glDrawElements(
         GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,

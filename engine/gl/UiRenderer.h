@@ -27,8 +27,8 @@ namespace engine::gl {
 // through the TextRenderer at the pixel size the canvas scale gives, as glyph quads from one
 // GlyphAtlas (each text's layout cached until it changes). Every graphic goes into one vertex
 // buffer; consecutive graphics on the same texture share one draw call, flat ones take the
-// white block of the atlas page in use, and masks clip in the shader, so a canvas of panels
-// and labels costs one draw call per atlas page it touches, sprites apart. Draw order is kept.
+// white block of the atlas page in use, so a canvas of panels and labels costs one draw call
+// per atlas page it touches, sprites and masks (a scissor each) apart. Draw order is kept.
 // Needs a current GL context.
 class UiRenderer {
  public:
@@ -48,8 +48,8 @@ class UiRenderer {
   void RegisterTexture(const std::string& name, std::shared_ptr<const Texture> texture);
   TextRenderer& text() { return text_; }
   GlyphAtlas& atlas() { return atlas_; }
-  // Off: every graphic and glyph is its own draw call, masks use the scissor and flat quads the
-  // 1 × 1 white texture, the plain way to draw that the batched one must match to the pixel.
+  // Off: every graphic and glyph is its own draw call and flat quads use the 1 × 1 white
+  // texture, the plain way to draw that the batched one must match to the pixel.
   void SetBatching(bool on) { batching_ = on; }
 
   struct Stats {
@@ -73,7 +73,6 @@ class UiRenderer {
     std::vector<int> pages;        // atlas pages its glyphs are on
     bool seen = false;
   };
-  static constexpr float kNoClip = 1.0e9F;  // pixels: a clip rectangle no screen reaches
   struct Vertex {
     float x = 0.0F;
     float y = 0.0F;
@@ -83,18 +82,12 @@ class UiRenderer {
     float g = 1.0F;
     float b = 1.0F;
     float a = 1.0F;
-    // Mask rectangle in framebuffer pixels (left, bottom, right, top); fragments outside it are
-    // dropped, so clipped graphics batch with the rest.
-    float clipX0 = -kNoClip;
-    float clipY0 = -kNoClip;
-    float clipX1 = kNoClip;
-    float clipY1 = kNoClip;
   };
   // A run of triangles with one texture. Where a graphic is clipped, `clip` holds its screen
   // rectangle (x, y, width, height in pixels from the bottom left) for the scissor test.
   struct Batch {
     unsigned texture = 0;
-    int atlasPage = -1;  // the texture is this atlas page's (uploaded before drawing)
+    int atlasPage = -1;   // the texture is this atlas page's (uploaded before drawing)
     bool repeat = false;  // tiled images wrap their uvs; others clamp at the edges
     std::size_t firstIndex = 0;
     std::size_t indexCount = 0;

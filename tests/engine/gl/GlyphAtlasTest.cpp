@@ -135,7 +135,7 @@ TEST(GlyphAtlas, AFullAtlasStaysBoundedByClearingThePageLeastRecentlyDrawnFrom) 
   // Two 32 px pages; a 15 × 15 glyph takes a 16 px cell, and the white block shares the first
   // shelf, so a page holds three glyphs.
   GlyphAtlas atlas(32, 2);
-  const std::vector<std::uint8_t> ink(15 * 15, 200);
+  const std::vector<std::uint8_t> ink(std::size_t{225}, 200);
   const auto add = [&](std::uint32_t glyph) {
     return atlas.Add({1, glyph}, 15, 15, ink.data(), 15, 0, 15);
   };
@@ -166,7 +166,7 @@ TEST(GlyphAtlas, AFullAtlasStaysBoundedByClearingThePageLeastRecentlyDrawnFrom) 
   EXPECT_EQ(atlas.refused(), 1);
   EXPECT_EQ(atlas.generation(), 1U);
   // A glyph larger than a page never fits.
-  const std::vector<std::uint8_t> big(40 * 40, 255);
+  const std::vector<std::uint8_t> big(std::size_t{1600}, 255);
   atlas.BeginFrame();
   EXPECT_EQ(atlas.Add({1, 99}, 40, 40, big.data(), 40, 0, 40), nullptr);
   EXPECT_EQ(atlas.refused(), 2);

@@ -306,19 +306,21 @@ TEST_F(UiRendererTest, ABatchedCanvasDrawsTheSamePixelsAsOneDrawCallPerQuad) {
   Solid("Backdrop", {0.0F, 0.0F}, {40.0F, 40.0F}, {1400.0F, 900.0F},
         engine::Color{0.2F, 0.3F, 0.5F, 0.8F});
   for (int i = 0; i < 60; ++i) {
-    const float x = 60.0F + static_cast<float>(i % 3) * 380.0F;
-    const float y = 60.0F + static_cast<float>(i / 3) * 38.0F;  // rows overlap at 44 px
+    const int column = i % 3;
+    const int row = i / 3;
+    const float x = 60.0F + static_cast<float>(column) * 380.0F;
+    const float y = 60.0F + static_cast<float>(row) * 38.0F;  // 44 px labels overlap
     if (i % 4 == 0) {
       Solid("Row" + std::to_string(i), {0.0F, 0.0F}, {x, y}, {300.0F, 30.0F},
             engine::Color{0.9F, 0.5F, 0.1F, 0.6F});
     }
     Label("Label" + std::to_string(i), {x, y}, {420.0F, 60.0F},
-          "Opção " + std::to_string(i) + ": Velocidade", 36 + i % 3 * 4,
+          "Opção " + std::to_string(i) + ": Velocidade", 36 + column * 4,
           engine::Color{1.0F, 1.0F - static_cast<float>(i) / 80.0F, 0.8F, 0.9F});
   }
-  const std::string arabic = engine::gl::TextRenderer::EncodeUtf8(
-      engine::gl::TextRenderer::VisualLine(engine::gl::TextRenderer::DecodeUtf8(
-          "انتباه: حلبة الاختبار 1")));
+  const std::string arabic =
+      engine::gl::TextRenderer::EncodeUtf8(engine::gl::TextRenderer::VisualLine(
+          engine::gl::TextRenderer::DecodeUtf8("انتباه: حلبة الاختبار 1")));
   Label("Arabic", {1200.0F, 700.0F}, {600.0F, 80.0F}, arabic, 48, engine::Color::White())
       .alignment() = engine::TextAnchor::kMiddleRight;
   // The mask cuts a label and a bar across their middles.
@@ -343,8 +345,8 @@ TEST_F(UiRendererTest, ABatchedCanvasDrawsTheSamePixelsAsOneDrawCallPerQuad) {
   engine::GameObject& popupCanvas =
       engine::GameObject::CreateWith<engine::RectTransform>("PopupCanvas");
   popupCanvas.AddComponent<engine::Canvas>().sortOrder() = 5;
-  engine::GameObject& panel = engine::GameObject::CreateWith<engine::RectTransform>(
-      "Popup", &popupCanvas.transform());
+  engine::GameObject& panel =
+      engine::GameObject::CreateWith<engine::RectTransform>("Popup", &popupCanvas.transform());
   auto& panelRt = static_cast<engine::RectTransform&>(panel.transform());
   panelRt.SetAnchors({0.0F, 0.0F}, {0.0F, 0.0F});
   panelRt.SetPivot({0.0F, 0.0F});
@@ -366,8 +368,9 @@ TEST_F(UiRendererTest, ABatchedCanvasDrawsTheSamePixelsAsOneDrawCallPerQuad) {
   EXPECT_EQ(differ, 0);
   EXPECT_GT(stats.glyphs, 1000);
   EXPECT_EQ(stats.atlasPages, 1);
-  // Panels and text before the sprite, the sprite, everything after it (popup included).
-  EXPECT_EQ(stats.drawCalls, 3);
+  // Panels and text before the mask, the masked label and bar (one scissor), the sprite, and
+  // everything after it, the popup included.
+  EXPECT_EQ(stats.drawCalls, 4);
   EXPECT_GT(plainCalls, stats.glyphs) << "the plain draw is one call a quad";
   // The scene is really there: the popup over the labels, the mask's cut.
   EXPECT_GT(At(1450 + 100, 300 + 115).r, 200) << "the bar inside the mask";
