@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/gl/GlyphAtlas.h"
 #include "engine/gl/TextRenderer.h"
 
