@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fribidi.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +49,11 @@ void TextRenderer::FontCloser::operator()(TTF_Font* font) const {
   TTF_CloseFont(font);
 }
 
+TextRenderer::LoadedFont::~LoadedFont() {
+  if (shaper != nullptr) hb_font_destroy(shaper);
+  if (face != nullptr) FT_Done_Face(face);
+}
+
 TextRenderer::TextRenderer() {
   if (const char* dir = std::getenv("CORVANTEL_FONT_DIR"); dir != nullptr && *dir != '\0') {
     fontDirectories_.emplace_back(dir);
@@ -52,10 +61,15 @@ TextRenderer::TextRenderer() {
   fontDirectories_.emplace_back("/usr/share/fonts/truetype/dejavu");
   ready_ = TTF_Init() == 0;
   if (!ready_) Log::Error(std::string("Text is off: SDL_ttf did not start: ") + TTF_GetError());
+  if (FT_Init_FreeType(&freetype_) != 0) {
+    freetype_ = nullptr;
+    Log::Error("Atlas text is off: FreeType did not start");
+  }
 }
 
 TextRenderer::~TextRenderer() {
   fonts_.clear();
+  if (freetype_ != nullptr) FT_Done_FreeType(freetype_);
   if (ready_) TTF_Quit();
 }
 
@@ -144,7 +158,7 @@ std::u32string TextRenderer::VisualLine(std::u32string_view logical) {
   return visual;
 }
 
-TTF_Font* TextRenderer::Open(const std::string& family, int style, int pixelSize) {
+TextRenderer::LoadedFont* TextRenderer::Open(const std::string& family, int style, int pixelSize) {
   const FontKey key{family, style, pixelSize};
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
   for (const std::string& dir : fontDirectories_) {
@@ -155,22 +169,26 @@ TTF_Font* TextRenderer::Open(const std::string& family, int style, int pixelSize
     if (font == nullptr) continue;
     // FriBidi has put the line in display order already; HarfBuzz must not turn it again.
     TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
-    fonts_.emplace(key, FontPtr(font));
-    return font;
+    auto loaded = std::make_unique<LoadedFont>();
+    loaded->ttf.reset(font);
+    loaded->path = path;
+    loaded->pixelSize = pixelSize;
+    loaded->id = static_cast<int>(fonts_.size()) + 1;
+    return fonts_.emplace(key, std::move(loaded)).first->second.get();
   }
   return nullptr;
 }
 
-TTF_Font* TextRenderer::FontFor(const TextRequest& request) {
+TextRenderer::LoadedFont* TextRenderer::FontFor(const TextRequest& request) {
   if (!ready_ || request.pixelSize <= 0) return nullptr;
   const int style = (request.bold ? kBold : 0) | (request.italic ? kItalic : 0);
   const int size = std::clamp(request.pixelSize, 1, 512);
-  if (TTF_Font* font = Open(request.font, style, size)) return font;
+  if (LoadedFont* font = Open(request.font, style, size)) return font;
   // A missing style falls back to the family's regular face before another family.
   if (style != 0) {
-    if (TTF_Font* font = Open(request.font, 0, size)) return font;
+    if (LoadedFont* font = Open(request.font, 0, size)) return font;
   }
-  TTF_Font* fallback = nullptr;
+  LoadedFont* fallback = nullptr;
   if (request.font != kFallbackFamily) {
     fallback = Open(kFallbackFamily, style, size);
     if (fallback == nullptr && style != 0) fallback = Open(kFallbackFamily, 0, size);
@@ -183,6 +201,22 @@ TTF_Font* TextRenderer::FontFor(const TextRequest& request) {
                (fallback != nullptr ? "; DejaVuSans is used instead" : "; its text is not drawn"));
   }
   return fallback;
+}
+
+bool TextRenderer::OpenShaper(LoadedFont& font) {
+  if (font.shaper != nullptr) return true;
+  if (freetype_ == nullptr || font.face != nullptr) return false;  // tried and failed before
+  if (FT_New_Face(freetype_, font.path.c_str(), 0, &font.face) != 0) {
+    font.face = nullptr;
+    return false;
+  }
+  // The size SDL_ttf sets for a point size at its 72 dpi: em = pixelSize.
+  if (FT_Set_Char_Size(font.face, 0, static_cast<FT_F26Dot6>(font.pixelSize) * 64, 0, 0) != 0) {
+    return false;
+  }
+  font.shaper = hb_ft_font_create_referenced(font.face);
+  hb_ft_font_set_load_flags(font.shaper, FT_LOAD_DEFAULT);
+  return true;
 }
 
 std::vector<std::string> TextRenderer::Lines(TTF_Font* font, const TextRequest& request) {
@@ -238,8 +272,9 @@ std::vector<std::string> TextRenderer::Lines(TTF_Font* font, const TextRequest& 
 bool TextRenderer::Measure(const TextRequest& request, int& width, int& height) {
   width = 0;
   height = 0;
-  TTF_Font* font = FontFor(request);
-  if (font == nullptr || request.text.empty()) return false;
+  LoadedFont* loaded = FontFor(request);
+  if (loaded == nullptr || request.text.empty()) return false;
+  TTF_Font* font = loaded->ttf.get();
   const std::vector<std::string> lines = Lines(font, request);
   const int lineHeight =
       std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * request.lineSpacing)));
@@ -256,8 +291,9 @@ bool TextRenderer::Measure(const TextRequest& request, int& width, int& height) 
 
 TextImage TextRenderer::Render(const TextRequest& request) {
   TextImage image;
-  TTF_Font* font = FontFor(request);
-  if (font == nullptr || request.text.empty()) return image;
+  LoadedFont* loaded = FontFor(request);
+  if (loaded == nullptr || request.text.empty()) return image;
+  TTF_Font* font = loaded->ttf.get();
   const std::vector<std::string> lines = Lines(font, request);
   const int lineHeight =
       std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * request.lineSpacing)));
@@ -298,6 +334,102 @@ TextImage TextRenderer::Render(const TextRequest& request) {
     }
   }
   return image;
+}
+
+void TextRenderer::LayoutLine(LoadedFont& font, const std::u32string& visual, int originX,
+                              int originY, GlyphAtlas& atlas, TextLayout& out) {
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(visual.data()),  // NOLINT
+                      static_cast<int>(visual.size()), 0, static_cast<int>(visual.size()));
+  hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+  // No script, as SDL_ttf shapes by default: the font's default lookups only (no Latin kerning,
+  // and shaped Arabic stays as the presentation forms it is), so lines measure as TTF_Size says.
+  hb_buffer_set_script(buffer, HB_SCRIPT_UNKNOWN);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(font.shaper, buffer, nullptr, 0);
+  unsigned count = 0;
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+  const int ascent = TTF_FontAscent(font.ttf.get());
+
+  // Pen positions in 26.6 fixed point, bitmaps at the floor of the pen plus their bearing, as
+  // SDL_ttf draws a line; the line's image starts at its leftmost and topmost ink.
+  struct Placed {
+    const AtlasGlyph* glyph;
+    int x;
+    int y;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(count);
+  long penX = 0;
+  int minX = 0;
+  int minY = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const GlyphAtlas::Key key{font.id, infos[i].codepoint};
+    const AtlasGlyph* glyph = atlas.Find(key);
+    if (glyph == nullptr) {
+      if (FT_Load_Glyph(font.face, infos[i].codepoint, FT_LOAD_DEFAULT) == 0 &&
+          FT_Render_Glyph(font.face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& bitmap = font.face->glyph->bitmap;
+        glyph = atlas.Add(key, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
+                          bitmap.buffer, bitmap.pitch, font.face->glyph->bitmap_left,
+                          font.face->glyph->bitmap_top);
+      }
+      if (glyph == nullptr) out.complete = false;
+      if (glyph == nullptr && !atlasFullLogged_) {
+        atlasFullLogged_ = true;
+        Log::Error("The glyph atlas has no room left this frame (" +
+                   std::to_string(atlas.maxPages()) + " pages of " +
+                   std::to_string(atlas.pageSize()) + " px); glyphs that do not fit are left out");
+      }
+    }
+    const long x = penX + positions[i].x_offset;
+    const long y = static_cast<long>(ascent) * 64 - positions[i].y_offset;
+    penX += positions[i].x_advance;
+    if (glyph == nullptr) continue;
+    const int gx = static_cast<int>(x >> 6) + glyph->left;
+    const int gy = static_cast<int>(y >> 6) - glyph->top;
+    minX = std::min(minX, gx);
+    minY = std::min(minY, gy);
+    if (glyph->page >= 0) placed.push_back({glyph, gx, gy});
+  }
+  hb_buffer_destroy(buffer);
+  for (const Placed& p : placed) {
+    out.glyphs.push_back({p.glyph->page, originX + p.x - minX, originY + p.y - minY, p.glyph->width,
+                          p.glyph->height, p.glyph->x, p.glyph->y});
+  }
+}
+
+TextLayout TextRenderer::Layout(const TextRequest& request, GlyphAtlas& atlas) {
+  TextLayout layout;
+  LoadedFont* loaded = FontFor(request);
+  if (loaded == nullptr || request.text.empty() || !OpenShaper(*loaded)) return layout;
+  TTF_Font* font = loaded->ttf.get();
+  const std::vector<std::string> lines = Lines(font, request);
+  const int lineHeight =
+      std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(font) * request.lineSpacing)));
+  std::vector<std::u32string> visuals;
+  std::vector<int> widths;
+  int width = 0;
+  for (const std::string& line : lines) {
+    visuals.push_back(VisualLine(DecodeUtf8(line)));
+    int w = 0;
+    int h = 0;
+    if (!visuals.back().empty()) TTF_SizeUTF8(font, EncodeUtf8(visuals.back()).c_str(), &w, &h);
+    widths.push_back(w);
+    width = std::max(width, w);
+  }
+  const int height = lineHeight * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+  if (width <= 0 || height <= 0) return layout;
+  layout.width = width;
+  layout.height = height;
+  for (std::size_t li = 0; li < visuals.size(); ++li) {
+    if (visuals[li].empty() || widths[li] <= 0) continue;
+    const int x0 = static_cast<int>(std::lround(static_cast<float>(width - widths[li]) *
+                                                std::clamp(request.alignX, 0.0F, 1.0F)));
+    LayoutLine(*loaded, visuals[li], x0, static_cast<int>(li) * lineHeight, atlas, layout);
+  }
+  return layout;
 }
 
 }  // namespace engine::gl

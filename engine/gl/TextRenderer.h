@@ -9,8 +9,14 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/gl/GlyphAtlas.h"
+
 // SDL_ttf's own declaration, repeated so this header needs no SDL include.
 typedef struct _TTF_Font TTF_Font;  // NOLINT(modernize-use-using,bugprone-reserved-identifier)
+// FreeType's and HarfBuzz's, likewise.
+typedef struct FT_LibraryRec_* FT_Library;  // NOLINT(modernize-use-using)
+typedef struct FT_FaceRec_* FT_Face;        // NOLINT(modernize-use-using)
+typedef struct hb_font_t hb_font_t;         // NOLINT(modernize-use-using)
 
 namespace engine::gl {
 
@@ -19,6 +25,26 @@ struct TextImage {
   int width = 0;                   // pixels
   int height = 0;                  // pixels
   std::vector<std::uint8_t> rgba;  // 4 bytes a pixel, top row first
+  bool empty() const { return width == 0 || height == 0; }
+};
+
+// One glyph of a laid-out block: a rectangle of an atlas page.
+struct GlyphQuad {
+  int page = 0;    // atlas page
+  int x = 0;       // pixels from the block's left
+  int y = 0;       // pixels from the block's top
+  int width = 0;   // pixels
+  int height = 0;  // pixels
+  int u = 0;       // pixels from the page's left
+  int v = 0;       // pixels from the page's top
+};
+
+// A block of text as glyphs in the atlas: the same size and ink as `TextRenderer::Render`.
+struct TextLayout {
+  int width = 0;   // pixels
+  int height = 0;  // pixels
+  std::vector<GlyphQuad> glyphs;
+  bool complete = true;  // false when the atlas refused a glyph: worth laying out again
   bool empty() const { return width == 0 || height == 0; }
 };
 
@@ -53,6 +79,10 @@ class TextRenderer {
   std::vector<std::string>& fontDirectories() { return fontDirectories_; }
 
   TextImage Render(const TextRequest& request);
+  // The same block as glyphs rasterised once into `atlas` (missing ones are added): HarfBuzz
+  // shapes each display-order line as SDL_ttf does, so the glyphs land where Render puts them.
+  // A glyph the atlas refuses is left out (logged once).
+  TextLayout Layout(const TextRequest& request, GlyphAtlas& atlas);
   // Width and height in pixels that Render would give, without drawing.
   bool Measure(const TextRequest& request, int& width, int& height);
 
@@ -71,13 +101,32 @@ class TextRenderer {
     void operator()(TTF_Font* font) const;
   };
   using FontPtr = std::unique_ptr<TTF_Font, FontCloser>;
+  // A face at one pixel size: SDL_ttf's for metrics and whole-line images, FreeType's and
+  // HarfBuzz's (opened when first laid out) for the atlas' glyphs.
+  struct LoadedFont {
+    LoadedFont() = default;
+    LoadedFont(const LoadedFont&) = delete;
+    LoadedFont& operator=(const LoadedFont&) = delete;
+    ~LoadedFont();
+    FontPtr ttf;
+    std::string path;
+    int pixelSize = 0;
+    int id = 0;  // glyph atlas key
+    FT_Face face = nullptr;
+    hb_font_t* shaper = nullptr;
+  };
 
-  TTF_Font* FontFor(const TextRequest& request);
-  TTF_Font* Open(const std::string& family, int style, int pixelSize);
+  LoadedFont* FontFor(const TextRequest& request);
+  LoadedFont* Open(const std::string& family, int style, int pixelSize);
+  bool OpenShaper(LoadedFont& font);
   std::vector<std::string> Lines(TTF_Font* font, const TextRequest& request);
+  void LayoutLine(LoadedFont& font, const std::u32string& visual, int originX, int originY,
+                  GlyphAtlas& atlas, TextLayout& out);
 
   std::vector<std::string> fontDirectories_;
-  std::map<FontKey, FontPtr> fonts_;
+  std::map<FontKey, std::unique_ptr<LoadedFont>> fonts_;
+  FT_Library freetype_ = nullptr;
+  bool atlasFullLogged_ = false;
   std::set<std::string> missing_;  // families already reported
   bool ready_ = false;             // TTF_Init worked
 };

@@ -85,11 +85,11 @@ std::string TextKey(const TextRequest& r) {
 
 }  // namespace
 
-UiRenderer::UiRenderer() = default;
+UiRenderer::UiRenderer(int atlasPageSize, int atlasPages) : atlas_(atlasPageSize, atlasPages) {}
 
 UiRenderer::~UiRenderer() {
-  for (auto& [text, cached] : texts_)
-    Free(cached.texture);
+  for (GlTexture& page : atlasTextures_)
+    Free(page);
   for (auto& [name, texture] : spriteTextures_)
     Free(texture);
   for (auto& [address, upload] : runtimeTextures_)
@@ -230,21 +230,39 @@ unsigned UiRenderer::TextureFor(const Image& image) {
   return loaded.id != 0 ? loaded.id : white_.id;
 }
 
-void UiRenderer::Append(const std::vector<Vertex>& vertices,
-                        const std::vector<std::uint32_t>& indices, unsigned texture, bool repeat,
+void UiRenderer::Append(std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indices,
+                        unsigned texture, int atlasPage, bool repeat,
                         const std::optional<std::array<int, 4>>& clip) {
   if (vertices.empty() || indices.empty()) return;
+  if (batching_) {
+    if (texture == white_.id && atlasPage < 0) {
+      // A flat quad reads the white block of the atlas page drawn last (or the first page), so
+      // it stays in the text's draw call.
+      atlasPage =
+          !batches_.empty() && batches_.back().atlasPage >= 0 ? batches_.back().atlasPage : 0;
+      texture = 0;
+      repeat = false;
+      const std::array<float, 2> white = atlas_.WhiteUv();
+      for (Vertex& v : vertices) {
+        v.u = white[0];
+        v.v = white[1];
+      }
+    }
+  }
   const auto base = static_cast<std::uint32_t>(vertices_.size());
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
   const std::size_t first = indices_.size();
   for (const std::uint32_t i : indices)
     indices_.push_back(base + i);
-  // Batches join only when their texture and clip agree.
-  if (!batches_.empty() && batches_.back().texture == texture && batches_.back().repeat == repeat &&
+  // Batched, runs join while their texture, wrapping and mask agree (a mask is a scissor: a
+  // fragment-shader clip would shade all of a large masked image, the minimap, to drop most
+  // of it); plain, every mesh is its own draw call.
+  if (batching_ && !batches_.empty() && batches_.back().texture == texture &&
+      batches_.back().atlasPage == atlasPage && batches_.back().repeat == repeat &&
       batches_.back().clip == clip) {
     batches_.back().indexCount += indices.size();
   } else {
-    batches_.push_back({texture, repeat, first, indices.size(), clip});
+    batches_.push_back({texture, atlasPage, repeat, first, indices.size(), clip});
   }
 }
 
@@ -279,7 +297,8 @@ void UiRenderer::AddGraphic(Graphic& graphic) {
   }
   auto* image = dynamic_cast<Image*>(&graphic);
   const bool tiled = image != nullptr && image->type() == ImageType::kTiled;
-  Append(vertices, mesh.indices(), image != nullptr ? TextureFor(*image) : white_.id, tiled, clip_);
+  Append(vertices, mesh.indices(), image != nullptr ? TextureFor(*image) : white_.id, -1, tiled,
+         clip_);
   ++stats_.graphics;
 }
 
@@ -306,49 +325,82 @@ void UiRenderer::AddText(Text& text) {
   CachedText& cached = texts_[&text];
   cached.seen = true;
   const std::string key = TextKey(request);
-  if (cached.key != key) {
-    // A changing label (a speedometer) re-draws every frame: its texture is reused.
-    const TextImage image = text_.Render(request);
-    if (image.empty()) {
-      Free(cached.texture);
-    } else if (cached.texture.id == 0) {
-      cached.texture = Upload(image.width, image.height, image.rgba.data());
-    } else {
-      glBindTexture(GL_TEXTURE_2D, cached.texture.id);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, image.rgba.data());
-      glBindTexture(GL_TEXTURE_2D, 0);
-      cached.texture.width = image.width;
-      cached.texture.height = image.height;
-    }
+  if (cached.key != key || cached.generation != atlas_.generation() || !cached.layout.complete) {
+    // Shaped and laid out again only when the label changes (a speedometer: every frame), the
+    // atlas cleared a page under it or had no room for all of it; glyphs are rasterised once.
+    cached.layout = text_.Layout(request, atlas_);
     cached.key = key;
+    cached.generation = atlas_.generation();
+    cached.pages.clear();
+    for (const GlyphQuad& q : cached.layout.glyphs) {
+      if (std::find(cached.pages.begin(), cached.pages.end(), q.page) == cached.pages.end()) {
+        cached.pages.push_back(q.page);
+      }
+    }
+  } else {
+    for (const int page : cached.pages)
+      atlas_.Touch(page);
   }
-  if (cached.texture.id == 0) return;
+  const TextLayout& layout = cached.layout;
+  if (layout.empty() || layout.glyphs.empty()) return;
 
-  // Placed by the alignment inside the rectangle, in local units, then snapped to whole screen
-  // pixels so glyphs stay sharp.
-  const float w = static_cast<float>(cached.texture.width) / scale;
-  const float h = static_cast<float>(cached.texture.height) / scale;
+  // The block is placed by the alignment inside the rectangle, in local units, then snapped to
+  // whole screen pixels so glyphs stay sharp; glyphs are whole pixels from its top left.
+  const float w = static_cast<float>(layout.width) / scale;
+  const float h = static_cast<float>(layout.height) / scale;
   const Vector2 min{rect.x + (rect.width - w) * anchor.x, rect.y + (rect.height - h) * anchor.y};
   Vector3 origin = rt->LocalToWorld(Vector3{min.x, min.y, 0.0F});
   origin.x = std::round(origin.x);
   origin.y = std::round(origin.y);
-  const Vector3 ax = rt->LocalToWorld(Vector3{min.x + w, min.y, 0.0F}) -
-                     rt->LocalToWorld(Vector3{min.x, min.y, 0.0F});
-  const Vector3 ay = rt->LocalToWorld(Vector3{min.x, min.y + h, 0.0F}) -
-                     rt->LocalToWorld(Vector3{min.x, min.y, 0.0F});
+  const Vector3 base = rt->LocalToWorld(Vector3{min.x, min.y, 0.0F});
+  const Vector3 ux =
+      (rt->LocalToWorld(Vector3{min.x + w, min.y, 0.0F}) - base) / static_cast<float>(layout.width);
+  const Vector3 uy = (rt->LocalToWorld(Vector3{min.x, min.y + h, 0.0F}) - base) /
+                     static_cast<float>(layout.height);
+  const Vector3 top = origin + uy * static_cast<float>(layout.height);
   Color c = text.color();
   c.a *= CanvasGroup::AlphaAt(text.gameObject());
-  const Vector3 p1 = origin + ay;
-  const Vector3 p2 = origin + ax + ay;
-  const Vector3 p3 = origin + ax;
-  const std::vector<Vertex> quad{{origin.x, origin.y, 0.0F, 1.0F, c.r, c.g, c.b, c.a},
-                                 {p1.x, p1.y, 0.0F, 0.0F, c.r, c.g, c.b, c.a},
-                                 {p2.x, p2.y, 1.0F, 0.0F, c.r, c.g, c.b, c.a},
-                                 {p3.x, p3.y, 1.0F, 1.0F, c.r, c.g, c.b, c.a}};
-  Append(quad, {0, 1, 2, 0, 2, 3}, cached.texture.id, false, clip_);
+  const float texel = 1.0F / static_cast<float>(atlas_.pageSize());
+  std::vector<Vertex> quad(4);
+  static const std::vector<std::uint32_t> kQuadIndices{0, 1, 2, 0, 2, 3};
+  for (const GlyphQuad& q : layout.glyphs) {
+    const Vector3 tl = top + ux * static_cast<float>(q.x) - uy * static_cast<float>(q.y);
+    const Vector3 bl = tl - uy * static_cast<float>(q.height);
+    const Vector3 br = bl + ux * static_cast<float>(q.width);
+    const Vector3 tr = tl + ux * static_cast<float>(q.width);
+    const float u0 = static_cast<float>(q.u) * texel;
+    const float u1 = static_cast<float>(q.u + q.width) * texel;
+    const float v0 = static_cast<float>(q.v) * texel;
+    const float v1 = static_cast<float>(q.v + q.height) * texel;
+    quad[0] = {bl.x, bl.y, u0, v1, c.r, c.g, c.b, c.a};
+    quad[1] = {tl.x, tl.y, u0, v0, c.r, c.g, c.b, c.a};
+    quad[2] = {tr.x, tr.y, u1, v0, c.r, c.g, c.b, c.a};
+    quad[3] = {br.x, br.y, u1, v1, c.r, c.g, c.b, c.a};
+    Append(quad, kQuadIndices, 0, q.page, false, clip_);
+    ++stats_.glyphs;
+  }
   ++stats_.graphics;
+}
+
+void UiRenderer::UploadAtlas() {
+  const int side = atlas_.pageSize();
+  for (int i = 0; i < atlas_.pageCount(); ++i) {
+    GlyphAtlas::Page& page = atlas_.page(i);
+    if (i >= static_cast<int>(atlasTextures_.size())) {
+      atlasTextures_.push_back(Upload(side, side, page.rgba.data()));
+    } else if (page.dirtyTop < page.dirtyBottom) {
+      // Only the rows glyphs were added to since the last frame.
+      glBindTexture(GL_TEXTURE_2D, atlasTextures_[static_cast<std::size_t>(i)].id);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, page.dirtyTop, side, page.dirtyBottom - page.dirtyTop,
+                      GL_RGBA, GL_UNSIGNED_BYTE,
+                      page.rgba.data() + static_cast<std::size_t>(page.dirtyTop) *
+                                             static_cast<std::size_t>(side) * 4);
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    page.dirtyTop = 0;
+    page.dirtyBottom = 0;
+  }
 }
 
 void UiRenderer::Render(unsigned framebuffer, int width, int height) {
@@ -362,19 +414,15 @@ void UiRenderer::Render(unsigned framebuffer, int width, int height) {
   vertices_.clear();
   indices_.clear();
   batches_.clear();
+  atlas_.BeginFrame();
   for (auto& [t, cached] : texts_)
     cached.seen = false;
   for (Graphic* graphic : events->GraphicsInDrawOrder()) {
     if (graphic->isActiveAndEnabled()) AddGraphic(*graphic);
   }
-  // Texts that were not drawn this frame (destroyed, hidden) give their textures back.
+  // Texts that were not drawn this frame (destroyed, hidden) drop their layouts.
   for (auto it = texts_.begin(); it != texts_.end();) {
-    if (it->second.seen) {
-      ++it;
-    } else {
-      Free(it->second.texture);
-      it = texts_.erase(it);
-    }
+    it = it->second.seen ? std::next(it) : texts_.erase(it);
   }
   // Uploads of run-time textures nobody holds any more are given back.
   for (auto it = runtimeTextures_.begin(); it != runtimeTextures_.end();) {
@@ -385,7 +433,9 @@ void UiRenderer::Render(unsigned framebuffer, int width, int height) {
       ++it;
     }
   }
+  stats_.atlasPages = atlas_.pageCount();
   if (batches_.empty()) return;
+  UploadAtlas();
 
   const GLboolean depthWasOn = glIsEnabled(GL_DEPTH_TEST);
   const GLboolean cullWasOn = glIsEnabled(GL_CULL_FACE);
@@ -414,7 +464,9 @@ void UiRenderer::Render(unsigned framebuffer, int width, int height) {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindTexture(GL_TEXTURE_2D, batch.texture);
+    glBindTexture(GL_TEXTURE_2D, batch.atlasPage >= 0
+                                     ? atlasTextures_[static_cast<std::size_t>(batch.atlasPage)].id
+                                     : batch.texture);
     glBindSampler(0, batch.repeat ? repeatSampler_ : clampSampler_);
     glDrawElements(
         GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl/GlyphAtlas.h"
 #include "engine/gl/TextRenderer.h"
 
 namespace engine {
@@ -23,11 +24,16 @@ namespace engine::gl {
 // canvas, in the event system's drawing order. Canvas world units are screen pixels, so the
 // canvases' own scaling (reference 1920 × 1080) carries over to any window size. Images take
 // their sprite from a registered texture or a PNG asset of the sprite's name; texts are drawn
-// through the TextRenderer at the pixel size the canvas scale gives, cached until they change.
-// Consecutive graphics with the same texture share one draw call. Needs a current GL context.
+// through the TextRenderer at the pixel size the canvas scale gives, as glyph quads from one
+// GlyphAtlas (each text's layout cached until it changes). Every graphic goes into one vertex
+// buffer; consecutive graphics on the same texture share one draw call, flat ones take the
+// white block of the atlas page in use, so a canvas of panels and labels costs one draw call
+// per atlas page it touches, sprites and masks (a scissor each) apart. Draw order is kept.
+// Needs a current GL context.
 class UiRenderer {
  public:
-  UiRenderer();
+  explicit UiRenderer(int atlasPageSize = GlyphAtlas::kDefaultPageSize,
+                      int atlasPages = GlyphAtlas::kDefaultMaxPages);
   ~UiRenderer();
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
@@ -41,10 +47,16 @@ class UiRenderer {
   // name again (after changing the pixels) uploads it anew.
   void RegisterTexture(const std::string& name, std::shared_ptr<const Texture> texture);
   TextRenderer& text() { return text_; }
+  GlyphAtlas& atlas() { return atlas_; }
+  // Off: every graphic and glyph is its own draw call and flat quads use the 1 × 1 white
+  // texture, the plain way to draw that the batched one must match to the pixel.
+  void SetBatching(bool on) { batching_ = on; }
 
   struct Stats {
     int graphics = 0;
     int drawCalls = 0;
+    int glyphs = 0;      // glyph quads
+    int atlasPages = 0;  // pages the atlas holds
   };
   const Stats& stats() const { return stats_; }
 
@@ -55,8 +67,10 @@ class UiRenderer {
     int height = 0;
   };
   struct CachedText {
-    std::string key;  // what the image was drawn from
-    GlTexture texture;
+    std::string key;  // what the layout was made from
+    TextLayout layout;
+    std::uint64_t generation = 0;  // the atlas' when laid out
+    std::vector<int> pages;        // atlas pages its glyphs are on
     bool seen = false;
   };
   struct Vertex {
@@ -73,6 +87,7 @@ class UiRenderer {
   // rectangle (x, y, width, height in pixels from the bottom left) for the scissor test.
   struct Batch {
     unsigned texture = 0;
+    int atlasPage = -1;   // the texture is this atlas page's (uploaded before drawing)
     bool repeat = false;  // tiled images wrap their uvs; others clamp at the edges
     std::size_t firstIndex = 0;
     std::size_t indexCount = 0;
@@ -84,13 +99,19 @@ class UiRenderer {
   unsigned TextureFor(const Image& image);
   // Texture of a sprite made at run time (it carries its own pixels), uploaded once per texture.
   unsigned RuntimeTexture(const std::shared_ptr<const Texture>& texture);
-  // Appends a mesh in world (screen) space with `texture`, joining the last batch if it can.
-  void Append(const std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indices,
-              unsigned texture, bool repeat, const std::optional<std::array<int, 4>>& clip);
+  // Appends a mesh in world (screen) space with `texture` (or the atlas page, when not -1),
+  // joining the last batch if it can.
+  void Append(std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indices,
+              unsigned texture, int atlasPage, bool repeat,
+              const std::optional<std::array<int, 4>>& clip);
+  void UploadAtlas();
   static GlTexture Upload(int width, int height, const std::uint8_t* rgba);
   static void Free(GlTexture& texture);
 
   TextRenderer text_;
+  GlyphAtlas atlas_;
+  std::vector<GlTexture> atlasTextures_;  // by page
+  bool batching_ = true;
   unsigned program_ = 0;
   int screenSizeUniform_ = -1;
   unsigned vao_ = 0;

@@ -110,6 +110,16 @@ class UiRendererTest : public testing_support::EngineTest {
     rt.SetAnchoredPosition(position);
     return rt;
   }
+  engine::Text& Label(const std::string& name, engine::Vector2 position, engine::Vector2 size,
+                      const std::string& words, int fontSize, engine::Color color,
+                      engine::Transform* parent = nullptr) {
+    auto& text =
+        Rect(name, {0.0F, 0.0F}, position, size, parent).gameObject().AddComponent<engine::Text>();
+    text.text() = words;
+    text.fontSize() = fontSize;
+    text.color() = color;
+    return text;
+  }
   engine::Image& Solid(const std::string& name, engine::Vector2 anchor, engine::Vector2 position,
                        engine::Vector2 size, engine::Color color) {
     auto& image = Rect(name, anchor, position, size).gameObject().AddComponent<engine::Image>();
@@ -286,6 +296,117 @@ TEST_F(UiRendererTest, SpritesComeFromPngAssetsAndAMissingOneIsDrawnFlat) {
   EXPECT_EQ(bottom.b, 255);
   EXPECT_EQ(At(350, 50).b, 255) << "drawn in its colour without the sprite";
   EXPECT_EQ(log().Count("Sprite \"Ui/NoSuchSprite\" not found"), 1);
+}
+
+// The batched draw against the plain one (a draw call per quad, masks by scissor) on a canvas
+// with everything that could go wrong: labels overlapping each other and panels, translucent
+// panels and text, a mask cutting a label and a bar, right-to-left text, a sprite between
+// labels, and a popup canvas over the lot. Same pixels, a handful of draw calls.
+TEST_F(UiRendererTest, ABatchedCanvasDrawsTheSamePixelsAsOneDrawCallPerQuad) {
+  Solid("Backdrop", {0.0F, 0.0F}, {40.0F, 40.0F}, {1400.0F, 900.0F},
+        engine::Color{0.2F, 0.3F, 0.5F, 0.8F});
+  for (int i = 0; i < 60; ++i) {
+    const int column = i % 3;
+    const int row = i / 3;
+    const float x = 60.0F + static_cast<float>(column) * 380.0F;
+    const float y = 60.0F + static_cast<float>(row) * 38.0F;  // 44 px labels overlap
+    if (i % 4 == 0) {
+      Solid("Row" + std::to_string(i), {0.0F, 0.0F}, {x, y}, {300.0F, 30.0F},
+            engine::Color{0.9F, 0.5F, 0.1F, 0.6F});
+    }
+    Label("Label" + std::to_string(i), {x, y}, {420.0F, 60.0F},
+          "Opção " + std::to_string(i) + ": Velocidade", 36 + column * 4,
+          engine::Color{1.0F, 1.0F - static_cast<float>(i) / 80.0F, 0.8F, 0.9F});
+  }
+  const std::string arabic =
+      engine::gl::TextRenderer::EncodeUtf8(engine::gl::TextRenderer::VisualLine(
+          engine::gl::TextRenderer::DecodeUtf8("انتباه: حلبة الاختبار 1")));
+  Label("Arabic", {1200.0F, 700.0F}, {600.0F, 80.0F}, arabic, 48, engine::Color::White())
+      .alignment() = engine::TextAnchor::kMiddleRight;
+  // The mask cuts a label and a bar across their middles.
+  engine::RectTransform& mask = Rect("Mask", {0.0F, 0.0F}, {1450.0F, 300.0F}, {233.0F, 157.0F});
+  mask.gameObject().AddComponent<engine::RectMask>();
+  Label("Clipped", {-30.0F, 20.0F}, {500.0F, 80.0F}, "Cortado pela máscara", 50,
+        engine::Color::Green(), &mask);
+  Rect("ClippedBar", {0.0F, 0.0F}, {100.0F, 100.0F}, {400.0F, 30.0F}, &mask)
+      .gameObject()
+      .AddComponent<engine::Image>()
+      .color() = engine::Color::Red();
+  // A sprite between labels, which must keep its place in the order.
+  auto texture = std::make_shared<engine::Texture>("Stripe", 2, 1);
+  texture->SetPixel(0, 0, engine::Color::Blue());
+  texture->SetPixel(1, 0, engine::Color{1.0F, 1.0F, 0.0F, 1.0F});
+  ui->RegisterTexture("Stripe", texture);
+  Solid("Sprite", {0.0F, 0.0F}, {100.0F, 150.0F}, {900.0F, 40.0F}, engine::Color::White())
+      .sprite() = engine::Sprite("Stripe", {2.0F, 1.0F});
+  Label("OverSprite", {120.0F, 140.0F}, {800.0F, 60.0F}, "Texto sobre a imagem", 40,
+        engine::Color::Black());
+  // A popup canvas drawn after the first: its panel covers labels, its own label is on top.
+  engine::GameObject& popupCanvas =
+      engine::GameObject::CreateWith<engine::RectTransform>("PopupCanvas");
+  popupCanvas.AddComponent<engine::Canvas>().sortOrder() = 5;
+  engine::GameObject& panel =
+      engine::GameObject::CreateWith<engine::RectTransform>("Popup", &popupCanvas.transform());
+  auto& panelRt = static_cast<engine::RectTransform&>(panel.transform());
+  panelRt.SetAnchors({0.0F, 0.0F}, {0.0F, 0.0F});
+  panelRt.SetPivot({0.0F, 0.0F});
+  panelRt.SetSizeDelta({700.0F, 300.0F});
+  panelRt.SetAnchoredPosition({300.0F, 400.0F});
+  panel.AddComponent<engine::Image>().color() = engine::Color{0.1F, 0.1F, 0.1F, 0.95F};
+  Label("PopupText", {20.0F, 100.0F}, {660.0F, 100.0F}, "Deseja sair? Sim / Não", 44,
+        engine::Color::White(), &panelRt);
+
+  Draw();
+  const std::vector<std::uint8_t> batched = pixels;
+  const engine::gl::UiRenderer::Stats stats = ui->stats();
+  ui->SetBatching(false);
+  Draw();
+  const int plainCalls = ui->stats().drawCalls;
+  int differ = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    differ += pixels[i] != batched[i] ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(stats.glyphs, 1000);
+  EXPECT_EQ(stats.atlasPages, 1);
+  // Panels and text before the mask, the masked label and bar (one scissor), the sprite, and
+  // everything after it, the popup included.
+  EXPECT_EQ(stats.drawCalls, 4);
+  EXPECT_GT(plainCalls, stats.glyphs) << "the plain draw is one call a quad";
+  // The scene is really there: the popup over the labels, the mask's cut.
+  EXPECT_GT(At(1450 + 100, 300 + 115).r, 200) << "the bar inside the mask";
+  EXPECT_LT(At(1450 + 300, 300 + 115).r, 200) << "and cut at the mask's edge";
+}
+
+// A text whose glyphs' page another text took over lays itself out anew, even when both are on
+// screen in that frame, and one that lost glyphs to a full atlas gets them when there is room.
+TEST_F(UiRendererTest, TextComesBackRightAfterTheAtlasClearedItsPage) {
+  // Two 128 px pages: one holds one of these texts.
+  ui = std::make_unique<engine::gl::UiRenderer>(128, 2);
+  std::string error;
+  ASSERT_TRUE(ui->Initialize(error)) << error;
+  // Drawn in this order: the newcomer first, so it takes the page before the old text asks.
+  engine::Text& newcomer =
+      Label("Newcomer", {100.0F, 400.0F}, {900.0F, 120.0F}, "KLNOP", 60, engine::Color::White());
+  Label("Old", {100.0F, 100.0F}, {900.0F, 120.0F}, "ABCDE", 60, engine::Color::White());
+  engine::Text& other =
+      Label("Other", {100.0F, 700.0F}, {900.0F, 120.0F}, "FGHJR", 60, engine::Color::White());
+  newcomer.gameObject().SetActive(false);
+  other.gameObject().SetActive(false);
+  Draw();
+  const std::vector<std::uint8_t> alone = pixels;
+  other.gameObject().SetActive(true);
+  Draw();
+  EXPECT_EQ(ui->stats().atlasPages, 2);
+  EXPECT_EQ(ui->atlas().generation(), 0U);
+  // The newcomer needs a page: the old text's, not yet drawn from in this frame.
+  other.gameObject().SetActive(false);
+  newcomer.gameObject().SetActive(true);
+  Draw();
+  EXPECT_GT(ui->atlas().generation(), 0U);
+  newcomer.gameObject().SetActive(false);
+  Draw();
+  Draw();
+  EXPECT_TRUE(pixels == alone) << "the old text's own glyphs, not what took their place";
 }
 
 }  // namespace
