@@ -14,9 +14,9 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
@@ -201,8 +201,8 @@ template <class TeardownHandler>
 void async_teardown(beast::role_type role, PrefixedStream& stream, TeardownHandler&& handler) {
   using boost::beast::websocket::async_teardown;
   if (stream.Flushing()) {
-    auto held = std::make_shared<std::decay_t<TeardownHandler>>(
-        std::forward<TeardownHandler>(handler));
+    auto held =
+        std::make_shared<std::decay_t<TeardownHandler>>(std::forward<TeardownHandler>(handler));
     stream.AfterFlush([role, &stream, held] {
       using boost::beast::websocket::async_teardown;
       async_teardown(role, stream.next_layer(), std::move(*held));
@@ -675,10 +675,9 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       }
       writeStarted_ = now;
     }
-    asio::async_write(beast::get_lowest_layer(ws_), batch_.Buffers(),
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                        self->OnWrite(ec);
-                      });
+    asio::async_write(
+        beast::get_lowest_layer(ws_), batch_.Buffers(),
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
   }
 
   void OnWrite(beast::error_code ec) {
