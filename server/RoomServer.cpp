@@ -14,6 +14,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -22,6 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +35,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "server/FrameBatch.h"
 #include "server/RoomHub.h"
 #include "server/TokenBucket.h"
 #include "server/common/LogQueue.h"
@@ -55,6 +59,11 @@ constexpr std::size_t kReadChunk = std::size_t{4} * 1024;
 // reset, and then closed.
 constexpr auto kRefusalLinger = 2s;
 constexpr std::string_view kSocketPath = "/socket.io/";
+// A gathered write stops growing here, so the write-stall clock still times about one
+// kernel buffer's worth of progress.
+constexpr std::size_t kMaxBatchBytes = std::size_t{64} * 1024;
+// The idle check looks this many times per idle timeout.
+constexpr int kIdleChecksPerTimeout = 8;
 
 std::string_view PathOf(beast::string_view target) {
   const std::string_view text(target.data(), target.size());
@@ -124,11 +133,58 @@ class PrefixedStream {
   template <class ConstBufferSequence, class WriteHandler>
   BOOST_BEAST_ASYNC_RESULT2(WriteHandler)
   async_write_some(const ConstBufferSequence& buffers, WriteHandler&& handler) {
-    return next_.async_write_some(buffers, std::forward<WriteHandler>(handler));
+    if (!kick_) return next_.async_write_some(buffers, std::forward<WriteHandler>(handler));
+    const std::size_t n = asio::buffer_size(buffers);
+    const std::size_t at = outbox_.size();
+    outbox_.resize(at + n);
+    asio::buffer_copy(asio::buffer(outbox_.data() + at, n), buffers);
+    // The WebSocket layer writes each frame whole in one call, so its first byte is the
+    // frame's: nothing may follow a close frame.
+    constexpr unsigned kCloseOpcode = 0x8;
+    if (framing_ && n > 0 && (static_cast<unsigned char>(outbox_[at]) & 0x0F) == kCloseOpcode) {
+      closeQueued_ = true;
+    }
+    kick_();
+    return asio::async_initiate<WriteHandler, void(beast::error_code, std::size_t)>(
+        [](auto&& done, const executor_type& executor, std::size_t bytes) {
+          asio::post(executor, beast::bind_front_handler(std::forward<decltype(done)>(done),
+                                                         beast::error_code{}, bytes));
+        },
+        handler, get_executor(), n);
   }
+
+  // From the upgrade on, what the WebSocket layer writes (its answer, pongs, close frames)
+  // waits here for the session's next gathered write, so it never interleaves with one;
+  // `kick` wakes the writer.
+  void UseOutbox(std::function<void()> kick) { kick_ = std::move(kick); }
+  // The upgrade's answer is out of the way: what comes now is frames.
+  void FramesFollow() { framing_ = true; }
+  bool closeQueued() const { return closeQueued_; }
+  // The writer takes what waits, for the write it starts now.
+  std::string TakeOutbox() {
+    inFlight_ = !outbox_.empty();
+    return std::exchange(outbox_, {});
+  }
+  // That write has ended: what waited on the outbox being written runs.
+  void OutboxWritten() {
+    inFlight_ = false;
+    if (!outbox_.empty()) return;
+    std::vector<std::function<void()>> waiting = std::move(afterFlush_);
+    afterFlush_.clear();
+    for (auto& then : waiting)
+      then();
+  }
+  bool Flushing() const { return inFlight_ || !outbox_.empty(); }
+  void AfterFlush(std::function<void()> then) { afterFlush_.push_back(std::move(then)); }
 
  private:
   beast::tcp_stream next_;
+  std::function<void()> kick_;
+  std::string outbox_;
+  bool inFlight_ = false;  // the writer's current write holds outbox bytes
+  bool framing_ = false;
+  bool closeQueued_ = false;
+  std::vector<std::function<void()>> afterFlush_;
   std::vector<std::uint8_t> prefix_;
   std::size_t prefixAt_ = 0;
 };
@@ -139,9 +195,20 @@ void teardown(beast::role_type role, PrefixedStream& stream, beast::error_code& 
   teardown(role, stream.next_layer(), ec);
 }
 
+// Only once the close frame waiting in the outbox is on the wire: the teardown shuts the
+// sending side.
 template <class TeardownHandler>
 void async_teardown(beast::role_type role, PrefixedStream& stream, TeardownHandler&& handler) {
   using boost::beast::websocket::async_teardown;
+  if (stream.Flushing()) {
+    auto held =
+        std::make_shared<std::decay_t<TeardownHandler>>(std::forward<TeardownHandler>(handler));
+    stream.AfterFlush([role, &stream, held] {
+      using boost::beast::websocket::async_teardown;
+      async_teardown(role, stream.next_layer(), std::move(*held));
+    });
+    return;
+  }
   async_teardown(role, stream.next_layer(), std::forward<TeardownHandler>(handler));
 }
 
@@ -220,6 +287,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       : server_(server),
         ws_(std::move(socket)),
         joinTimer_(ws_.get_executor()),
+        idleCheck_(ws_.get_executor()),
         bucket_(server.options.messageRate, server.options.messageBurst) {}
 
   ~WsSession() override {
@@ -333,15 +401,18 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     ws_.next_layer().SetPrefix(handshakeBuffer_.data());
     handshakeBuffer_ = beast::flat_buffer{};
     beast::get_lowest_layer(ws_).expires_never();
+    // Liveness is our own periodic check (StartIdleCheck): the WebSocket layer's timer is
+    // re-armed on every read.
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = Seconds(server_.options.handshakeTimeout);
-    timeouts.idle_timeout = Seconds(server_.options.idleTimeout);
-    timeouts.keep_alive_pings = true;
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
     ws_.set_option(timeouts);
     ws_.read_message_max(server_.options.closeAboveBytes);
     ws_.auto_fragment(false);
     ws_.binary(true);
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      ++heard_;
       // The client counts a binary PONG as the answer to its ping round.
       if (kind != websocket::frame_type::ping) return;
       if (bucket_.Take(Clock::now())) {
@@ -350,6 +421,8 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
         server_.hub.drops().rateLimited.fetch_add(1);
       }
     });
+    // The stream lives as long as the session, and the writer it wakes holds the session.
+    ws_.next_layer().UseOutbox([this] { KickWriter(); });
     ws_.async_accept(
         request, [self = shared_from_this()](beast::error_code error) { self->OnAccept(error); });
   }
@@ -388,6 +461,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   void OnAccept(beast::error_code ec) {
     parser_.reset();
     if (ec) return;
+    ws_.next_layer().FramesFollow();
     server_.accepted.fetch_add(1);
     {
       const std::lock_guard lock(server_.sessionsMutex);
@@ -408,7 +482,41 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
         self->CloseGracefully(websocket::close_code::policy_error, "did not join in time");
       });
     }
+    lastHeard_ = Clock::now();
+    WaitForIdleCheck(lastHeard_ + IdlePeriod());
     ReadMore();
+  }
+
+  Clock::duration IdlePeriod() const {
+    return std::max<Clock::duration>(Seconds(server_.options.idleTimeout) / kIdleChecksPerTimeout,
+                                     1ms);
+  }
+
+  // Reads only count; this looks at the count now and then. Nothing heard for half the idle
+  // time sends a ping, for the whole of it ends the connection.
+  void WaitForIdleCheck(Clock::time_point at) {
+    idleCheck_.expires_at(at);
+    idleCheck_.async_wait([self = shared_from_this(), at](beast::error_code ec) {
+      if (ec || self->finished_) return;
+      const Clock::time_point now = Clock::now();
+      const Clock::duration idle = Seconds(self->server_.options.idleTimeout);
+      if (self->heard_ != self->heardSeen_) {
+        self->heardSeen_ = self->heard_;
+        self->lastHeard_ = now;
+        self->pinged_ = false;
+      } else if (now - self->lastHeard_ >= idle) {
+        if (self->closeReason_.empty()) {
+          self->closeReason_ = beast::error_code(beast::error::timeout).message();
+        }
+        beast::get_lowest_layer(self->ws_).close();
+        return;
+      } else if (now - self->lastHeard_ >= idle / 2 && !self->pinged_) {
+        self->pinged_ = true;
+        self->pingDue_ = true;
+        self->KickWriter();
+      }
+      self->WaitForIdleCheck(std::max(at + self->IdlePeriod(), now));
+    });
   }
 
   void ReadMore() {
@@ -422,6 +530,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       Finish(ec);
       return;
     }
+    ++heard_;
     // Past the limit the message is read on but not kept, so the connection survives it.
     if (message_.size() > server_.options.maxMessageBytes) {
       oversize_ = true;
@@ -525,32 +634,54 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     return front;
   }
 
+  // Any thread: makes sure a write is under way or coming.
+  void KickWriter() {
+    const std::lock_guard lock(queueMutex_);
+    if (writing_) return;
+    writing_ = true;
+    writeStarted_ = Clock::now();
+    asio::post(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
+  }
+
+  // On the strand, with no write under way: everything waiting goes out in one write — the
+  // WebSocket layer's own frames first, then the queued messages.
   void WriteNext() {
-    Message next;
+    PrefixedStream& stream = ws_.next_layer();
+    batch_.Clear();
+    batch_.AddFramed(stream.TakeOutbox());
+    if (pingDue_ && !stream.closeQueued()) {
+      static constexpr char kPing[] = {static_cast<char>(0x89), 0x00};
+      batch_.AddFramed(std::string_view(kPing, sizeof kPing));
+    }
+    pingDue_ = false;
     {
       const std::lock_guard lock(queueMutex_);
       const Clock::time_point now = Clock::now();
       const auto maxAge = Seconds(server_.options.queueAge);
-      // A position that waited this long is worse than none: the next one is on its way.
-      while (!queue_.empty() && queue_.front().object != 0 &&
-             now - queue_.front().queued > maxAge) {
-        PopFront();
-        server_.hub.drops().stale.fetch_add(1);
+      // Nothing goes after a close frame.
+      if (stream.closeQueued()) ClearQueue();
+      while (!queue_.empty() && open_ && batch_.bytes() < kMaxBatchBytes) {
+        Outgoing next = PopFront();
+        // A position that waited this long is worse than none: the next one is on its way.
+        if (next.object != 0 && now - next.queued > maxAge) {
+          server_.hub.drops().stale.fetch_add(1);
+          continue;
+        }
+        batch_.AddBinary(next.bytes);
       }
-      if (queue_.empty() || !open_) {
+      if (batch_.empty()) {
         writing_ = false;
         return;
       }
-      next = PopFront().bytes;
       writeStarted_ = now;
     }
-    ws_.async_write(asio::buffer(*next),
-                    [self = shared_from_this(), next](beast::error_code ec, std::size_t) {
-                      self->OnWrite(ec);
-                    });
+    asio::async_write(
+        beast::get_lowest_layer(ws_), batch_.Buffers(),
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
   }
 
   void OnWrite(beast::error_code ec) {
+    ws_.next_layer().OutboxWritten();
     if (ec) {
       {
         const std::lock_guard lock(queueMutex_);
@@ -561,7 +692,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       beast::get_lowest_layer(ws_).close();
       return;
     }
-    server_.sent.fetch_add(1, std::memory_order_relaxed);
+    server_.sent.fetch_add(batch_.messages(), std::memory_order_relaxed);
     WriteNext();
   }
 
@@ -577,6 +708,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     if (finished_) return;
     finished_ = true;
     joinTimer_.cancel();
+    idleCheck_.cancel();
     AccountReadBuffer(0);
     {
       const std::lock_guard lock(queueMutex_);
@@ -600,6 +732,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   RoomServer::Impl& server_;
   websocket::stream<PrefixedStream> ws_;
   asio::steady_timer joinTimer_;
+  asio::steady_timer idleCheck_;
   TokenBucket bucket_;
   std::string address_;
   std::string remote_;
@@ -614,6 +747,13 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   std::string closeReason_;
   std::uint64_t key_ = 0;
   std::unique_ptr<RoomHub::Client> client_;
+  // On the strand: liveness and the write under way.
+  std::uint64_t heard_ = 0;      // reads and control frames, ever
+  std::uint64_t heardSeen_ = 0;  // heard_ at the last check that found news
+  Clock::time_point lastHeard_{};
+  bool pinged_ = false;   // a keep-alive ping went since lastHeard_
+  bool pingDue_ = false;  // the next write carries a ping
+  FrameBatch batch_;      // being written
 
   std::mutex queueMutex_;  // guards the fields below
   bool open_ = false;

@@ -13,11 +13,14 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -25,9 +28,11 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <optional>
+#include <random>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -40,7 +45,6 @@ namespace engine {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
 struct WebSocketClient::Endpoint {
@@ -144,7 +148,7 @@ void Invoke(const Callback& callback, Args&&... args) {
 }  // namespace
 
 // One connection attempt and, when it opens, the connection's whole life. Runs its own
-// io_context on its own thread; outgoing frames wait in `queue_` and go out one at a time.
+// io_context on its own thread; outgoing frames wait in `queue_` and go out in batches.
 class WebSocketClient::Session {
  public:
   virtual ~Session() = default;
@@ -171,10 +175,24 @@ class WebSocketClient::Session {
   std::atomic<bool> open_{false};
 };
 
+// After the opening handshake the session speaks the WebSocket framing itself, so that it can
+// write every queued frame in one gathered write and hand over every frame a read brought in
+// one handler: a message costs a few bytes of header, not a syscall and a wake-up of its own.
 template <class Stream>
 class WebSocketClient::StreamSession final : public WebSocketClient::Session {
  public:
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+  // Small payloads are masked straight into the batch's contiguous bytes, so a batch of game
+  // messages is one buffer; larger ones are masked in place and written from where they are.
+  static constexpr std::size_t kCopyBelowBytes = 1024;
+  // A batch stops growing past this, so the write deadline still bounds about one message's
+  // worth of progress rather than the whole backlog.
+  static constexpr std::size_t kMaxBatchBytes = std::size_t{256} * 1024;
+  static constexpr std::size_t kReadSliceBytes = std::size_t{16} * 1024;
+  // A read buffer grown past this by a large message is given back once it is handled.
+  static constexpr std::size_t kKeptReadBufferBytes = std::size_t{256} * 1024;
+  // How often the idle check looks, as a fraction of the idle timeout.
+  static constexpr int kIdleChecksPerTimeout = 8;
 
   StreamSession(WebSocketClient& client, const Endpoint& endpoint, const Settings& settings)
       : client_(client),
@@ -187,7 +205,9 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
         resolver_(executor_),
         deadline_(executor_),
         writeDeadline_(executor_),
-        ws_(MakeStream()) {}
+        idleCheck_(executor_),
+        stream_(MakeStream()),
+        maskRandom_(std::random_device{}()) {}
 
   ~StreamSession() override { Join(); }
 
@@ -218,14 +238,17 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       if (message && queuedBytes_ > 0 && full) return Queued::kFull;
       if (message) queuedBytes_ += payload.size();
       if (kind == FrameKind::kClose) refusing_ = true;
-      direct = stream.owns_lock() && !pumping_ && queue_.empty() && !ended_;
-      if (!direct) queue_.push_back(Frame{kind, std::string(payload)});
+      direct =
+          stream.owns_lock() && !pumping_ && queue_.empty() && !ended_ && !writing_ && !closing_;
+      if (!direct) queue_.push_back(MakeFrame(kind, payload));
       post = !pumping_ && !direct;
       pumping_ = true;
       busy_.store(true, std::memory_order_relaxed);
     }
     if (direct) {
-      StartWrite(Frame{kind, std::string(payload)});
+      batch_.clear();
+      batch_.push_back(MakeFrame(kind, payload));
+      WriteBatch();
     } else if (post) {
       asio::post(executor_, [this] { Pump(); });
     }
@@ -246,7 +269,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   }
 
   void Abort() override {
-    asio::post(executor_, [this] { Ended(websocket::close_code::abnormal, "", ""); });
+    asio::post(executor_, [this] { Ended(kAbnormal, "", ""); });
   }
 
   bool WaitEnded(std::chrono::milliseconds timeout) override {
@@ -259,13 +282,56 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   }
 
  private:
+  static constexpr int kNormal = 1000;
+  static constexpr int kNoStatus = 1005;
+  static constexpr int kAbnormal = 1006;
+  static constexpr int kProtocolError = 1002;
+  static constexpr int kTooBig = 1009;
+  static constexpr std::string_view kAcceptGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+
+  enum Opcode : std::uint8_t {
+    kContinuation = 0x0,
+    kTextOp = 0x1,
+    kBinaryOp = 0x2,
+    kCloseOp = 0x8,
+    kPingOp = 0x9,
+    kPongOp = 0xA,
+  };
+
   struct Frame {
     FrameKind kind = FrameKind::kBinary;
-    std::string payload;
+    std::string payload;  // a close frame's is its code and reason
+  };
+
+  // A stretch of a batch: in batchBytes_ (by offset) or in a frame's own payload.
+  struct Piece {
+    const std::string* payload = nullptr;  // null: batchBytes_[offset, offset + size)
+    std::size_t offset = 0;
+    std::size_t size = 0;
   };
 
   static std::chrono::milliseconds Milliseconds(double seconds) {
     return std::chrono::milliseconds(static_cast<long>(seconds * 1000.0));
+  }
+
+  static std::string Base64(const unsigned char* bytes, std::size_t size) {
+    std::string text(4 * ((size + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, static_cast<int>(size));
+    return text;
+  }
+
+  static std::string ClosePayload(int code, std::string_view reason = {}) {
+    std::string payload;
+    if (code == kNoStatus) return payload;
+    payload.push_back(static_cast<char>((code >> 8) & 0xFF));
+    payload.push_back(static_cast<char>(code & 0xFF));
+    payload.append(reason);
+    return payload;
+  }
+
+  static Frame MakeFrame(FrameKind kind, std::string_view payload) {
+    if (kind == FrameKind::kClose) return Frame{kind, ClosePayload(kNormal)};
+    return Frame{kind, std::string(payload)};
   }
 
   Stream MakeStream() {
@@ -304,21 +370,21 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       if (ec || settled_) return;
       timedOut_ = true;
       resolver_.cancel();
-      beast::get_lowest_layer(ws_).close();
+      beast::get_lowest_layer(stream_).close();
     });
     resolver_.async_resolve(endpoint_.host, endpoint_.port,
                             [this](beast::error_code ec, const tcp::resolver::results_type& found) {
-                              if (ec) return Fail("resolve", ec);
+                              if (ec) return Fail("resolve", ec.message());
                               Connect(found);
                             });
   }
 
   void Connect(const tcp::resolver::results_type& found) {
-    beast::get_lowest_layer(ws_).async_connect(
+    beast::get_lowest_layer(stream_).async_connect(
         found, [this](beast::error_code ec, const tcp::endpoint&) {
-          if (ec) return Fail("connect", ec);
+          if (ec) return Fail("connect", ec.message());
           // Small game messages must not wait for Nagle's coalescing.
-          beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
+          beast::get_lowest_layer(stream_).socket().set_option(tcp::no_delay(true), ec);
           if constexpr (kTls) {
             TlsHandshake();
           } else {
@@ -329,46 +395,66 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
 
   void TlsHandshake() {
     if constexpr (kTls) {
-      auto& tlsStream = ws_.next_layer();
       // SNI, so a shared host presents the right certificate.
-      SSL_set_tlsext_host_name(tlsStream.native_handle(), endpoint_.host.c_str());
-      tlsStream.set_verify_callback(asio::ssl::host_name_verification(endpoint_.host));
-      tlsStream.async_handshake(asio::ssl::stream_base::client, [this](beast::error_code ec) {
-        if (ec) return Fail("TLS handshake", ec);
+      SSL_set_tlsext_host_name(stream_.native_handle(), endpoint_.host.c_str());
+      stream_.set_verify_callback(asio::ssl::host_name_verification(endpoint_.host));
+      stream_.async_handshake(asio::ssl::stream_base::client, [this](beast::error_code ec) {
+        if (ec) return Fail("TLS handshake", ec.message());
         Handshake();
       });
     }
   }
 
+  // The upgrade request and its answer are ours too: whatever the server sends right behind
+  // its 101 (a room server greets at once) stays in our read buffer for the first parse.
   void Handshake() {
-    ws_.set_option(Timeouts(timeout_, idleTimeout_));
-    ws_.read_message_max(kMaxReceiveBytes);
-    ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
-      request.set(beast::http::field::user_agent, "Corvantel/0.1");
-    }));
-    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
-      if (kind == websocket::frame_type::pong) Invoke(client_.onPong);
-      if (kind == websocket::frame_type::close) PeerClosing();
-    });
-    ws_.async_handshake(endpoint_.hostHeader, endpoint_.target, [this](beast::error_code ec) {
-      if (ec) return Fail("handshake", ec);
-      Opened();
+    unsigned char nonce[16];
+    RAND_bytes(nonce, sizeof nonce);
+    const std::string key = Base64(nonce, sizeof nonce);
+    const std::string keyed = key + std::string(kAcceptGuid);
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(keyed.data()), keyed.size(), digest);
+    expectedAccept_ = Base64(digest, sizeof digest);
+    request_ = fmt::format(
+        "GET {} HTTP/1.1\r\nHost: {}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: {}\r\nSec-WebSocket-Version: 13\r\nUser-Agent: Corvantel/0.1\r\n\r\n",
+        endpoint_.target, endpoint_.hostHeader, key);
+    asio::async_write(stream_, asio::buffer(request_), [this](beast::error_code ec, std::size_t) {
+      if (ec) return Fail("handshake", ec.message());
+      response_.emplace();
+      beast::http::async_read_header(stream_, readBuffer_, *response_,
+                                     [this](beast::error_code readEc, std::size_t) {
+                                       if (readEc) return Fail("handshake", readEc.message());
+                                       const std::string problem = CheckUpgrade(response_->get());
+                                       response_.reset();
+                                       if (!problem.empty()) return Fail("handshake", problem);
+                                       Opened();
+                                     });
     });
   }
 
-  void Opened() {
-    if (settled_) return;
-    settled_ = true;
-    deadline_.cancel();
-    // From here the handshake timeout bounds the closing handshake.
-    ws_.set_option(Timeouts(Milliseconds(kCloseTimeout), idleTimeout_));
-    open_.store(true, std::memory_order_release);
-    Invoke(client_.onOpen);
-    openedPromise_.set_value(true);
-    Read();
+  std::string CheckUpgrade(const beast::http::response_header<>& answer) const {
+    if (answer.result_int() != 101) {
+      return fmt::format("the server answered {} instead of switching protocols",
+                         answer.result_int());
+    }
+    const auto header = [&answer](auto name) {
+      const beast::string_view value = answer[name];
+      return std::string(value.data(), value.size());
+    };
+    if (Lower(header(beast::http::field::upgrade)) != "websocket") {
+      return "the answer does not upgrade to websocket";
+    }
+    if (Lower(header(beast::http::field::connection)).find("upgrade") == std::string::npos) {
+      return "the answer's Connection header has no upgrade";
+    }
+    if (header("Sec-WebSocket-Accept") != expectedAccept_) {
+      return "the answer's Sec-WebSocket-Accept does not match our key";
+    }
+    return {};
   }
 
-  void Fail(std::string_view step, beast::error_code ec) {
+  void Fail(std::string_view step, std::string_view why) {
     if (settled_) return;
     settled_ = true;
     deadline_.cancel();
@@ -377,79 +463,250 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       refusing_ = true;
     }
     beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().close(ignored);
+    beast::get_lowest_layer(stream_).socket().close(ignored);
     const std::string text =
-        timedOut_ ? fmt::format("WebSocket connect to {} timed out after {} s", client_.url(),
-                                std::chrono::duration<double>(timeout_).count())
-                  : fmt::format("WebSocket connect to {} failed ({}): {}", client_.url(), step,
-                                ec.message());
+        timedOut_
+            ? fmt::format("WebSocket connect to {} timed out after {} s", client_.url(),
+                          std::chrono::duration<double>(timeout_).count())
+            : fmt::format("WebSocket connect to {} failed ({}): {}", client_.url(), step, why);
     Invoke(client_.onError, text);
     ended_ = true;
     openedPromise_.set_value(false);
-    // Beast may still hold a handshake timer; nothing is left worth waiting for.
     io_.stop();
   }
 
-  // Beast's own idle timer does the liveness check: it pings at half the idle time without a
-  // byte received and drops the connection at the whole.
-  static websocket::stream_base::timeout Timeouts(std::chrono::milliseconds handshake,
-                                                  std::chrono::milliseconds idle) {
-    websocket::stream_base::timeout timeouts{};
-    timeouts.handshake_timeout = handshake;
-    timeouts.idle_timeout = idle;
-    timeouts.keep_alive_pings = true;
-    return timeouts;
+  void Opened() {
+    if (settled_) return;
+    settled_ = true;
+    deadline_.cancel();
+    lastHeard_ = std::chrono::steady_clock::now();
+    WaitForIdleCheck(lastHeard_ + IdleCheckPeriod());
+    open_.store(true, std::memory_order_release);
+    Invoke(client_.onOpen);
+    openedPromise_.set_value(true);
+    if (ended_) return;
+    // Frames that came with the handshake's answer.
+    Parse();
+    if (!ended_ && !failing_) Read();
   }
 
-  // --- open connection ---
+  // --- liveness: one timer for the connection's whole life ---
 
-  void Read() {
-    ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
-      if (ended_) return;
-      if (ec == websocket::error::closed) return EndedByClose();
-      if (ec == beast::error::timeout) {
+  std::chrono::steady_clock::duration IdleCheckPeriod() const {
+    return std::max<std::chrono::steady_clock::duration>(idleTimeout_ / kIdleChecksPerTimeout,
+                                                         std::chrono::milliseconds(1));
+  }
+
+  // Reads only count bytes; this looks at the count now and then, so a busy connection pays
+  // nothing per read for its liveness. Nothing heard for half the idle time sends a ping,
+  // for the whole of it ends the connection.
+  void WaitForIdleCheck(std::chrono::steady_clock::time_point at) {
+    idleCheck_.expires_at(at);
+    idleCheck_.async_wait([this, at](beast::error_code ec) {
+      if (ec || ended_) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (bytesRead_ != bytesSeen_) {
+        bytesSeen_ = bytesRead_;
+        lastHeard_ = now;
+        pinged_ = false;
+      } else if (now - lastHeard_ >= idleTimeout_) {
         return Ended(
-            websocket::close_code::abnormal, "",
+            kAbnormal, "",
             fmt::format("WebSocket connection to {} lost: nothing arrived for {} s", client_.url(),
                         std::chrono::duration<double>(idleTimeout_).count()));
+      } else if (now - lastHeard_ >= idleTimeout_ / 2 && !pinged_) {
+        pinged_ = true;
+        EnqueueInternal(FrameKind::kPing, {});
       }
-      if (ec) {
-        return Ended(
-            websocket::close_code::abnormal, "",
-            fmt::format("WebSocket connection to {} lost: {}", client_.url(), ec.message()));
-      }
-      const auto data = buffer_.data();
-      const auto* const first = static_cast<const std::uint8_t*>(data.data());
-      std::vector<std::uint8_t> bytes(first, first + data.size());
-      buffer_.consume(buffer_.size());
-      Invoke(client_.onMessage, std::move(bytes));
-      if (!ended_) Read();
+      WaitForIdleCheck(std::max(at + IdleCheckPeriod(), now));
     });
   }
 
-  // The peer's close frame has been read. Beast answers it only once the write in progress is
-  // done, and a peer that has stopped reading never lets it finish: the connection would hang
-  // on until the write deadline and end as if dropped. The peer is leaving anyway, so a write
-  // still under way ends the connection now, with the peer's code and reason. (Our own close
-  // handshake reads the peer's answer the same way; that one ends through async_close.)
-  void PeerClosing() {
-    if (ended_ || !writing_ || current_.kind == FrameKind::kClose) return;
-    const websocket::close_reason reason = ws_.reason();
-    const int code = reason.code == websocket::close_code::none ? 1005 : reason.code;
-    std::string text(reason.reason.data(), reason.reason.size());
-    // Not from inside Beast's read: the stream is still in its frame handling here.
-    asio::post(executor_, [this, code, text = std::move(text)] { Ended(code, text, ""); });
+  // --- reading ---
+
+  void Read() {
+    const std::size_t want = std::max(kReadSliceBytes, needed_);
+    stream_.async_read_some(
+        readBuffer_.prepare(want), [this](beast::error_code ec, std::size_t read) {
+          if (ended_) return;
+          readBuffer_.commit(read);
+          bytesRead_ += read;
+          if (ec) {
+            // After the closing handshake the peer's end of the stream is the expected end.
+            if (draining_) return Ended(peerCode_, peerReason_, "");
+            return Ended(
+                kAbnormal, "",
+                fmt::format("WebSocket connection to {} lost: {}", client_.url(), ec.message()));
+          }
+          if (draining_) {
+            readBuffer_.consume(readBuffer_.size());
+          } else {
+            Parse();
+          }
+          if (!ended_ && !failing_) Read();
+        });
   }
 
-  void EndedByClose() {
-    const websocket::close_reason& reason = ws_.reason();
-    const int code = reason.code == websocket::close_code::none ? 1005 : reason.code;
-    Ended(code, std::string(reason.reason.data(), reason.reason.size()), "");
+  static std::uint64_t BigEndian(const std::uint8_t* bytes, int count) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+      value = (value << 8) | bytes[i];
+    return value;
+  }
+
+  // Handles every whole frame in the read buffer; notes in needed_ how much more the next one
+  // wants.
+  void Parse() {
+    needed_ = 0;
+    while (!ended_ && !failing_ && !draining_) {
+      const auto data = readBuffer_.data();
+      const auto* const bytes = static_cast<const std::uint8_t*>(data.data());
+      const std::size_t have = data.size();
+      if (have < 2) return;
+      const bool fin = (bytes[0] & 0x80) != 0;
+      const int opcode = bytes[0] & 0x0F;
+      const int shortLength = bytes[1] & 0x7F;
+      const std::size_t header = shortLength == 127 ? 10 : shortLength == 126 ? 4 : 2;
+      if (have < header) return;
+      std::uint64_t length = static_cast<std::uint64_t>(shortLength);
+      if (shortLength == 126) length = BigEndian(bytes + 2, 2);
+      if (shortLength == 127) length = BigEndian(bytes + 2, 8);
+      if ((bytes[0] & 0x70) != 0) return ProtocolFault("reserved bits set");
+      if ((bytes[1] & 0x80) != 0) return ProtocolFault("a masked frame from the server");
+      const bool control = (opcode & 0x8) != 0;
+      if (control) {
+        if (opcode != kCloseOp && opcode != kPingOp && opcode != kPongOp) {
+          return ProtocolFault("an unknown control frame");
+        }
+        if (!fin || length > 125) return ProtocolFault("a fragmented or long control frame");
+      } else {
+        if (opcode != kContinuation && opcode != kTextOp && opcode != kBinaryOp) {
+          return ProtocolFault("an unknown data frame");
+        }
+        if ((opcode == kContinuation) != inMessage_) {
+          return ProtocolFault(inMessage_ ? "a new message inside a fragmented one"
+                                          : "a continuation with no message");
+        }
+        if (length > kMaxReceiveBytes - partial_.size()) {
+          return Fault(kTooBig, fmt::format("WebSocket connection to {} lost: a message above "
+                                            "{} bytes",
+                                            client_.url(), kMaxReceiveBytes));
+        }
+      }
+      if (have - header < length) {
+        needed_ = header + static_cast<std::size_t>(length) - have;
+        return;
+      }
+      const std::uint8_t* const payload = bytes + header;
+      const auto size = static_cast<std::size_t>(length);
+      if (control) {
+        Control(opcode, payload, size);
+      } else if (fin && !inMessage_) {
+        Invoke(client_.onMessage, std::vector<std::uint8_t>(payload, payload + size));
+      } else {
+        partial_.insert(partial_.end(), payload, payload + size);
+        inMessage_ = !fin;
+        if (fin) Invoke(client_.onMessage, std::exchange(partial_, {}));
+      }
+      readBuffer_.consume(header + size);
+      if (readBuffer_.size() == 0 && readBuffer_.capacity() > kKeptReadBufferBytes) {
+        readBuffer_.shrink_to_fit();
+      }
+    }
+  }
+
+  void Control(int opcode, const std::uint8_t* payload, std::size_t size) {
+    if (opcode == kPingOp) {
+      EnqueueInternal(FrameKind::kPong,
+                      std::string_view(reinterpret_cast<const char*>(payload), size));
+    } else if (opcode == kPongOp) {
+      Invoke(client_.onPong);
+    } else {
+      if (size == 1) return ProtocolFault("a close frame of one byte");
+      const int code = size >= 2 ? static_cast<int>(BigEndian(payload, 2)) : kNoStatus;
+      PeerClosing(
+          code, std::string(reinterpret_cast<const char*>(payload) + std::min<std::size_t>(size, 2),
+                            size - std::min<std::size_t>(size, 2)));
+    }
+  }
+
+  // The peer's close frame. Answering it waits for the write under way, and a peer that has
+  // stopped reading never lets that finish: the connection would hang on until the write
+  // deadline and end as if dropped. The peer is leaving anyway, so a write of ours still under
+  // way ends the connection now, with the peer's code and reason; otherwise the answer goes
+  // out before anything still queued, which is dropped.
+  void PeerClosing(int code, std::string reason) {
+    peerCode_ = code;
+    peerReason_ = std::move(reason);
+    closeReceived_ = true;
+    if (closeSent_) return FinishClose();
+    if (writing_) {
+      // Our own close in this very batch makes it the answer.
+      if (batchHasClose_) return;
+      return Ended(peerCode_, peerReason_, "");
+    }
+    closing_ = true;
+    batch_.clear();
+    batch_.push_back(Frame{FrameKind::kClose, ClosePayload(code)});
+    WriteBatch();
+  }
+
+  void ProtocolFault(std::string_view what) {
+    Fault(kProtocolError,
+          fmt::format("WebSocket connection to {} lost: protocol error ({})", client_.url(), what));
+  }
+
+  // The peer broke the protocol or a limit: it gets a close frame with the code when nothing
+  // else is being written, and here the connection ends as dropped, with the reason.
+  void Fault(int code, std::string error) {
+    failing_ = true;
+    faultError_ = std::move(error);
+    if (writing_) return Ended(kAbnormal, "", faultError_);
+    closing_ = true;
+    batch_.clear();
+    batch_.push_back(Frame{FrameKind::kClose, ClosePayload(code)});
+    WriteBatch();
+  }
+
+  // Both close frames have been seen: stop sending and wait (bounded) for the peer to end the
+  // stream, so our last frame is not lost to a reset.
+  void FinishClose() {
+    if (draining_) return;
+    draining_ = true;
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+    if (!closeTimerArmed_) ArmCloseTimer();
+    // An answer that arrived with its own read is already handled; the read loop goes on.
+  }
+
+  void ArmCloseTimer() {
+    closeTimerArmed_ = true;
+    deadline_.expires_after(Milliseconds(kCloseTimeout));
+    deadline_.async_wait([this](beast::error_code ec) {
+      if (ec || ended_) return;
+      if (draining_) return Ended(peerCode_, peerReason_, "");
+      Ended(kAbnormal, "",
+            fmt::format("WebSocket close of {} failed: no answer in {} s", client_.url(),
+                        kCloseTimeout));
+    });
+  }
+
+  // --- writing ---
+
+  // On the network thread: frames of our own (pongs, keep-alive pings) join the queue.
+  void EnqueueInternal(FrameKind kind, std::string_view payload) {
+    if (ended_ || closing_ || closeSent_) return;
+    {
+      const std::lock_guard lock(queueMutex_);
+      queue_.push_back(Frame{kind, std::string(payload)});
+      pumping_ = true;
+      busy_.store(true, std::memory_order_relaxed);
+    }
+    Pump();
   }
 
   void Pump() {
-    if (ended_ || writing_) return;
-    Frame frame;
+    if (ended_ || writing_ || closing_) return;
     {
       const std::lock_guard lock(queueMutex_);
       if (queue_.empty()) {
@@ -457,51 +714,119 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
         busy_.store(false, std::memory_order_relaxed);
         return;
       }
-      frame = std::move(queue_.front());
-      queue_.pop_front();
+      batch_.clear();
+      std::size_t bytes = 0;
+      do {
+        bytes += queue_.front().payload.size();
+        const bool close = queue_.front().kind == FrameKind::kClose;
+        batch_.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+        if (close) break;
+      } while (!queue_.empty() && bytes < kMaxBatchBytes);
     }
-    StartWrite(std::move(frame));
+    WriteBatch();
   }
 
-  // Under the stream lock, with nothing else being written.
-  void StartWrite(Frame frame) {
-    current_ = std::move(frame);
+  static std::uint8_t OpcodeOf(FrameKind kind) {
+    switch (kind) {
+      case FrameKind::kBinary:
+        return kBinaryOp;
+      case FrameKind::kText:
+        return kTextOp;
+      case FrameKind::kPing:
+        return kPingOp;
+      case FrameKind::kPong:
+        return kPongOp;
+      case FrameKind::kClose:
+        return kCloseOp;
+    }
+    return kBinaryOp;
+  }
+
+  // XORs with the frame's masking key, eight bytes at a time.
+  static void Mask(std::uint8_t* out, const std::uint8_t* in, std::size_t size, std::uint32_t key) {
+    std::uint8_t keyBytes[8];
+    std::memcpy(keyBytes, &key, 4);
+    std::memcpy(keyBytes + 4, &key, 4);
+    std::uint64_t wide = 0;
+    std::memcpy(&wide, keyBytes, 8);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t chunk = 0;
+      std::memcpy(&chunk, in + i, 8);
+      chunk ^= wide;
+      std::memcpy(out + i, &chunk, 8);
+    }
+    for (; i < size; ++i)
+      out[i] = in[i] ^ keyBytes[i % 4];
+  }
+
+  // Under the stream lock, with nothing else being written: frames batch_ and writes them in
+  // one go.
+  void WriteBatch() {
+    batchBytes_.clear();
+    batchHasClose_ = false;
+    pieces_.clear();
+    const auto appendOwn = [this](std::size_t from) {
+      if (batchBytes_.size() == from) return;
+      if (!pieces_.empty() && pieces_.back().payload == nullptr) {
+        pieces_.back().size += batchBytes_.size() - from;
+      } else {
+        pieces_.push_back({nullptr, from, batchBytes_.size() - from});
+      }
+    };
+    for (Frame& frame : batch_) {
+      if (frame.kind == FrameKind::kClose) batchHasClose_ = true;
+      const std::size_t size = frame.payload.size();
+      const std::size_t from = batchBytes_.size();
+      std::uint8_t header[14];
+      std::size_t headerSize = 2;
+      header[0] = static_cast<std::uint8_t>(0x80 | OpcodeOf(frame.kind));
+      if (size < 126) {
+        header[1] = static_cast<std::uint8_t>(0x80 | size);
+      } else if (size <= 0xFFFF) {
+        header[1] = 0x80 | 126;
+        header[2] = static_cast<std::uint8_t>(size >> 8);
+        header[3] = static_cast<std::uint8_t>(size);
+        headerSize = 4;
+      } else {
+        header[1] = 0x80 | 127;
+        for (int i = 0; i < 8; ++i)
+          header[2 + i] =
+              static_cast<std::uint8_t>(static_cast<std::uint64_t>(size) >> (56 - 8 * i));
+        headerSize = 10;
+      }
+      const std::uint32_t key = maskRandom_();
+      std::memcpy(header + headerSize, &key, 4);
+      headerSize += 4;
+      batchBytes_.append(reinterpret_cast<const char*>(header), headerSize);
+      auto* const own = reinterpret_cast<std::uint8_t*>(frame.payload.data());
+      if (size < kCopyBelowBytes) {
+        batchBytes_.resize(batchBytes_.size() + size);
+        Mask(reinterpret_cast<std::uint8_t*>(batchBytes_.data()) + batchBytes_.size() - size, own,
+             size, key);
+        appendOwn(from);
+      } else {
+        Mask(own, own, size, key);
+        appendOwn(from);
+        pieces_.push_back({&frame.payload, 0, size});
+      }
+    }
+    buffers_.clear();
+    for (const auto& piece : pieces_) {
+      const char* const base = piece.payload ? piece.payload->data() : batchBytes_.data();
+      buffers_.emplace_back(base + piece.offset, piece.size);
+    }
     writing_ = true;
     ArmWriteDeadline();
-    const auto done = [this](beast::error_code ec, std::size_t = 0) { Written(ec); };
-    switch (current_.kind) {
-      case FrameKind::kBinary:
-      case FrameKind::kText:
-        ws_.binary(current_.kind == FrameKind::kBinary);
-        ws_.async_write(asio::buffer(current_.payload), done);
-        break;
-      case FrameKind::kPing:
-        ws_.async_ping({}, done);
-        break;
-      case FrameKind::kPong:
-        ws_.async_pong({}, done);
-        break;
-      case FrameKind::kClose:
-        // Beast bounds the whole closing handshake with its handshake timeout, well inside the
-        // write deadline.
-        ws_.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
-          writing_ = false;
-          if (ended_) return;
-          if (ec) {
-            return Ended(
-                websocket::close_code::abnormal, "",
-                fmt::format("WebSocket close of {} failed: {}", client_.url(), ec.message()));
-          }
-          EndedByClose();
-        });
-        break;
-    }
+    asio::async_write(stream_, buffers_,
+                      [this](beast::error_code ec, std::size_t) { Written(ec); });
   }
 
   // A peer that stops reading leaves our write waiting for its TCP window forever; this bounds
   // the wait. One timer serves every write: each write only notes its start, and the timer,
   // when it fires, checks the write in progress then, so a busy connection does not re-arm a
-  // timer per message.
+  // timer per write.
   void ArmWriteDeadline() {
     writeStarted_ = std::chrono::steady_clock::now();
     if (writeDeadlinePending_) return;
@@ -516,7 +841,7 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
       if (ec || ended_ || !writing_) return;
       const auto due = writeStarted_ + writeTimeout_;
       if (std::chrono::steady_clock::now() < due) return WaitForWriteDeadline(due);
-      Ended(websocket::close_code::abnormal, "",
+      Ended(kAbnormal, "",
             fmt::format("WebSocket send to {} stalled: the peer read nothing for {} s",
                         client_.url(), std::chrono::duration<double>(writeTimeout_).count()));
     });
@@ -524,15 +849,34 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
 
   void Written(beast::error_code ec) {
     writing_ = false;
-    // Ended already let go of the whole backlog, this frame included.
+    // Ended already let go of the whole backlog, this batch included.
     if (ended_) return;
-    if (current_.kind == FrameKind::kBinary || current_.kind == FrameKind::kText) {
-      const std::lock_guard lock(queueMutex_);
-      queuedBytes_ -= current_.payload.size();
+    std::size_t written = 0;
+    for (const Frame& frame : batch_) {
+      if (frame.kind == FrameKind::kBinary || frame.kind == FrameKind::kText) {
+        written += frame.payload.size();
+      }
     }
+    {
+      const std::lock_guard lock(queueMutex_);
+      queuedBytes_ -= written;
+    }
+    const bool sentClose = batchHasClose_;
+    batch_.clear();
     if (ec) {
-      return Ended(websocket::close_code::abnormal, "",
+      if (sentClose && closing_) {
+        return Ended(kAbnormal, "",
+                     fmt::format("WebSocket close of {} failed: {}", client_.url(), ec.message()));
+      }
+      return Ended(kAbnormal, "",
                    fmt::format("WebSocket send to {} failed: {}", client_.url(), ec.message()));
+    }
+    if (failing_) return Ended(kAbnormal, "", faultError_);
+    if (sentClose) {
+      closeSent_ = true;
+      closing_ = true;
+      if (closeReceived_) return FinishClose();
+      return ArmCloseTimer();
     }
     Pump();
   }
@@ -545,19 +889,20 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
     open_.store(false, std::memory_order_release);
     deadline_.cancel();
     writeDeadline_.cancel();
+    idleCheck_.cancel();
     std::size_t dropped = 0;
     {
       const std::lock_guard lock(queueMutex_);
       refusing_ = true;
       dropped =
           static_cast<std::size_t>(std::count_if(queue_.begin(), queue_.end(), [](const Frame& f) {
-            return f.kind != FrameKind::kClose;
+            return f.kind == FrameKind::kBinary || f.kind == FrameKind::kText;
           }));
       queue_.clear();
-      // Only the frame being written is still counted, and it is abandoned with the socket.
+      // Only the batch being written is still counted, and it is abandoned with the socket.
       queuedBytes_ = 0;
     }
-    beast::get_lowest_layer(ws_).close();
+    beast::get_lowest_layer(stream_).close();
     if (!settled_) {
       // Cancelled by Close or destruction while connecting.
       settled_ = true;
@@ -589,26 +934,51 @@ class WebSocketClient::StreamSession final : public WebSocketClient::Session {
   LockedExecutor executor_;
   std::optional<asio::ssl::context> tls_;
   tcp::resolver resolver_;
-  asio::steady_timer deadline_;
+  asio::steady_timer deadline_;  // the opening, then the closing handshake
   asio::steady_timer writeDeadline_;
-  websocket::stream<Stream> ws_;
-  beast::flat_buffer buffer_;
+  asio::steady_timer idleCheck_;
+  Stream stream_;
   std::promise<bool> openedPromise_;
   std::thread thread_;
 
   // Under streamMutex_: handlers and direct writes only.
+  std::string request_;         // the upgrade request, while it is written
+  std::string expectedAccept_;  // the Sec-WebSocket-Accept our key asks for
+  std::optional<beast::http::response_parser<beast::http::empty_body>> response_;
+  beast::flat_buffer readBuffer_;      // received bytes not yet handled
+  std::size_t needed_ = 0;             // bytes the next frame still wants
+  std::vector<std::uint8_t> partial_;  // a fragmented message so far
+  bool inMessage_ = false;             // partial_ is open
+  std::size_t bytesRead_ = 0;          // ever, for the idle check
+  std::size_t bytesSeen_ = 0;          // bytesRead_ at the last idle check that saw news
+  std::chrono::steady_clock::time_point lastHeard_;
+  bool pinged_ = false;   // a keep-alive ping is out since lastHeard_
   bool settled_ = false;  // the opening has succeeded or failed
   bool timedOut_ = false;
   bool ended_ = false;
   bool writing_ = false;
+  bool closing_ = false;        // a close frame is being written or went: nothing more after it
+  bool closeSent_ = false;      // our close frame (or our answer to the peer's) is out
+  bool closeReceived_ = false;  // the peer's close frame arrived
+  bool draining_ = false;       // both close frames seen: waiting for the end of the stream
+  bool closeTimerArmed_ = false;
+  bool failing_ = false;  // ending for faultError_ once its close frame is out
+  std::string faultError_;
+  int peerCode_ = kNoStatus;
+  std::string peerReason_;
   std::chrono::steady_clock::time_point writeStarted_;  // of the write in progress
   bool writeDeadlinePending_ = false;
-  Frame current_;
+  std::vector<Frame> batch_;  // being written
+  bool batchHasClose_ = false;
+  std::string batchBytes_;     // headers and small masked payloads of batch_
+  std::vector<Piece> pieces_;  // where each buffer of the batch lies
+  std::vector<asio::const_buffer> buffers_;
+  std::mt19937 maskRandom_;  // client frames' masking keys
 
   mutable std::mutex queueMutex_;  // guards queue_, queuedBytes_, pumping_ and refusing_
   std::deque<Frame> queue_;
   std::size_t queuedBytes_ = 0;    // message payloads queued or being written
-  bool pumping_ = false;           // a Pump is posted or a frame is being written
+  bool pumping_ = false;           // a Pump is posted or a batch is being written
   std::atomic<bool> busy_{false};  // pumping_, readable without the lock: only a hint
   bool refusing_ = false;          // closing or closed: frames are no longer taken
 

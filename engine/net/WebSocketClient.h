@@ -22,7 +22,8 @@ namespace engine {
 // - Send, SendText, Ping, Pong and Close are safe from any number of threads at once; each
 //   message goes out whole, in the order the calls were made. A message to an idle connection
 //   is written to the socket on the sending thread itself (saving a wake of the network
-//   thread); its completion, like everything else, is handled on the network thread.
+//   thread); its completion, like everything else, is handled on the network thread. Messages
+//   that queue behind a write go out together, in one write.
 // - The callbacks run on the receiving thread, one at a time. A send while not open is the one
 //   exception: its error runs on the sending thread. Set the callbacks before Connect and leave
 //   them alone while a connection is up; exceptions they throw are logged and swallowed.

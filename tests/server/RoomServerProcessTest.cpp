@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "--join-timeout", "1"},
                  6,
                  "summary: 6 connections, 3 refused"},
-        Scenario{"bigmessage", {"--max-per-address", "0"}, 300, "unknown code 300"}),
+        Scenario{"bigmessage", {"--max-per-address", "0"}, 300, "unknown code 300"},
+        Scenario{"order", {"--message-rate", "0", "--queue-age", "30"}, 8, "send queue full 0"},
+        Scenario{
+            "idle", {"--idle-timeout", "1", "--join-timeout", "0"}, 2, "2 connections, 0 refused"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 // The log never holds up the serving: with the output in a pipe that nobody reads (it fills

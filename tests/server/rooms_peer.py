@@ -23,6 +23,13 @@ Exit code 3: the websockets module is missing. Modes:
              client sends right behind its upgrade request are served
   limits     with --max-clients 4 --max-per-address 3 --handshake-timeout 1.5 --join-timeout 1:
              the cap per address, sockets still in the handshake counted, the join deadline
+  order      eight roommates each send bursts of updates of mixed sizes, add a second object
+             and send its updates too, all at once: every receiver gets each sender's states
+             in order without repeats, the newest of each, and a second object's updates only
+             after its add (run with --message-rate 0 --queue-age 30)
+  idle       with --idle-timeout 1 --join-timeout 0: a client that answers pings outlives
+             the timeout several times over; one that never answers is pinged once, at half
+             the timeout, and closed at the whole
   churn      COUNT connections one after another, each served at once
   bigmessage COUNT idle clients that each sent one large message hold no large buffers
 """
@@ -470,6 +477,100 @@ async def flood(ws_port, http_port):
         await c.ws.close()
 
 
+async def order(ws_port, http_port):
+    members = [await Client(ws_port).open() for _ in range(8)]
+    for c in members:
+        await c.join()
+    check(len({c.room for c in members}) == 1, "the eight share one room")
+    first = []
+    for c in members:
+        await c.add(0, 0)
+        first.append((await c.read_add())[4])
+        for other in members:
+            if other is not c:
+                await other.read_add()
+    owner_of = {object_id: i for i, object_id in enumerate(first)}
+    bursts, per_burst = 6, 40
+    # Sizes on both sides of where the server stops copying a payload into its batch.
+    sizes = [0, 20, 400, 600, 3000]
+
+    second = [None] * 8
+    adds_seen = [dict() for _ in members]  # receiver -> {owner: object id}
+    states = [dict() for _ in members]     # receiver -> {object id: [sequences]}
+    early = []
+
+    async def receive(r):
+        me = members[r]
+        deadline = time.monotonic() + 8.0
+        while time.monotonic() < deadline:
+            try:
+                data = await asyncio.wait_for(me.ws.recv(), 0.5)
+            except asyncio.TimeoutError:
+                if done.is_set() and len(adds_seen[r]) == 8:
+                    break
+                continue
+            reader = Reader(data)
+            kind, code = reader.int(), reader.int()
+            if code == ADD_OBJECT:
+                owner, _, _, object_id = reader.string(), reader.int(), reader.int(), reader.string()
+                owner_index = [c.sid for c in members].index(owner)
+                adds_seen[r][owner_index] = object_id
+                if owner_index == r:
+                    second[r] = object_id
+                continue
+            if code != UPDATE_OBJECT:
+                continue
+            object_id = reader.string()
+            if object_id not in owner_of and object_id not in adds_seen[r].values():
+                early.append(object_id)
+            states[r].setdefault(object_id, []).append(read_stamp(data)[0])
+
+    done = asyncio.Event()
+    receivers = [asyncio.ensure_future(receive(r)) for r in range(8)]
+
+    async def wait_second(i):
+        while second[i] is None:
+            await asyncio.sleep(0.01)
+
+    async def send_all(i):
+        me = members[i]
+        sequence = 0
+        for burst in range(bursts):
+            if burst == bursts // 2:
+                await me.add(1, 1)
+                await wait_second(i)
+            object_ids = [first[i]] + ([] if burst < bursts // 2 else [second[i]])
+            for _ in range(per_burst):
+                for object_id in object_ids:
+                    await me.ws.send(stamped_update(object_id, sequence,
+                                                    sizes[sequence % len(sizes)]))
+                sequence += 1
+            await asyncio.sleep(0.05)
+        return sequence
+
+    totals = await asyncio.gather(*[send_all(i) for i in range(8)])
+    done.set()
+    await asyncio.gather(*receivers)
+    check(not early, "no update of an object arrives before its add")
+    check(all(len(adds_seen[r]) == 8 for r in range(8)), "every add reaches every member")
+    received = 0
+    for r in range(8):
+        for i in range(8):
+            if i == r:
+                continue
+            for object_id, last in ((first[i], totals[i] - 1), (adds_seen[r][i], totals[i] - 1)):
+                got = states[r].get(object_id, [])
+                received += len(got)
+                if got != sorted(set(got)):
+                    raise Fail("member %d got member %d's states out of order: %r" % (r, i, got))
+                if not got or got[-1] != last:
+                    raise Fail("member %d lacks member %d's newest state (%r)" % (r, i, got[-3:]))
+    print("   %d states relayed" % received, flush=True)
+    check(True, "every member gets each roommate's states in order, the newest last")
+    for c in members:
+        await c.ws.close()
+
+
 def raw_request(ws_port, request, source="127.0.0.1", extra=b""):
     """Sends `request` (and `extra` right behind it) on a plain socket: the status, the head,
     what came after the head, and the socket, still open."""
@@ -514,6 +615,51 @@ def read_frames(s, data, count):
             raise Fail("the server closed after %d frames" % len(frames))
         data += chunk
     return frames
+
+
+def read_raw_frames(s, seconds):
+    """(first byte, payload) of every server frame until the server ends the stream or
+    `seconds` pass, and when each came (seconds from the call)."""
+    start = time.monotonic()
+    s.settimeout(0.1)
+    data, frames, ended = b"", [], None
+    while time.monotonic() - start < seconds:
+        try:
+            chunk = s.recv(65536)
+        except socket.timeout:
+            continue
+        except ConnectionResetError:
+            chunk = b""
+        if not chunk:
+            ended = time.monotonic() - start
+            break
+        data += chunk
+        while len(data) >= 2 and len(data) >= 2 + (data[1] & 0x7F):
+            n = data[1] & 0x7F
+            frames.append((data[0], data[2:2 + n], time.monotonic() - start))
+            data = data[2 + n:]
+    return frames, ended
+
+
+async def idle(ws_port, http_port):
+    # The library answers the server's pings by itself; this client says nothing else.
+    answering = await Client(ws_port).open()
+    status, _, rest, raw = raw_request(ws_port, upgrade())
+    check(status == 101, "the silent client is upgraded")
+    frames, ended = await asyncio.get_running_loop().run_in_executor(
+        None, read_raw_frames, raw, 4.0)
+    raw.close()
+    pings = [f for f in frames if f[0] == 0x89]
+    print("   the silent client got %d pings (at %s s) and the end at %s s" % (
+        len(pings), ["%.2f" % f[2] for f in pings], ended), flush=True)
+    check(len(pings) == 1 and 0.4 <= pings[0][2] <= 0.9,
+          "the silent client is pinged once, at about half the idle timeout")
+    check(ended is not None and 0.9 <= ended <= 2.0,
+          "and closed at about the whole of it")
+    check(answering.ws.open, "the client that answers pings is still connected after 4 s")
+    room = await answering.join()
+    check(bool(room), "and still served")
+    await answering.ws.close()
 
 
 async def http_checks(ws_port, http_port):
@@ -643,7 +789,8 @@ def main():
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 0
     modes = {"protocol": protocol, "capacity": capacity, "hostile": hostile, "refused": refused,
              "slowreader": slowreader, "paused": paused, "flood": flood, "http": http_checks,
-             "limits": limits}
+             "limits": limits, "order": order,
+             "idle": idle}
     counted = {"churn": churn, "bigmessage": bigmessage}
     try:
         if mode in counted:

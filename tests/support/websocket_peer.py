@@ -20,6 +20,12 @@ itself after LIFETIME_SECONDS (default 30). Modes:
                  "<path> CLOSE <code>" when the connection ends, <path> being the request
                  path with its query, so a test can tell its own client from a stray one
                  (websockets)
+  frames         completes the handshake by hand, then sends the bytes written in hex in the
+                 file named by the third argument, in small pieces (each frame's header cut apart, about 20 ms
+                 between pieces), while it writes down what the client sends to the file
+                 RECORD_FILE (the fourth argument): "PONG <hex>", "BINARY <hex>",
+                 "TEXT <hex>" and "CLOSE <code>" lines; a close from the client is answered
+                 and ends the connection
 Exit code 3: the websockets module is missing.
 """
 import base64
@@ -66,6 +72,79 @@ def handshake(conn):
     return True
 
 
+def read_exactly(conn, count):
+    data = b""
+    while len(data) < count:
+        chunk = conn.recv(count - len(data))
+        if not chunk:
+            raise EOFError
+        data += chunk
+    return data
+
+
+def record_client_frames(conn, record_path):
+    """Reads the client's masked frames and writes each down; ends at its close."""
+    names = {0x1: "TEXT", 0x2: "BINARY", 0x8: "CLOSE", 0x9: "PING", 0xA: "PONG"}
+    try:
+        while True:
+            first, second = read_exactly(conn, 2)
+            length = second & 0x7F
+            if length == 126:
+                length = struct.unpack("!H", read_exactly(conn, 2))[0]
+            elif length == 127:
+                length = struct.unpack("!Q", read_exactly(conn, 8))[0]
+            key = read_exactly(conn, 4) if second & 0x80 else b"\0\0\0\0"
+            payload = bytes(b ^ key[i % 4] for i, b in enumerate(read_exactly(conn, length)))
+            opcode = first & 0x0F
+            with open(record_path, "a", encoding="utf-8") as out:
+                if opcode == 0x8:
+                    code = struct.unpack("!H", payload[:2])[0] if len(payload) >= 2 else 1005
+                    out.write("CLOSE %d\n" % code)
+                else:
+                    out.write("%s %s\n" % (names.get(opcode, "OP%d" % opcode), payload.hex()))
+            if opcode == 0x8:
+                try:
+                    conn.sendall(bytes([0x88, len(payload)]) + payload)
+                finally:
+                    conn.close()
+                return
+    except (EOFError, OSError):
+        return
+
+
+def frame_starts(data):
+    """Offsets of the frames in `data`, as far as their headers can be read."""
+    starts = []
+    at = 0
+    while at + 2 <= len(data):
+        starts.append(at)
+        length = data[at + 1] & 0x7F
+        header = 2
+        if length == 126:
+            header = 4
+            length = struct.unpack("!H", data[at + 2:at + 4])[0]
+        elif length == 127:
+            header = 10
+            length = struct.unpack("!Q", data[at + 2:at + 10])[0]
+        if data[at + 1] & 0x80:
+            header += 4
+        at += header + length
+    return starts
+
+
+def send_in_pieces(conn, data):
+    cuts = set()
+    for start in frame_starts(data):
+        cuts.update((start + 1, start + 2, start + 3, start + 5))
+    cuts.update(range(0, len(data), max(1, len(data) // 60)))
+    cuts = sorted(c for c in cuts if 0 < c < len(data))
+    previous = 0
+    for cut in cuts + [len(data)]:
+        conn.sendall(data[previous:cut])
+        previous = cut
+        time.sleep(0.02)
+
+
 def raw_peer(mode, lifetime):
     sock = listening_socket()
     announce(sock)
@@ -73,6 +152,16 @@ def raw_peer(mode, lifetime):
 
     def serve(conn):
         if not handshake(conn):
+            return
+        if mode == "frames":
+            reader = threading.Thread(target=record_client_frames, args=(conn, sys.argv[4]),
+                                      daemon=True)
+            reader.start()
+            try:
+                with open(sys.argv[3], encoding="ascii") as source:
+                    send_in_pieces(conn, bytes.fromhex(source.read().strip()))
+            except OSError:
+                pass
             return
         if mode == "close-stalled":
             time.sleep(1.0)
@@ -153,7 +242,7 @@ def library_peer(mode, lifetime):
 def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else ""
     lifetime = float(sys.argv[2]) if len(sys.argv) > 2 else 30.0
-    if mode in ("silent", "close-stalled"):
+    if mode in ("silent", "close-stalled", "frames"):
         raw_peer(mode, lifetime)
     elif mode in ("stall", "path", "tls-echo", "record"):
         library_peer(mode, lifetime)

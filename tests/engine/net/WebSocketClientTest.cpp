@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -22,6 +25,7 @@
 #include "tests/support/PythonPeer.h"
 #include "tests/support/RawTcpServer.h"
 #include "tests/support/SelfSignedCertificate.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WebSocketEchoServer.h"
 
 namespace {
@@ -600,3 +604,209 @@ TEST(WebSocketConnectTest, MalformedUrlsAreReportedByConnect) {
 }
 
 }  // namespace
+
+namespace frames {
+
+std::string Hex(const Bytes& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0xF]);
+  }
+  return text;
+}
+
+// An unmasked server frame.
+Bytes Frame(int first, const Bytes& payload) {
+  Bytes out{static_cast<std::uint8_t>(first)};
+  const std::size_t size = payload.size();
+  if (size < 126) {
+    out.push_back(static_cast<std::uint8_t>(size));
+  } else if (size <= 0xFFFF) {
+    out.push_back(126);
+    out.push_back(static_cast<std::uint8_t>(size >> 8));
+    out.push_back(static_cast<std::uint8_t>(size));
+  } else {
+    out.push_back(127);
+    for (int i = 7; i >= 0; --i)
+      out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(size) >> (8 * i)));
+  }
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+Bytes Pattern(std::size_t size, int seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(seed));
+  return bytes;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// The peer's script for the "frames" mode: the bytes it sends, in hex, in a file of `dir`.
+std::string ScriptFile(const testing_support::TempDir& dir, const Bytes& stream) {
+  const auto path = dir.path() / "frames.hex";
+  std::ofstream(path) << Hex(stream);
+  return path.string();
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// Waits (bounded) for `file` to hold a line starting with `prefix`.
+bool WaitForLine(const std::filesystem::path& file, std::string_view prefix) {
+  for (int i = 0; i < 200; ++i) {
+    for (const std::string& line : Lines(file)) {
+      if (line.rfind(prefix, 0) == 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+}  // namespace frames
+
+// Frames reach us cut at every few bytes, headers included, over about 1.5 s: every length
+// form, a message in three fragments with a ping between them, then the peer's close. The
+// peer never answers our keep-alive pings, so only the trickle itself keeps a 0.4 s idle
+// timeout from ending the connection.
+TEST(WebSocketPeerTest, FramesCutAcrossReadsArriveWholeAndKeepTheConnectionAlive) {
+  using namespace frames;
+  const Bytes small = Pattern(5, 1);
+  const Bytes medium = Pattern(127, 2);  // a 16-bit length that reads as the 64-bit marker
+  const Bytes large = Pattern(70'000, 3);
+  const Bytes closePayload = Join({{0x03, 0xE8}, ToBytes("done")});
+  const Bytes stream =
+      Join({Frame(0x82, small), Frame(0x82, medium), Frame(0x82, large), Frame(0x01, ToBytes("ab")),
+            Frame(0x00, ToBytes("cd")), Frame(0x89, ToBytes("hi")), Frame(0x80, ToBytes("ef")),
+            Frame(0x88, closePayload)});
+  const testing_support::TempDir dir;
+  const auto record = dir.path() / "record.txt";
+  const testing_support::PythonPeer peer("frames", 30.0,
+                                         {ScriptFile(dir, stream), record.string()});
+  SKIP_WITHOUT(peer);
+  WebSocketClient client(peer.Url());
+  client.SetIdleTimeout(0.4);
+  Recorder recorder(client);
+  ASSERT_TRUE(client.Connect());
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.closes.empty(); }));
+  recorder.Locked([&] {
+    EXPECT_THAT(recorder.errors, testing::IsEmpty());
+    ASSERT_EQ(recorder.messages.size(), 4U);
+    EXPECT_EQ(recorder.messages[0], small);
+    EXPECT_EQ(recorder.messages[1], medium);
+    EXPECT_EQ(recorder.messages[2], large);
+    EXPECT_EQ(recorder.messages[3], ToBytes("abcdef"));
+    ASSERT_EQ(recorder.closes.size(), 1U);
+    EXPECT_EQ(recorder.closes[0].code, 1000);
+    EXPECT_EQ(recorder.closes[0].reason, "done");
+  });
+  ASSERT_TRUE(WaitForLine(record, "CLOSE"));
+  const std::vector<std::string> lines = Lines(record);
+  EXPECT_THAT(lines, testing::Contains("PONG " + Hex(ToBytes("hi"))));
+  EXPECT_EQ(lines.back(), "CLOSE 1000");
+}
+
+// What breaks the protocol or the size limit ends the connection once, as dropped here, and
+// the peer is told why with the matching close code.
+TEST(WebSocketPeerTest, BrokenFramesEndTheConnectionOnceWithTheMatchingCloseCode) {
+  using namespace frames;
+  struct Case {
+    const char* name;
+    Bytes stream;
+    const char* error;
+    int peerCode;
+  };
+  const Case cases[] = {
+      {"a message above 16 MiB",
+       {0x82, 127, 0, 0, 0, 0, 0x01, 0x00, 0x00, 0x01},
+       "a message above 16777216 bytes",
+       1009},
+      {"reserved bits", Frame(0xC2, {1}), "protocol error (reserved bits set)", 1002},
+      {"a masked frame", {0x82, 0x81, 1, 2, 3, 4, 9}, "protocol error (a masked frame", 1002},
+      {"a continuation with no message", Frame(0x80, {1}), "protocol error (a continuation", 1002},
+      {"a long ping", Frame(0x89, Pattern(126, 0)), "protocol error (a fragmented or long", 1002},
+      {"a one-byte close", Frame(0x88, {3}), "protocol error (a close frame of one byte)", 1002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing_support::TempDir dir;
+    const auto record = dir.path() / "record.txt";
+    const testing_support::PythonPeer peer("frames", 30.0,
+                                           {ScriptFile(dir, c.stream), record.string()});
+    SKIP_WITHOUT(peer);
+    WebSocketClient client(peer.Url());
+    Recorder recorder(client);
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.closes.empty(); }));
+    recorder.Locked([&] {
+      EXPECT_THAT(recorder.messages, testing::IsEmpty());
+      ASSERT_EQ(recorder.errors.size(), 1U);
+      EXPECT_THAT(recorder.errors[0], HasSubstr(c.error));
+      ASSERT_EQ(recorder.closes.size(), 1U);
+      EXPECT_EQ(recorder.closes[0].code, 1006);
+    });
+    ASSERT_TRUE(WaitForLine(record, "CLOSE"));
+    EXPECT_EQ(Lines(record).back(), "CLOSE " + std::to_string(c.peerCode));
+  }
+}
+
+// From a callback every send joins the queue, so all of these leave in a few gathered writes;
+// an outside WebSocket library checks the framing. Sizes straddle each length form and the
+// point where a payload stops being copied into the batch; the close queued behind them goes
+// last, and nothing queued before it is lost.
+TEST(WebSocketPeerTest, MessagesQueuedInOneTickArriveInOrderBeforeAQueuedClose) {
+  using namespace frames;
+  const testing_support::TempDir dir;
+  const auto record = dir.path() / "record.txt";
+  const testing_support::PythonPeer peer("record", 30.0, {record.string()});
+  SKIP_WITHOUT(peer);
+  const std::size_t sizes[] = {0, 1, 125, 126, 127, 1023, 1024, 1025, 65'535, 65'536, 70'000};
+  std::vector<Bytes> sent;
+  for (int i = 0; i < 1500; ++i) {
+    // The large sizes once each, then small game-sized messages.
+    const std::size_t size = i < 11 ? sizes[i] : 8 + static_cast<std::size_t>(i % 90);
+    Bytes message = Pattern(size, i);
+    if (size >= 2) {
+      message[0] = static_cast<std::uint8_t>(i >> 8);
+      message[1] = static_cast<std::uint8_t>(i);
+    }
+    sent.push_back(std::move(message));
+  }
+  WebSocketClient client(peer.Url("/queued"));
+  client.SetMaxQueuedBytes(std::size_t{64} * 1024 * 1024);
+  Recorder recorder(client);
+  std::atomic<int> refused{0};
+  client.onOpen = [&] {
+    for (const Bytes& message : sent) {
+      if (!client.Send(message)) ++refused;
+    }
+    client.Close();
+  };
+  ASSERT_TRUE(client.Connect());
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.closes.empty(); }));
+  EXPECT_EQ(refused.load(), 0);
+  recorder.Locked([&] {
+    EXPECT_THAT(recorder.errors, testing::IsEmpty());
+    EXPECT_EQ(recorder.closes[0].code, 1000);
+  });
+  ASSERT_TRUE(WaitForLine(record, "/queued CLOSE"));
+  const std::vector<std::string> lines = Lines(record);
+  ASSERT_EQ(lines.size(), sent.size() + 1);
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    ASSERT_EQ(lines[i], "/queued BINARY " + Hex(sent[i])) << "message " << i;
+  }
+  EXPECT_EQ(lines.back(), "/queued CLOSE 1000");
+}
