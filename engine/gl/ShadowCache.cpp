@@ -18,38 +18,40 @@ ShadowCache::~ShadowCache() {
 
 ShadowCache::Plan ShadowCache::Fit(const Request& request) {
   const int size = std::min(kMargin * request.resolution, kMaxSize);
-  const float radius = request.radius * static_cast<float>(kMargin);
-  const float texel = 2.0F * radius / static_cast<float>(size);
-  // The frame map keeps the frame's own texel size wherever the cached one is not capped.
-  int frameSize = static_cast<int>(std::ceil(request.radius / texel - 1e-3F)) * 2;
-  frameSize = std::clamp(frameSize, 2, size);
+  const int frameSize = size / kMargin;
+  // The radius in steps of 1/8 octave, so a camera whose field of view follows the speed keeps
+  // the map until it has zoomed a step out (or two steps in).
+  const float steps = std::ceil(std::log2(std::max(request.radius, 0.01F)) * kRadiusSteps);
   const auto local = [](Quaternion q, Vector3 world) {
     return Matrix4::View(Vector3::Zero(), q).MultiplyPoint(world);
   };
-  const auto snap = [texel](float v) { return std::floor(v / texel) * texel; };
 
   int offsetX = 0;
   int offsetY = 0;
-  bool fits = valid_ && request.key == key_ && size == size_ && frameSize == frameSize_ &&
-              std::fabs(texel - texel_) <= texel * 1e-5F && request.behind == behind_ &&
+  bool fits = valid_ && request.key == key_ && size == size_ && request.behind == behind_ &&
+              request.radius <= frameRadius_ &&
+              request.radius >= frameRadius_ * std::exp2(-2.0F / kRadiusSteps) &&
               Vector3::Angle(sun_ * Vector3::Forward(), request.sun * Vector3::Forward()) <=
                   kSunTurnDegrees;
   if (fits) {
     const Vector3 v = local(sun_, request.centre);
-    offsetX = static_cast<int>(std::lround((snap(v.x) - centre_.x) / texel));
-    offsetY = static_cast<int>(std::lround((snap(v.y) - centre_.y) / texel));
+    offsetX =
+        static_cast<int>(std::lround((std::floor(v.x / texel_) * texel_ - centre_.x) / texel_));
+    offsetY =
+        static_cast<int>(std::lround((std::floor(v.y / texel_) * texel_ - centre_.y) / texel_));
     const int room = (size - frameSize) / 2;
     fits = std::abs(offsetX) <= room && std::abs(offsetY) <= room &&
-           std::fabs(v.z - centre_.z) + request.radius <= radius;
+           std::fabs(v.z - centre_.z) + request.radius <= radius_;
   }
   Plan plan;
   if (!fits) {
+    frameRadius_ = std::exp2(steps / kRadiusSteps);
+    radius_ = frameRadius_ * static_cast<float>(kMargin);
+    texel_ = 2.0F * radius_ / static_cast<float>(size);
     const Vector3 v = local(request.sun, request.centre);
     valid_ = true;
     sun_ = request.sun;
-    centre_ = {snap(v.x), snap(v.y), v.z};
-    radius_ = radius;
-    texel_ = texel;
+    centre_ = {std::floor(v.x / texel_) * texel_, std::floor(v.y / texel_) * texel_, v.z};
     size_ = size;
     frameSize_ = frameSize;
     behind_ = request.behind;

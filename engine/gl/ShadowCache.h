@@ -10,7 +10,8 @@ namespace engine::gl {
 
 // The static city's shadow, drawn once into a map twice the width of the one a frame needs and
 // kept while the sun stands still and the view stays inside it. Each frame's map is copied out
-// of it texel for texel (same texel size, same depth range, the same light orientation), and
+// of it texel for texel (same texel size, same depth range, the same light orientation; its
+// radius rounded up to an eighth of an octave, so a zooming camera does not redraw it), and
 // only what moves is drawn on top, so a parked or slowly driving view pays for the cars'
 // shadows, not for the blocks'. The plan is plain arithmetic (no GL); the GL side (a depth
 // target and the copy) lives in the same class so SceneRenderer's shadow pass stays short.
@@ -24,6 +25,8 @@ class ShadowCache {
   // its texels grow instead).
   static constexpr int kMargin = 2;
   static constexpr int kMaxSize = 4096;
+  // The map's radius is rounded up to steps of this many per octave.
+  static constexpr float kRadiusSteps = 8.0F;
 
   // What a frame asks for: the sun's rotation, the centre and radius of the sphere round the
   // view that its shadows must cover, the frame map's resolution, and what else the cached
@@ -73,8 +76,9 @@ class ShadowCache {
  private:
   bool valid_ = false;
   Quaternion sun_;
-  Vector3 centre_;  // in the sun's frame (x, y across, z along it), on the texel grid
-  float radius_ = 0.0F;
+  Vector3 centre_;            // in the sun's frame (x, y across, z along it), on the texel grid
+  float radius_ = 0.0F;       // half the cached map's width, metres
+  float frameRadius_ = 0.0F;  // half the frame map's width, metres
   float texel_ = 0.0F;
   int size_ = 0;
   int frameSize_ = 0;

@@ -41,6 +41,12 @@ TEST(ShadowCacheTest, RendersAgainOnlyWhenTheSunTurnsOrTheViewLeavesOrTheCasters
     r.key = key;
     return r;
   };
+  // A view sphere of another radius (a camera whose field of view follows the speed).
+  auto zoomed = [](float radius) {
+    ShadowCache::Request r = Ask({0, 0, 0}, 50.3F);
+    r.radius = radius;
+    return r;
+  };
   // The cached map reaches 40 m further than the frame's to every side (radius 40, margin 2);
   // seen along the sun, x moves the map across it by less than the distance driven.
   const std::vector<Step> steps = {
@@ -53,6 +59,12 @@ TEST(ShadowCacheTest, RendersAgainOnlyWhenTheSunTurnsOrTheViewLeavesOrTheCasters
       {"sun turned 0.3 degrees", Ask({0, 0, 0}, 50.3F), false},
       {"another 0.3: 0.6 since drawn", Ask({0, 0, 0}, 50.6F), true},
       {"sun back 0.3 from there", Ask({0, 0, 0}, 50.3F), false},
+      // 40 m rounds up to 2^(43/8) = 41.5 m: a little zoom out keeps the map, more redraws
+      // it (at 2^(44/8) = 45.3 m), and zooming back in keeps it down to two steps (38.05 m).
+      {"zoomed out a little", zoomed(41.0F), false},
+      {"zoomed out past the map", zoomed(42.0F), true},
+      {"zoomed back in", zoomed(39.0F), false},
+      {"zoomed in two steps", zoomed(37.5F), true},
       {"another quality's map", moved(50.3F, 2048, 7), true},
       {"same again", moved(50.3F, 2048, 7), false},
       {"the static set changed", moved(50.3F, 2048, 8), true},
@@ -86,7 +98,9 @@ TEST(ShadowCacheTest, TheFrameMapIsASquareOfTheCachedOneTexelForTexel) {
     ASSERT_FALSE(plan.render);
     EXPECT_EQ(plan.cacheSize, std::min(2 * resolution, ShadowCache::kMaxSize));
     EXPECT_EQ(plan.frameSize, resolution < 4096 ? resolution : 2048);
-    EXPECT_NEAR(plan.frameSize * plan.texel, 2.0F * request.radius, plan.texel * 1.01F);
+    // It covers the view's sphere, rounded up by at most an eighth of an octave.
+    EXPECT_GE(plan.frameSize * plan.texel, 2.0F * request.radius);
+    EXPECT_LE(plan.frameSize * plan.texel, 2.0F * request.radius * std::exp2(0.125F) * 1.0001F);
     for (int i = 0; i < 50; ++i) {
       const Vector3 p = request.centre + Vector3{spread(random), spread(random), spread(random)};
       const Vector3 f = plan.frameViewProjection.MultiplyPoint(p);
@@ -171,8 +185,8 @@ TEST_F(RenderSceneTest, TheStaticShadowIsKeptWhileTheSunAndViewStayAndTheCarsCas
   Shot();
   EXPECT_EQ(renderer_->shadowCacheRenders(), 4);
 
-  // What the cache gives is what drawing every caster each frame gives: the same texels, so
-  // at most a few pixels along shadow edges differ (the two maps' matrices round differently).
+  // What the cache gives is what drawing every caster each frame gives, but for pixels along
+  // shadow edges: its texels are up to an eighth of an octave larger (the radius rounded up).
   const std::vector<std::uint8_t> cached = pixels_;
   renderer_->SetShadowCache(false);
   Shot("shadow-cache-off");
@@ -183,7 +197,7 @@ TEST_F(RenderSceneTest, TheStaticShadowIsKeptWhileTheSunAndViewStayAndTheCarsCas
                       std::abs(pixels_[i + 2] - cached[i + 2]);
     differing += delta > 0 ? 1 : 0;
   }
-  EXPECT_LT(differing, kWidth * kHeight / 200) << "pixels that differ";
+  EXPECT_LT(differing, kWidth * kHeight / 100) << "pixels that differ";
 
   // A static caster switched off takes its shadow with it at once.
   Shot();
