@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "content/BuildList.h"
@@ -122,10 +123,18 @@ void GameplayFrames(benchmark::State& state, bool drive) {
   state.counters["shadowRenders"] = desktop.scene()->shadowCacheRenders() - rendersBefore;
   state.counters["shadowCache"] = shadowCache ? 1 : 0;
   if (const char* dir = std::getenv("CORVANTEL_BENCH_PNG_DIR"); dir != nullptr && drive) {
+    // Where the drive ended, drawn again without stepping the game (so the camera stands still
+    // in both), and with the cache the same frame with every caster drawn, to set the cached
+    // shadow beside its reference.
+    const std::string name = std::string(dir) + "/gameplay-drive-level-" + std::to_string(level);
     std::string why;
-    desktop.SaveScreenshot(std::string(dir) + "/gameplay-drive-level-" + std::to_string(level) +
-                               "-cache-" + std::to_string(shadowCache ? 1 : 0) + ".png",
-                           why);
+    desktop.OnRender();
+    desktop.SaveScreenshot(name + (shadowCache ? "-cached.png" : ".png"), why);
+    if (shadowCache) {
+      desktop.scene()->SetShadowCache(false);
+      desktop.OnRender();
+      desktop.SaveScreenshot(name + "-reference.png", why);
+    }
   }
   const auto frames = static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
@@ -150,15 +159,26 @@ void BM_GameplayDrive(benchmark::State& state) {
 
 }  // namespace
 
+// Each level with and without the cache one after the other, so both meet the same load.
+void Levels(benchmark::internal::Benchmark* b, std::initializer_list<int> levels) {
+  b->ArgNames({"level", "shadowCache"});
+  for (const int level : levels) {
+    b->Args({level, 0});
+    b->Args({level, 1});
+  }
+}
+
 BENCHMARK(BM_GameplayFrame)
-    ->ArgNames({"level", "shadowCache"})
-    ->ArgsProduct({{kAutomatic, 0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      Levels(b, {kAutomatic, 0, 1, 2, 3, 4, 5});
+    })
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
     ->UseRealTime();
 BENCHMARK(BM_GameplayDrive)
-    ->ArgNames({"level", "shadowCache"})
-    ->ArgsProduct({{2, 3, 5}, {0, 1}})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      Levels(b, {2, 3, 5});
+    })
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
     ->UseRealTime();
