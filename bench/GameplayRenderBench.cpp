@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -98,14 +99,17 @@ void GameplayFrames(benchmark::State& state, bool drive) {
   const double warmup = level == kAutomatic ? 10.0 : 2.0;
   auto last = Clock::now();
   const auto begin = last;
+  double worst = 0.0;  // the longest frame (a drive's frames that draw the cached shadow)
   const auto frame = [&] {
     if (car != nullptr) {
       car->playerControlled = false;
       car->input().throttle = 1.0F;
     }
     const auto now = Clock::now();
-    engine.Step(std::chrono::duration<double>(now - last).count());
+    const double seconds = std::chrono::duration<double>(now - last).count();
+    engine.Step(seconds);
     last = now;
+    worst = std::max(worst, seconds);
   };
   frame();
   while (std::chrono::duration<double>(Clock::now() - begin).count() < warmup) {
@@ -117,11 +121,13 @@ void GameplayFrames(benchmark::State& state, bool drive) {
     return;
   }
   const int rendersBefore = desktop.scene()->shadowCacheRenders();
+  worst = 0.0;
   for (auto _ : state)
     frame();
   glFinish();
   state.counters["shadowRenders"] = desktop.scene()->shadowCacheRenders() - rendersBefore;
   state.counters["shadowCache"] = shadowCache ? 1 : 0;
+  state.counters["worstFrameMs"] = worst * 1000.0;
   if (const char* dir = std::getenv("CORVANTEL_BENCH_PNG_DIR"); dir != nullptr && drive) {
     // Where the drive ended, drawn again without stepping the game (so the camera stands still
     // in both), and with the cache the same frame with every caster drawn, to set the cached
