@@ -2,24 +2,33 @@
 // upscale when the scene is drawn smaller, the swap) on the machine's own GL, at 1280 x 720:
 // at each fixed quality level at 100 %, and at the automatic level with dynamic resolution,
 // where the first drive's check and the scale controller follow the real frame time as in a
-// real run. Counters: frames per second, the level and scale it ran at, the scene's draw calls
-// and triangles. Use the software renderer with LP_NUM_THREADS=4 to compare with a laptop.
+// real run. Each case runs with the static shadow cached (the game's way) and with every
+// caster drawn each frame (the reference), in the same run. BM_GameplayDrive drives the player's
+// car straight on at full throttle, so the cached shadow is drawn again as the view leaves it.
+// Counters: frames per second, the level and scale it ran at, the scene's draw calls and
+// triangles, the cached shadow's renders. Use the software renderer with LP_NUM_THREADS=4 to
+// compare with a laptop. Set CORVANTEL_BENCH_PNG_DIR for a picture of the end of each drive.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "content/BuildList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
 #include "engine/gl/DesktopModule.h"
 #include "engine/gl/SceneRenderer.h"
 #include "engine/gl/UiRenderer.h"
+#include "kit/VehicleController.h"
+#include "services/AdNetwork.h"
 
 namespace {
 
@@ -27,8 +36,25 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kAutomatic = -1;
 
-void BM_GameplayFrame(benchmark::State& state) {
+// An ad network that never starts: the stand-in's full-screen ad would cover the street a few
+// seconds in and pause the drive, and the frames measured are the game's, not the overlay's.
+class NoAds : public services::AdNetwork {
+ public:
+  void Initialize(InitDone /*done*/) override {}
+  void Load(services::AdFormat /*format*/, const std::string& /*unit*/,
+            const services::AdRequest& /*request*/, LoadDone /*done*/) override {}
+  std::shared_ptr<services::BannerView> CreateBanner(const std::string& /*unit*/,
+                                                     services::AdSize /*size*/,
+                                                     services::AdPosition /*position*/) override {
+    return nullptr;
+  }
+  int SubscribeAppState(AppStateListener /*listener*/) override { return 0; }
+  void UnsubscribeAppState(int /*id*/) override {}
+};
+
+void GameplayFrames(benchmark::State& state, bool drive) {
   const int level = static_cast<int>(state.range(0));
+  const bool shadowCache = state.range(1) != 0;
   const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                      ("corvantel-gameplay-bench-" + std::to_string(level));
   std::filesystem::remove_all(data);
@@ -43,6 +69,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     engine::Prefs::SetInt("quality_chosen", 1);
     engine::Prefs::SetInt("scene_resolution", 0);
   }
+  services::AdNetwork::SetCurrent(std::make_shared<NoAds>());
   engine::Engine engine;
   content::RegisterBuildList();
   auto& desktop = engine.Module<engine::gl::DesktopModule>();
@@ -57,23 +84,64 @@ void BM_GameplayFrame(benchmark::State& state) {
     state.SkipWithError(("no GL window: " + error).c_str());
     return;
   }
+  desktop.scene()->SetShadowCache(shadowCache);
   engine.LoadFirstScene("Gameplay");
+  // The spawner puts the player's car down on the first frames.
+  kit::VehicleController* car = nullptr;
+  const auto findCar = [&] {
+    if (!drive || car != nullptr) return;
+    for (kit::VehicleController* c : engine::FindObjectsOfType<kit::VehicleController>()) {
+      if (c->playerControlled) car = c;
+    }
+  };
   // As the game loop steps: by the wall time of the last frame. The automatic level's check
   // runs for the first 8 s of the drive, so its warm-up is longer.
   const double warmup = level == kAutomatic ? 10.0 : 2.0;
   auto last = Clock::now();
   const auto begin = last;
+  double worst = 0.0;  // the longest frame (a drive's frames that draw the cached shadow)
   const auto frame = [&] {
+    if (car != nullptr) {
+      car->playerControlled = false;
+      car->input().throttle = 1.0F;
+    }
     const auto now = Clock::now();
-    engine.Step(std::chrono::duration<double>(now - last).count());
+    const double seconds = std::chrono::duration<double>(now - last).count();
+    engine.Step(seconds);
     last = now;
+    worst = std::max(worst, seconds);
   };
   frame();
-  while (std::chrono::duration<double>(Clock::now() - begin).count() < warmup)
+  while (std::chrono::duration<double>(Clock::now() - begin).count() < warmup) {
+    findCar();
     frame();
+  }
+  if (drive && car == nullptr) {
+    state.SkipWithError("no player car in the Gameplay scene");
+    return;
+  }
+  const int rendersBefore = desktop.scene()->shadowCacheRenders();
+  worst = 0.0;
   for (auto _ : state)
     frame();
   glFinish();
+  state.counters["shadowRenders"] = desktop.scene()->shadowCacheRenders() - rendersBefore;
+  state.counters["shadowCache"] = shadowCache ? 1 : 0;
+  state.counters["worstFrameMs"] = worst * 1000.0;
+  if (const char* dir = std::getenv("CORVANTEL_BENCH_PNG_DIR"); dir != nullptr && drive) {
+    // Where the drive ended, drawn again without stepping the game (so the camera stands still
+    // in both), and with the cache the same frame with every caster drawn, to set the cached
+    // shadow beside its reference.
+    const std::string name = std::string(dir) + "/gameplay-drive-level-" + std::to_string(level);
+    std::string why;
+    desktop.OnRender();
+    desktop.SaveScreenshot(name + (shadowCache ? "-cached.png" : ".png"), why);
+    if (shadowCache) {
+      desktop.scene()->SetShadowCache(false);
+      desktop.OnRender();
+      desktop.SaveScreenshot(name + "-reference.png", why);
+    }
+  }
   const auto frames = static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["level"] = engine::Platform::qualityLevel();
@@ -84,14 +152,39 @@ void BM_GameplayFrame(benchmark::State& state) {
   state.counters["renderCallMs"] = desktop.scene()->stats().cpuMilliseconds;
   engine::Prefs::ResetForTests();
   engine::Platform::ResetForTests();
+  services::AdNetwork::SetCurrent(nullptr);
+}
+
+void BM_GameplayFrame(benchmark::State& state) {
+  GameplayFrames(state, false);
+}
+
+void BM_GameplayDrive(benchmark::State& state) {
+  GameplayFrames(state, true);
 }
 
 }  // namespace
 
+// Each level with and without the cache one after the other, so both meet the same load.
+void Levels(benchmark::internal::Benchmark* b, std::initializer_list<int> levels) {
+  b->ArgNames({"level", "shadowCache"});
+  for (const int level : levels) {
+    b->Args({level, 0});
+    b->Args({level, 1});
+  }
+}
+
 BENCHMARK(BM_GameplayFrame)
-    ->ArgName("level")
-    ->Arg(kAutomatic)
-    ->DenseRange(0, 5)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      Levels(b, {kAutomatic, 0, 1, 2, 3, 4, 5});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0)
+    ->UseRealTime();
+BENCHMARK(BM_GameplayDrive)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      Levels(b, {2, 3, 5});
+    })
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
     ->UseRealTime();

@@ -32,6 +32,7 @@
 #include "engine/gl/RenderQuality.h"
 #include "engine/gl/SceneShaders.h"
 #include "engine/gl/ShaderProgram.h"
+#include "engine/gl/ShadowCache.h"
 #include "engine/gl/Window.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -190,6 +191,14 @@ struct SunSetup {
   float halfSize = 0.0F;
   float texelWorld = 0.0F;
   CullVolume casters;  // the shadow map's box: only what lies in it can cast into the map
+  Vector3 viewCentre;  // the sphere round the view the map must cover, before snapping
+  float viewRadius = 0.0F;
+  float behind = 0.0F;  // metres towards the sun beyond the sphere whose casters count
+  // With the static shadow cached: static casters come from the cached map (drawn again only
+  // when `cache.render`), and the frame's map is a copy of part of it.
+  bool cached = false;
+  ShadowCache::Plan cache;
+  CullVolume cacheCasters;  // the cached map's box
 };
 
 // A static renderer as the grid filed it.
@@ -257,6 +266,13 @@ struct SceneRenderer::Impl {
   std::vector<int> castingStatics;
   std::vector<std::uint8_t> staticMarks;  // per entry: 1 seen, 2 casts
 
+  // The static city's shadow, kept between frames (see ShadowCache); the casters it holds
+  // and what each looked like when drawn, so switching one off or on draws it again.
+  bool shadowCacheOn = true;
+  ShadowCache shadowCache;
+  std::map<BatchKey, std::vector<InstanceData>> staticCasters;
+  std::vector<std::pair<int, std::uint64_t>> cachedCasters;
+
   ~Impl();
   bool Build(const SceneShaderSource& source, std::unique_ptr<ShaderProgram>& out,
              std::string& error);
@@ -276,7 +292,10 @@ struct SceneRenderer::Impl {
               std::vector<const LineRenderer*>& lines);
   void RefreshStatics();
   void Submit(const Renderer& r, const GpuMesh& gpu, const Matrix4& world, const View& view,
-              bool drawn, bool casts);
+              bool drawn, std::map<BatchKey, std::vector<InstanceData>>* castInto);
+  void PlanShadowCache(SunSetup& sun, const Camera& camera);
+  std::uint64_t CasterSignature(const Renderer& r, const Camera& camera);
+  void RememberCachedCasters(const Camera& camera);
   void DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches, bool bindTextures);
   void DrawShadowPass(const SunSetup& sun);
   void DrawSky(const View& view, const SunSetup& sun);
@@ -312,6 +331,17 @@ SceneRenderer::Impl::~Impl() {
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::SetShadowCache(bool on) {
+  impl_->shadowCacheOn = on;
+  if (!on) impl_->shadowCache.Invalidate();
+}
+bool SceneRenderer::shadowCache() const {
+  return impl_->shadowCacheOn;
+}
+int SceneRenderer::shadowCacheRenders() const {
+  return impl_->shadowCache.renders();
+}
 
 bool SceneRenderer::initialized() const {
   return impl_->initialized;
@@ -660,6 +690,9 @@ SunSetup SceneRenderer::Impl::SetUpSun(const View& view, const Camera& camera) c
   sun.halfSize = radius;
   sun.texelWorld = texel;
   sun.casters.planes = CullVolume::PlanesOf(sun.viewProjection.data());
+  sun.viewCentre = view.position + forward * z;
+  sun.viewRadius = radius;
+  sun.behind = kBehind;
   return sun;
 }
 
@@ -772,7 +805,7 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
         r->shadowCastingMode != ShadowCastingMode::kShadowsOnly && view.Sees(centre, radius);
     const bool casts = sun.shadows && r->shadowCastingMode != ShadowCastingMode::kOff &&
                        sun.casters.Sees(centre, radius);
-    if (drawn || casts) Submit(*r, *gpu, world, view, drawn, casts);
+    if (drawn || casts) Submit(*r, *gpu, world, view, drawn, casts ? &casters : nullptr);
   };
   const RenderRegistry& registry = RenderRegistry::Current();
   for (Renderer* r : registry.movingRenderers())
@@ -785,7 +818,11 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
   seenStatics.clear();
   castingStatics.clear();
   staticGrid.Query(view.volume, seenStatics);
-  if (sun.shadows) staticGrid.Query(sun.casters, castingStatics);
+  // With the cache, static casters are only taken when the cached map is drawn, from its box.
+  if (sun.shadows && !sun.cached) staticGrid.Query(sun.casters, castingStatics);
+  if (sun.shadows && sun.cached && sun.cache.render) {
+    staticGrid.Query(sun.cacheCasters, castingStatics);
+  }
   for (const int i : seenStatics)
     staticMarks[static_cast<std::size_t>(i)] |= 1;
   for (const int i : castingStatics)
@@ -804,7 +841,8 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
     if (gpu == nullptr) return;
     const bool drawn = seen && r.shadowCastingMode != ShadowCastingMode::kShadowsOnly;
     const bool casts = inMap && r.shadowCastingMode != ShadowCastingMode::kOff;
-    if (drawn || casts) Submit(r, *gpu, e.world, view, drawn, casts);
+    auto* castInto = !casts ? nullptr : sun.cached ? &staticCasters : &casters;
+    if (drawn || casts) Submit(r, *gpu, e.world, view, drawn, castInto);
   };
   for (const int i : seenStatics)
     submitStatic(i);
@@ -813,7 +851,8 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
 }
 
 void SceneRenderer::Impl::Submit(const Renderer& r, const GpuMesh& gpuMesh, const Matrix4& world,
-                                 const View& view, bool drawn, bool casts) {
+                                 const View& view, bool drawn,
+                                 std::map<BatchKey, std::vector<InstanceData>>* castInto) {
   const GpuMesh* gpu = &gpuMesh;
   const Vector3 centre = world.MultiplyPoint(gpu->boundsCenter());
   const auto& slots = r.sharedMaterials();
@@ -824,8 +863,8 @@ void SceneRenderer::Impl::Submit(const Renderer& r, const GpuMesh& gpuMesh, cons
     if (material == nullptr || gpu->range(s).count == 0) continue;
     InstanceData data{};
     std::copy(world.m.begin(), world.m.end(), data.model);
-    if (casts) {
-      casters[{gpu, s, 0, r.shadowCastingMode == ShadowCastingMode::kTwoSided}].push_back(data);
+    if (castInto != nullptr) {
+      (*castInto)[{gpu, s, 0, r.shadowCastingMode == ShadowCastingMode::kTwoSided}].push_back(data);
     }
     if (!drawn) continue;
     // A material that never set "_Color" draws white, not transparent black.
@@ -878,20 +917,88 @@ void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceDat
 }
 
 void SceneRenderer::Impl::DrawShadowPass(const SunSetup& sun) {
-  EnsureShadowMap(quality.shadowResolution);
+  const auto drawCasters = [&](std::map<BatchKey, std::vector<InstanceData>>& batches,
+                               const Matrix4& viewProjection) {
+    // Faces turned to the sun only, as on screen: half the depth fragments of closed meshes.
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5F, 2.0F);
+    shadow->Use();
+    glUniformMatrix4fv(shadow->Uniform("uViewProjection"), 1, GL_FALSE, viewProjection.data());
+    DrawBatches(batches, false);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+  };
+  if (!sun.cached) {
+    EnsureShadowMap(quality.shadowResolution);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawCasters(casters, sun.viewProjection);
+    return;
+  }
+  if (sun.cache.render) {
+    shadowCache.BindForRender(sun.cache.cacheSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawCasters(staticCasters, sun.cache.cacheViewProjection);
+    for (auto& [key, list] : staticCasters)
+      list.clear();
+  }
+  // The frame's map: its square of the cached one, then what moves on top.
+  EnsureShadowMap(sun.cache.frameSize);
+  shadowCache.CopyInto(sun.cache, shadowFbo, shadowTexture);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  // Faces turned to the sun only, as on screen: half the depth fragments of closed meshes.
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5F, 2.0F);
-  shadow->Use();
-  glUniformMatrix4fv(shadow->Uniform("uViewProjection"), 1, GL_FALSE, sun.viewProjection.data());
-  DrawBatches(casters, false);
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glEnable(GL_CULL_FACE);
+  drawCasters(casters, sun.viewProjection);
+}
+
+std::uint64_t SceneRenderer::Impl::CasterSignature(const Renderer& r, const Camera& camera) {
+  const bool on = r.isActiveAndEnabled() && camera.DrawsLayer(r.gameObject().layer());
+  const auto* filter = r.GetComponent<MeshFilter>();
+  const auto mesh = filter != nullptr ? reinterpret_cast<std::uintptr_t>(filter->sharedMesh().get())
+                                      : std::uintptr_t{0};
+  return (static_cast<std::uint64_t>(mesh) << 8) ^
+         (static_cast<std::uint64_t>(r.shadowCastingMode) << 1) ^ (on ? 1U : 0U);
+}
+
+void SceneRenderer::Impl::RememberCachedCasters(const Camera& camera) {
+  cachedCasters.clear();
+  for (const int i : castingStatics) {
+    cachedCasters.emplace_back(
+        i, CasterSignature(*statics[static_cast<std::size_t>(i)].renderer, camera));
+  }
+}
+
+void SceneRenderer::Impl::PlanShadowCache(SunSetup& sun, const Camera& camera) {
+  if (!sun.shadows || !shadowCacheOn) return;
+  RefreshStatics();
+  // The key holds what changes the set of cached casters as a whole; a caster switched off or
+  // on, or given another mesh, shows in its signature.
+  const std::uint64_t key = RenderRegistry::Current().staticVersion() * 0x9E3779B97F4A7C15ULL ^
+                            static_cast<std::uint32_t>(camera.cullingMask);
+  const ShadowCache::Request request{
+      sun.light->transform().rotation(), sun.viewCentre, sun.viewRadius,
+      quality.shadowResolution,          sun.behind,     key};
+  sun.cache = shadowCache.Fit(request);
+  if (!sun.cache.render) {
+    for (const auto& [i, signature] : cachedCasters) {
+      if (CasterSignature(*statics[static_cast<std::size_t>(i)].renderer, camera) == signature) {
+        continue;
+      }
+      shadowCache.Invalidate();
+      sun.cache = shadowCache.Fit(request);
+      break;
+    }
+  }
+  sun.cached = true;
+  sun.viewProjection = sun.cache.frameViewProjection;
+  sun.texelWorld = sun.cache.texel;
+  sun.halfSize = static_cast<float>(sun.cache.frameSize) * 0.5F * sun.cache.texel;
+  sun.casters.planes = CullVolume::PlanesOf(sun.viewProjection.data());
+  sun.cacheCasters.planes = CullVolume::PlanesOf(sun.cache.cacheViewProjection.data());
 }
 
 void SceneRenderer::Impl::DrawSky(const View& view, const SunSetup& sun) {
@@ -1149,9 +1256,11 @@ void SceneRenderer::Impl::DrawFlares(const View& view, int width, int height) {
 
 void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsigned framebuffer) {
   const View view = MakeView(camera, width, height);
-  const SunSetup sun = SetUpSun(view, camera);
+  SunSetup sun = SetUpSun(view, camera);
+  PlanShadowCache(sun, camera);
   std::vector<const LineRenderer*> lines;
   Gather(camera, view, sun, lines);
+  if (sun.cached && sun.cache.render) RememberCachedCasters(camera);
 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);

@@ -45,6 +45,13 @@ class SceneRenderer {
 
   const RenderStats& stats() const;
 
+  // The static city's shadow drawn once and kept while the sun and the view stay put (on by
+  // default); off, every frame draws every caster, as benchmarks compare.
+  void SetShadowCache(bool on);
+  bool shadowCache() const;
+  // Times the cached static shadow has been drawn.
+  int shadowCacheRenders() const;
+
   // Tests: the source Initialize compiles for program `name` ("Lit", "Sky", ...).
   void OverrideShaderForTests(std::string name, std::string vertexSource,
                               std::string fragmentSource);
