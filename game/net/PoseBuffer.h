@@ -26,9 +26,10 @@ class PoseBuffer {
   static constexpr double kDelay = 0.1;             // s behind the newest state (1 at 10 Hz)
   static constexpr double kMaxExtrapolation = 0.5;  // s of coasting through a gap
   static constexpr std::size_t kCapacity = 32;      // states kept (3 s at 10 Hz)
-  // How fast the clock mapping forgets an early packet (s per s), so a sender whose clock runs
-  // a little slow is followed rather than left ever further behind.
-  static constexpr double kOffsetDrift = 0.02;
+  // How fast the clock mapping forgets its fastest transit (s per s): enough to follow two
+  // clocks that drift apart over a long session, too little for the next fast packet's
+  // correction to show as a jump.
+  static constexpr double kOffsetDrift = 0.001;
 
   // A state that arrived at `localTime` (our clock, s). Out-of-order and repeated states are
   // dropped.
