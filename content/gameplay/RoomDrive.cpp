@@ -188,8 +188,13 @@ void RoomDriveScript::Update() {
   const float t = engine::Time::unscaledTime() - startTime_;
   kit::VehicleInput input;
   if (t > 0.5F && t < kDriveSeconds) {
+    // Two players started on one spawn point curve apart (consecutive ids differ in their last
+    // character), so neither ends on top of the other.
+    const game::ClientServer* client = game::ClientServer::instance;
+    const std::string id = client != nullptr ? client->clientId() : std::string();
+    const bool left = !id.empty() && (static_cast<unsigned char>(id.back()) % 2U) == 0U;
     input.throttle = 1.0F;
-    input.steering = 0.2F;
+    input.steering = left ? -kSteering : kSteering;
   } else if (t >= kDriveSeconds) {
     input.handbrake = true;
   }

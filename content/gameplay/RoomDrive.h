@@ -42,11 +42,12 @@ void BuildRoomDrive(const RoomDriveParts& parts);
 // "remote cars seen: N". Empty outside a room drive.
 std::vector<std::string> RoomDriveSummary();
 
-// The scripted path of a room drive: away from the spawn for a few seconds, a gentle curve,
-// then the handbrake until the car stands; the rest of the run it stands still.
+// The scripted path of a room drive: away from the spawn for a few seconds on a curve (left or
+// right by the client's id), then the handbrake until the car stands; then it stands still.
 class RoomDriveScript : public engine::Component {
  public:
   static constexpr float kDriveSeconds = 3.5F;  // s of throttle
+  static constexpr float kSteering = 0.5F;      // of full lock
 
  protected:
   void Start() override;
