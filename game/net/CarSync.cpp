@@ -157,7 +157,9 @@ void CarSync::SettleGhost() {
 
 void CarSync::MoveBody(float seconds) {
   engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
-  const engine::Vector3 from = body != nullptr ? body->position() : transform().position();
+  // The transform, not the body: asking a body for its pose syncs every moved body of the
+  // world first, which for a room of cars made each car's move cost the whole room.
+  const engine::Vector3 from = transform().position();
   const engine::Vector3 delta = target_ - from;
   const float distance = delta.magnitude();
   if (distance > kSnapDistance || body == nullptr) {
