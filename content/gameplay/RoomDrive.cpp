@@ -186,17 +186,24 @@ void RoomDriveScript::Update() {
   if (car == nullptr) return;
   car->playerControlled = false;
   const float t = engine::Time::unscaledTime() - startTime_;
+  // Two players started on one spawn point drive apart (consecutive ids differ in their last
+  // character): one leads off straight ahead, the other follows slower to the left and passes
+  // it once it stands, so neither ends on top of the other and each has the other in view.
+  const game::ClientServer* client = game::ClientServer::instance;
+  const std::string id = client != nullptr ? client->clientId() : std::string();
+  const bool follows = !id.empty() && (static_cast<unsigned char>(id.back()) % 2U) == 0U;
+  const float until = follows ? kFollowSeconds : kDriveSeconds;
   kit::VehicleInput input;
-  if (t > 0.5F && t < kDriveSeconds) {
-    // Two players started on one spawn point curve apart (consecutive ids differ in their last
-    // character), so neither ends on top of the other.
-    const game::ClientServer* client = game::ClientServer::instance;
-    const std::string id = client != nullptr ? client->clientId() : std::string();
-    const bool left = !id.empty() && (static_cast<unsigned char>(id.back()) % 2U) == 0U;
-    input.throttle = 1.0F;
-    input.steering = left ? -kSteering : kSteering;
-  } else if (t >= kDriveSeconds) {
-    input.handbrake = true;
+  if (t > 0.5F && t < until) {
+    input.throttle = follows ? kFollowThrottle : 1.0F;
+    input.steering = follows ? -kSteering : 0.0F;
+  } else if (t >= until) {
+    // Brakes to a crawl, then holds it: a handbrake at speed would spin it into a wall.
+    if (car->currentSpeed() > 1.0F) {
+      input.throttle = -1.0F;
+    } else {
+      input.handbrake = true;
+    }
   }
   car->input() = input;
 }

@@ -42,12 +42,14 @@ void BuildRoomDrive(const RoomDriveParts& parts);
 // "remote cars seen: N". Empty outside a room drive.
 std::vector<std::string> RoomDriveSummary();
 
-// The scripted path of a room drive: away from the spawn for a few seconds on a curve (left or
-// right by the client's id), then the handbrake until the car stands; then it stands still.
+// The scripted path of a room drive: away from the spawn for a few seconds, leading or
+// following by the client's id, then the handbrake until the car stands; then it stands still.
 class RoomDriveScript : public engine::Component {
  public:
-  static constexpr float kDriveSeconds = 3.5F;  // s of throttle
-  static constexpr float kSteering = 0.5F;      // of full lock
+  static constexpr float kDriveSeconds = 3.5F;   // s of throttle of the leading car
+  static constexpr float kFollowSeconds = 6.5F;  // s of throttle of the following car
+  static constexpr float kFollowThrottle = 0.55F;
+  static constexpr float kSteering = 0.05F;  // of full lock
 
  protected:
   void Start() override;
