@@ -146,7 +146,8 @@ bool CheckScene(const std::string& scene) {
 void ApplyRoomFlags(engine::Engine& engine, const app::CommandLine& cl) {
   content::RoomTestSettings().url = cl.roomUrl;
   // The drive joins by itself and drives its scripted path for a check without a player.
-  if (cl.roomJoin && cl.scene == "Gameplay") content::RoomDriveSettings() = {true, cl.roomUrl, true};
+  if (cl.roomJoin && cl.scene == "Gameplay")
+    content::RoomDriveSettings() = {true, cl.roomUrl, true};
   auto& panels = engine.Module<engine::DebugPanels>();
   if (cl.roomJoin) panels.PressWhenShown(game::RoomDebugOverlay::kJoinButton);
   if (cl.roomAddObject) panels.PressWhenShown(game::RoomDebugOverlay::kAddButton);

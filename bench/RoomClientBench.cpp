@@ -98,7 +98,8 @@ void WriteCarState(game::BytePacket& packet, float x, float z, float senderTime)
   packet.Write(engine::Vector3{0.0F, 90.0F, 0.0F});
   packet.Write(engine::Vector3{0.0F, 0.0F, 10.0F});
   packet.Write(senderTime);
-  for (int i = 0; i < 3; ++i) packet.Write(std::int32_t{-1});  // paint, windows, rims
+  for (int i = 0; i < 3; ++i)
+    packet.Write(std::int32_t{-1});  // paint, windows, rims
   packet.Write(std::int32_t{0});
   packet.Write(0.0F);
   packet.Write(std::int32_t{0});

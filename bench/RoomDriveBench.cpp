@@ -80,7 +80,8 @@ void BM_CityDriveFrame(benchmark::State& state) {
       update.Write(engine::Vector3{0.0F, 0.0F, 0.0F});
       update.Write(engine::Vector3{0.0F, 0.0F, 4.0F * std::cos(t)});
       update.Write(t);
-      for (int c = 0; c < 3; ++c) update.Write(std::int32_t{-1});
+      for (int c = 0; c < 3; ++c)
+        update.Write(std::int32_t{-1});
       update.Write(std::int32_t{0});
       update.Write(0.0F);
       update.Write(std::int32_t{0});

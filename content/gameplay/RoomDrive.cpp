@@ -62,8 +62,7 @@ class JoinWhenConnected : public engine::Component {
  protected:
   void Update() override {
     game::ClientServer* client = game::ClientServer::instance;
-    if (asked_ || client == nullptr || !client->IsConnected() || client->clientId().empty())
-      return;
+    if (asked_ || client == nullptr || !client->IsConnected() || client->clientId().empty()) return;
     asked_ = true;
     client->JoinRoom();  // and again by itself after a reconnection
   }
@@ -80,25 +79,25 @@ std::string LoginName() {
 
 // The name tag over another player's car.
 engine::Prefab TagTemplate() {
-  return engine::Prefab{"NameTag", [](engine::Transform* parent) -> GameObject& {
-                          RectTransform& rect =
-                              RectTransform::CreateChild("NameTag", *parent, {}, {360.0F, 52.0F});
-                          rect.SetPivot({0.5F, 0.0F});
-                          hud::Panel(rect, engine::Color{0.02F, 0.03F, 0.06F, 0.6F});
-                          hud::Fill("Name", rect, {350.0F, 52.0F}, "", 34);
-                          return rect.gameObject();
-                        }};
+  return engine::Prefab{
+      "NameTag", [](engine::Transform* parent) -> GameObject& {
+        RectTransform& rect = RectTransform::CreateChild("NameTag", *parent, {}, {360.0F, 52.0F});
+        rect.SetPivot({0.5F, 0.0F});
+        hud::Panel(rect, engine::Color{0.02F, 0.03F, 0.06F, 0.6F});
+        hud::Fill("Name", rect, {350.0F, 52.0F}, "", 34);
+        return rect.gameObject();
+      }};
 }
 
 // Another player's car on the minimap: a cyan square, unlike the police's blinking spots.
 engine::Prefab BlipTemplate() {
-  return engine::Prefab{"RemoteBlip", [](engine::Transform* parent) -> GameObject& {
-                          RectTransform& rect =
-                              RectTransform::CreateChild("RemoteBlip", *parent, {}, {22.0F, 22.0F});
-                          rect.SetPivot({0.5F, 0.5F});
-                          hud::Panel(rect, engine::Color{0.2F, 0.85F, 1.0F, 1.0F});
-                          return rect.gameObject();
-                        }};
+  return engine::Prefab{
+      "RemoteBlip", [](engine::Transform* parent) -> GameObject& {
+        RectTransform& rect = RectTransform::CreateChild("RemoteBlip", *parent, {}, {22.0F, 22.0F});
+        rect.SetPivot({0.5F, 0.5F});
+        hud::Panel(rect, engine::Color{0.2F, 0.85F, 1.0F, 1.0F});
+        return rect.gameObject();
+      }};
 }
 
 std::string Hex(const game::CustomizableProps::Color32& c) {

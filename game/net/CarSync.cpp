@@ -12,8 +12,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/car/Customs.h"
-#include "game/net/ClientServer.h"
 #include "game/gameplay/TargetManager.h"
+#include "game/net/ClientServer.h"
 #include "game/net/Handlers.h"
 #include "kit/VehicleController.h"
 
@@ -22,10 +22,9 @@ namespace game {
 namespace {
 
 std::int32_t Pack(const CustomizableProps::Color32& c) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(c.r) |
-                             (static_cast<std::uint32_t>(c.g) << 8U) |
-                             (static_cast<std::uint32_t>(c.b) << 16U) |
-                             (static_cast<std::uint32_t>(c.a) << 24U);
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(c.r) | (static_cast<std::uint32_t>(c.g) << 8U) |
+      (static_cast<std::uint32_t>(c.b) << 16U) | (static_cast<std::uint32_t>(c.a) << 24U);
   return static_cast<std::int32_t>(bits);
 }
 

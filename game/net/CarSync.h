@@ -29,10 +29,10 @@ class CarSync : public GameObjectSync {
   // ground: it stays a ghost, colliders off, until the two are this far apart.
   static constexpr float kClearDistance = 6.0F;  // m between the cars' roots
 
-  std::string loginName;          // the driver's name, for the name tag
-  std::string model;              // catalog model of the car (the template's name)
-  CustomizableProps look;         // the car's look; the owner's is read from its Customs
-  PoseBuffer poses;               // a copy's received states (main thread)
+  std::string loginName;   // the driver's name, for the name tag
+  std::string model;       // catalog model of the car (the template's name)
+  CustomizableProps look;  // the car's look; the owner's is read from its Customs
+  PoseBuffer poses;        // a copy's received states (main thread)
 
   // Owner: the state after the id. Copy: queued for the next update (any thread).
   void Receive(BytePacket& received) override;

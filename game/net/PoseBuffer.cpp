@@ -16,7 +16,8 @@ void PoseBuffer::Add(const PoseSample& sample, double localTime) {
   }
   lastArrival_ = localTime;
   samples_.push_back(sample);
-  while (samples_.size() > kCapacity) samples_.pop_front();
+  while (samples_.size() > kCapacity)
+    samples_.pop_front();
 }
 
 std::optional<PoseSample> PoseBuffer::Sample(double localTime) const {

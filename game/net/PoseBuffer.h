@@ -11,10 +11,10 @@ namespace game {
 
 // One received pose of another player's car, stamped with the sender's clock.
 struct PoseSample {
-  double time = 0.0;                                      // s, the sender's clock
-  engine::Vector3 position;                               // m, world
+  double time = 0.0;         // s, the sender's clock
+  engine::Vector3 position;  // m, world
   engine::Quaternion rotation = engine::Quaternion::Identity();
-  engine::Vector3 velocity;                               // m/s, world
+  engine::Vector3 velocity;  // m/s, world
 };
 
 // Where a remote car is shown: a short delay behind the newest state, so there are nearly

@@ -7,9 +7,9 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/navigation/MinimapController.h"
 #include "game/net/CarSync.h"
 #include "game/net/ClientServer.h"
-#include "game/navigation/MinimapController.h"
 
 namespace game {
 
@@ -28,12 +28,15 @@ RemoteCarsView::Shown RemoteCarsView::Make() {
   Shown shown;
   if (engine::Transform* layer = tagLayer.Get(); layer != nullptr && tagTemplate) {
     engine::GameObject& tag = engine::Instantiate(tagTemplate, layer);
-    shown.tag = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tag.transform()));
-    if (auto* text = tag.GetComponentInChildren<engine::Text>()) shown.label = engine::Ref<engine::Text>(*text);
+    shown.tag =
+        engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tag.transform()));
+    if (auto* text = tag.GetComponentInChildren<engine::Text>())
+      shown.label = engine::Ref<engine::Text>(*text);
   }
   if (engine::Transform* icons = mapIcons.Get(); icons != nullptr && blipTemplate) {
     engine::GameObject& blip = engine::Instantiate(blipTemplate, icons);
-    shown.blip = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&blip.transform()));
+    shown.blip =
+        engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&blip.transform()));
   }
   return shown;
 }

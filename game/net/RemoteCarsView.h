@@ -23,7 +23,7 @@ class CarSync;
 // with it.
 class RemoteCarsView : public engine::Component {
  public:
-  static constexpr float kTagHeight = 2.2F;     // m above the car's root
+  static constexpr float kTagHeight = 2.2F;      // m above the car's root
   static constexpr float kTagDistance = 160.0F;  // m; farther tags are hidden
 
   engine::Ref<engine::Transform> tagLayer;  // a full-screen rect of the HUD

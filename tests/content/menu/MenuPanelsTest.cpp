@@ -33,10 +33,10 @@
 #include "game/data/Files.h"
 #include "game/data/Save.h"
 #include "game/flow/SceneProps.h"
-#include "game/net/ClientServer.h"
-#include "game/net/RoomEntry.h"
 #include "game/i18n/LanguageTestPanel.h"
 #include "game/i18n/Languages.h"
+#include "game/net/ClientServer.h"
+#include "game/net/RoomEntry.h"
 #include "game/social/UserLogin.h"
 #include "services/DesktopAdOverlay.h"
 #include "tests/support/EngineFixture.h"
@@ -432,9 +432,9 @@ TEST_F(RoomsMenuTest, ARoomWithAPlaceStartsTheDriveInARoomAndAFullOneStartsItOff
     ChooseRoom(c.room);
     Step();
     if (!c.online) {
-      EXPECT_NE(Find("RoomsPanel/Foreground/Status")->GetComponent<engine::Text>()->text().find(
-                    "cheia"),
-                std::string::npos);
+      EXPECT_NE(
+          Find("RoomsPanel/Foreground/Status")->GetComponent<engine::Text>()->text().find("cheia"),
+          std::string::npos);
     }
     StepSeconds(6.0);
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), "Gameplay");

@@ -136,11 +136,12 @@ TEST_F(CarSyncTest, ACopyWearsTheLookAndNameItIsSentAndFollowsTheBuffer) {
 }
 
 TEST_F(CarSyncTest, ATemplateWithItsOwnSyncGetsNoSecondOne) {
-  client->store.list.push_back(engine::Prefab{"Car", [](engine::Transform* parent) -> engine::GameObject& {
-    engine::GameObject& car = engine::GameObject::Create("Car", parent);
-    car.AddComponent<CarSync>();
-    return car;
-  }});
+  client->store.list.push_back(
+      engine::Prefab{"Car", [](engine::Transform* parent) -> engine::GameObject& {
+                       engine::GameObject& car = engine::GameObject::Create("Car", parent);
+                       car.AddComponent<CarSync>();
+                       return car;
+                     }});
   client->OnMessage(Add("you", 1, 0, "car-1"));
   Step();
   GameObjectSync* object = client->serverObjects.Find("car-1");

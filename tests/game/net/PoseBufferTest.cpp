@@ -29,8 +29,7 @@ TEST(PoseBufferTest, AStreamAtTenHertzWithJitterShowsSteadyMotionWithoutSnapsOrB
       const double sentAt = static_cast<double>(sent) * 0.1;
       const double arrives = sentAt + kTransit + jitter[sent % jitter.size()];
       if (arrives > now) break;
-      buffer.Add(At(sentAt, {0, 0, speed * static_cast<float>(sentAt)}, 0.0F, {0, 0, speed}),
-                 now);
+      buffer.Add(At(sentAt, {0, 0, speed * static_cast<float>(sentAt)}, 0.0F, {0, 0, speed}), now);
       ++sent;
     }
     if (const auto pose = buffer.Sample(now)) shown.push_back(pose->position.z);

@@ -47,8 +47,7 @@ Drive Read(const std::string& output) {
     std::smatch m;
     if (std::regex_search(line, m, connected)) drive.clientId = m[1];
     if (std::regex_search(line, m, logged)) {
-      drive.lastLogged[m[1]] =
-          Car{m[2], m[3], std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
+      drive.lastLogged[m[1]] = Car{m[2], m[3], std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
     }
     if (std::regex_search(line, m, own))
       drive.own = Car{m[1], "", std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
