@@ -186,8 +186,8 @@ void RoomDriveScript::Update() {
   car->playerControlled = false;
   const float t = engine::Time::unscaledTime() - startTime_;
   // Two players started on one spawn point drive apart (consecutive ids differ in their last
-  // character): one leads off straight ahead, the other follows slower to the left and passes
-  // it once it stands, so neither ends on top of the other and each has the other in view.
+  // character): one leads off straight ahead, the other follows slower and to the left, so
+  // neither ends on top of the other. Both stand well before a chase could start.
   const game::ClientServer* client = game::ClientServer::instance;
   const std::string id = client != nullptr ? client->clientId() : std::string();
   const bool follows = !id.empty() && (static_cast<unsigned char>(id.back()) % 2U) == 0U;

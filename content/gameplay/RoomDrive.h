@@ -47,9 +47,9 @@ std::vector<std::string> RoomDriveSummary();
 class RoomDriveScript : public engine::Component {
  public:
   static constexpr float kDriveSeconds = 3.5F;   // s of throttle of the leading car
-  static constexpr float kFollowSeconds = 6.5F;  // s of throttle of the following car
+  static constexpr float kFollowSeconds = 4.5F;  // s of throttle of the following car
   static constexpr float kFollowThrottle = 0.55F;
-  static constexpr float kSteering = 0.05F;  // of full lock
+  static constexpr float kSteering = 0.1F;  // of full lock
 
  protected:
   void Start() override;
