@@ -62,7 +62,7 @@ class RoomsStatus : public engine::Component {
     }
     notice_ = "Sala " + room->name + " cheia: dirigindo offline";
     Invoke(
-        "StartDrive", [this] { StartDrive(); }, kFullRoomNoticeSeconds);
+        "StartDrive", [] { StartDrive(); }, kFullRoomNoticeSeconds);
   }
 
  protected:
