@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -149,6 +150,26 @@ TEST_F(CarSyncTest, ATemplateWithItsOwnSyncGetsNoSecondOne) {
   EXPECT_NE(dynamic_cast<CarSync*>(object), nullptr);
   EXPECT_EQ(object->gameObject().GetComponents<GameObjectSync>().size(), 1U);
   EXPECT_EQ(object->owner, "you");
+}
+
+TEST_F(CarSyncTest, StatesFromTheReceivingThreadReachTheCopyWhileItIsShown) {
+  CarSync& remote = Remote({0.0F, 0.6F, 40.0F});
+  constexpr int kStates = 400;
+  std::thread receiver([&remote] {
+    for (int i = 1; i <= kStates; ++i) {
+      BytePacket state = CarState({static_cast<float>(i) * 0.01F, 0.6F, 40.0F}, 0.0F, {},
+                                  static_cast<float>(i) * 0.1F);
+      remote.Receive(state);
+    }
+  });
+  for (int frame = 0; frame < 60; ++frame)
+    Step();
+  receiver.join();
+  Step();
+  ASSERT_NE(remote.poses.newest(), nullptr);
+  EXPECT_FLOAT_EQ(remote.poses.newest()->position.x, static_cast<float>(kStates) * 0.01F)
+      << "every state handed over, the last one last";
+  EXPECT_EQ(remote.poses.size(), PoseBuffer::kCapacity);
 }
 
 }  // namespace
