@@ -28,6 +28,7 @@ RemoteCarsView::Shown RemoteCarsView::Make() {
   Shown shown;
   if (engine::Transform* layer = tagLayer.Get(); layer != nullptr && tagTemplate) {
     engine::GameObject& tag = engine::Instantiate(tagTemplate, layer);
+    shown.tagObject = engine::Ref<engine::GameObject>(tag);
     shown.tag =
         engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&tag.transform()));
     if (auto* text = tag.GetComponentInChildren<engine::Text>())
@@ -35,6 +36,7 @@ RemoteCarsView::Shown RemoteCarsView::Make() {
   }
   if (engine::Transform* icons = mapIcons.Get(); icons != nullptr && blipTemplate) {
     engine::GameObject& blip = engine::Instantiate(blipTemplate, icons);
+    shown.blipObject = engine::Ref<engine::GameObject>(blip);
     shown.blip =
         engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(&blip.transform()));
   }
@@ -76,8 +78,8 @@ void RemoteCarsView::LateUpdate() {
       ++it;
       continue;
     }
-    if (engine::RectTransform* tag = it->second.tag.Get()) engine::Destroy(tag->gameObject());
-    if (engine::RectTransform* blip = it->second.blip.Get()) engine::Destroy(blip->gameObject());
+    if (engine::GameObject* tag = it->second.tagObject.Get()) engine::Destroy(*tag);
+    if (engine::GameObject* blip = it->second.blipObject.Get()) engine::Destroy(*blip);
     it = shown_.erase(it);
   }
 }

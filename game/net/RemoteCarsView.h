@@ -40,6 +40,8 @@ class RemoteCarsView : public engine::Component {
 
  private:
   struct Shown {
+    engine::Ref<engine::GameObject> tagObject;  // what goes with the car
+    engine::Ref<engine::GameObject> blipObject;
     engine::Ref<engine::RectTransform> tag;
     engine::Ref<engine::Text> label;
     engine::Ref<engine::RectTransform> blip;

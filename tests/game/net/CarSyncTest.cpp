@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/net/CarSync.h"
+#include "game/net/RemoteCarsView.h"
 #include "game/net/TransformSync.h"
 #include "kit/VehicleController.h"
 #include "tests/game/net/RoomClientFixture.h"
@@ -170,6 +171,44 @@ TEST_F(CarSyncTest, StatesFromTheReceivingThreadReachTheCopyWhileItIsShown) {
   EXPECT_FLOAT_EQ(remote.poses.newest()->position.x, static_cast<float>(kStates) * 0.01F)
       << "every state handed over, the last one last";
   EXPECT_EQ(remote.poses.size(), PoseBuffer::kCapacity);
+}
+
+TEST_F(CarSyncTest, NameTagsComeWithTheOthersCarsAndGoWhenTheyAreRemovedOrTheSessionRenews) {
+  client->store.list.push_back(
+      engine::Prefab{"Car", [](engine::Transform* parent) -> engine::GameObject& {
+                       engine::GameObject& car = engine::GameObject::Create("Car", parent);
+                       car.AddComponent<CarSync>();
+                       return car;
+                     }});
+  engine::GameObject& layer = engine::GameObject::Create("Tags");
+  auto& view = layer.AddComponent<RemoteCarsView>();
+  view.tagLayer = engine::Ref<engine::Transform>(layer.transform());
+  // Not a rect: the tag goes with its car whatever the template makes.
+  view.tagTemplate = engine::Prefab{"Tag", [](engine::Transform* parent) -> engine::GameObject& {
+                                      return engine::GameObject::Create("Tag", parent);
+                                    }};
+  const auto tags = [&layer] { return layer.transform().childCount(); };
+  const auto send = [this](const std::string& id, const std::string& name) {
+    BytePacket state = CarState({0.0F, 0.6F, 50.0F}, 0.0F, {}, 1.0F, name);
+    client->serverObjects.Find(id)->Receive(state);
+  };
+  client->OnMessage(Add("you", 1, 0, "car-1"));
+  client->OnMessage(Add("they", 1, 0, "car-2"));
+  Step();
+  send("car-1", "Ana");
+  send("car-2", "Bia");
+  Step(2);
+  ASSERT_EQ(RemoteCarsView::RemoteCars().size(), 2U);
+  EXPECT_EQ(tags(), 2);
+  client->OnMessage(Message(9, Handlers::REMOVE_OBJECT).Str("car-1"));
+  Step(2);
+  EXPECT_EQ(RemoteCarsView::RemoteCars().size(), 1U);
+  EXPECT_EQ(tags(), 1) << "a player who left takes the tag along";
+  // The server restarted: a new id, and the old session's cars go with their tags.
+  client->OnMessage(Message(9, Handlers::ON_CONNECTED).Str("me-again"));
+  Step(2);
+  EXPECT_TRUE(RemoteCarsView::RemoteCars().empty());
+  EXPECT_EQ(tags(), 0);
 }
 
 }  // namespace
