@@ -11,6 +11,7 @@
 #include "app/Demo.h"
 #include "app/FramePacer.h"
 #include "content/BuildList.h"
+#include "content/gameplay/RoomDrive.h"
 #include "content/gameplay/WaypointExport.h"
 #include "content/scenes/RoomTestScene.h"
 #include "engine/core/AtomicFile.h"
@@ -144,6 +145,9 @@ bool CheckScene(const std::string& scene) {
 // The rooms panel's buttons, pressed for a run without anyone at the keyboard.
 void ApplyRoomFlags(engine::Engine& engine, const app::CommandLine& cl) {
   content::RoomTestSettings().url = cl.roomUrl;
+  // The drive joins by itself and drives its scripted path for a check without a player.
+  if (cl.roomJoin && cl.scene == "Gameplay")
+    content::RoomDriveSettings() = {true, cl.roomUrl, true};
   auto& panels = engine.Module<engine::DebugPanels>();
   if (cl.roomJoin) panels.PressWhenShown(game::RoomDebugOverlay::kJoinButton);
   if (cl.roomAddObject) panels.PressWhenShown(game::RoomDebugOverlay::kAddButton);
@@ -188,6 +192,8 @@ int RunEngine(const app::CommandLine& cl) {
   StepFrames(engine, cl, [] {});
 #endif
 
+  for (const std::string& line : content::RoomDriveSummary())
+    std::printf("%s\n", line.c_str());
   int code = 0;
   if (shot) {
     std::printf("corvantel: screenshot written to %s\n", cl.screenshot.c_str());

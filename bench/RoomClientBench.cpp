@@ -9,7 +9,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/math/Vector3.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/gameplay/TargetManager.h"
 #include "game/net/BytePacket.h"
+#include "game/net/CarSync.h"
 #include "game/net/ClientServer.h"
 #include "game/net/Handlers.h"
 
@@ -87,6 +91,81 @@ void BM_FrameOfGlidingCopies(benchmark::State& state) {
   engine::Log::SetStderr(true);
 }
 BENCHMARK(BM_FrameOfGlidingCopies)->Arg(8)->Arg(1000);
+
+// A remote car's state as its owner sends it, after the message header and the id.
+void WriteCarState(game::BytePacket& packet, float x, float z, float senderTime) {
+  packet.Write(engine::Vector3{x, 0.6F, z});
+  packet.Write(engine::Vector3{0.0F, 90.0F, 0.0F});
+  packet.Write(engine::Vector3{0.0F, 0.0F, 10.0F});
+  packet.Write(senderTime);
+  for (int i = 0; i < 3; ++i)
+    packet.Write(std::int32_t{-1});  // paint, windows, rims
+  packet.Write(std::int32_t{0});
+  packet.Write(0.0F);
+  packet.Write(std::int32_t{0});
+  packet.Write(std::string("Jogador"));
+}
+
+// A frame of a room of `count` remote cars (kinematic boxes), each of which received a state
+// since the last frame: the receive, the buffer, the interpolation and the kinematic move.
+void BM_FrameOfRemoteCars(benchmark::State& state) {
+  engine::Log::SetStderr(false);
+  engine::Engine engine;
+  const int count = static_cast<int>(state.range(0));
+  // As in the drive, where the cars look for the player's car to keep clear of.
+  engine::GameObject::Create("TargetManager").AddComponent<game::TargetManager>();
+  auto& client = engine::GameObject::Create("Room").AddComponent<game::ClientServer>();
+  client.url = "ws://127.0.0.1:1/";
+  client.autoConnect = false;
+  client.store.list.push_back(
+      engine::Prefab{"Car", [](engine::Transform* parent) -> engine::GameObject& {
+                       engine::GameObject& car = engine::GameObject::Create("Car", parent);
+                       auto& body = car.AddComponent<engine::Rigidbody>();
+                       body.isKinematic = true;
+                       body.useGravity = false;
+                       car.AddComponent<engine::BoxCollider>().size = {1.8F, 1.2F, 4.2F};
+                       car.AddComponent<game::CarSync>();
+                       return car;
+                     }});
+  engine.Step();
+  client.OnMessage(Message(4, game::Handlers::ON_CONNECTED, "me"));
+  for (int i = 0; i < count; ++i) {
+    game::BytePacket add;
+    add.Write(std::int32_t{9});
+    add.Write(game::Code(game::Handlers::ADD_OBJECT));
+    add.Write(std::string("you"));
+    add.Write(std::int32_t{0});
+    add.Write(std::int32_t{0});
+    add.Write("o" + std::to_string(i));
+    client.OnMessage(add.bytes);
+  }
+  engine.Step();
+  int frame = 0;
+  const auto send = [&] {
+    const float t = static_cast<float>(frame++) / 60.0F;
+    for (int i = 0; i < count; ++i) {
+      game::BytePacket update;
+      update.Write(std::int32_t{4});
+      update.Write(game::Code(game::Handlers::UPDATE_OBJECT));
+      update.Write("o" + std::to_string(i));
+      // Cars 6 m apart along x, all driving along z.
+      WriteCarState(update, 6.0F * static_cast<float>(i), 10.0F * t, t);
+      client.OnMessage(update.bytes);
+    }
+  };
+  // Placed and settled before the frames that count.
+  for (int i = 0; i < 3; ++i) {
+    send();
+    engine.Step();
+  }
+  for (auto _ : state) {
+    send();
+    engine.Step();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  engine::Log::SetStderr(true);
+}
+BENCHMARK(BM_FrameOfRemoteCars)->Arg(7)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/gameplay/RoomDrive.h"
 #include "content/menu/MenuWidgets.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include "game/net/RoomEntry.h"
 #include "game/net/RoomsBrowser.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/MenuUI.h"
 #include "game/ui/PopupAnimations.h"
 
 namespace content::menu {
@@ -39,18 +41,38 @@ engine::GameObject& RoomRow(engine::Transform* parent) {
   return rect.gameObject();
 }
 
-// Says why the list is empty: still asking, or no room open (or no answer).
+constexpr float kFullRoomNoticeSeconds = 1.5F;  // s the "full" notice shows before the drive
+
+// Says why the list is empty: still asking, or no room open (or no answer). Also starts the
+// drive from the list: in a room, or offline when the chosen room is full.
 class RoomsStatus : public engine::Component {
  public:
   engine::Ref<game::RoomsBrowser> browser;
   engine::Ref<engine::Text> label;
+
+  // A room of the list (or, with none, whichever the server gives) and the drive starts.
+  void Choose(const game::Room* room) {
+    if (starting_) return;
+    starting_ = true;
+    const bool full = room != nullptr && room->capacity > 0 && room->count >= room->capacity;
+    RoomDriveSettings() = RoomDriveChoice{!full, {}, false};
+    if (!full) {
+      StartDrive();
+      return;
+    }
+    notice_ = "Sala " + room->name + " cheia: dirigindo offline";
+    Invoke(
+        "StartDrive", [] { StartDrive(); }, kFullRoomNoticeSeconds);
+  }
 
  protected:
   void Update() override {
     const game::RoomsBrowser* list = browser.Get();
     engine::Text* text = label.Get();
     if (list == nullptr || text == nullptr) return;
-    if (!list->done()) {
+    if (!notice_.empty()) {
+      text->text() = notice_;
+    } else if (!list->done()) {
       text->text() = "Procurando salas...";
     } else if (list->server.rooms.empty()) {
       text->text() = "Nenhuma sala aberta agora";
@@ -59,11 +81,21 @@ class RoomsStatus : public engine::Component {
                      (list->server.rooms.size() == 1 ? " sala aberta" : " salas abertas");
     }
   }
+
+ private:
+  static void StartDrive() {
+    if (game::MenuUI* menu = game::MenuUI::instance()) menu->LoadGameSample();
+  }
+
+  std::string notice_;     // shown instead of the list's state
+  bool starting_ = false;  // one drive per choice
 };
 
 }  // namespace
 
 void BuildRoomsPanel(engine::Transform& canvas, game::CustomButton& opener) {
+  // Back in the menu: the next drive is offline unless a room is chosen again.
+  RoomDriveSettings() = {};
   engine::RectTransform& popupRect = Stretch("RoomsPanel", canvas);
   popupRect.gameObject().SetActive(false);  // the browser asks on its first showing
   auto& popup = popupRect.gameObject().AddComponent<game::PopupAnimations>();
@@ -87,15 +119,26 @@ void BuildRoomsPanel(engine::Transform& canvas, game::CustomButton& opener) {
   roomsStatus.browser = engine::Ref<game::RoomsBrowser>(browser);
   roomsStatus.label = engine::Ref<engine::Text>(status);
 
+  const engine::Ref<RoomsStatus> statusRef(roomsStatus);
+  browser.onRoomChosen = [statusRef](const game::Room& room) {
+    if (RoomsStatus* s = statusRef.Get()) s->Choose(&room);
+  };
+
   // Each opening asks again (the browser does it when shown), and so does this button.
   game::CustomButton& refresh =
-      MenuButton("Refresh", box, {-220.0F, -370.0F}, {400.0F, 100.0F}, "Atualizar");
+      MenuButton("Refresh", box, {-380.0F, -370.0F}, {340.0F, 100.0F}, "Atualizar");
   const engine::Ref<game::RoomsBrowser> browserRef(browser);
   refresh.onClick().AddListener(browser, [browserRef] {
     if (game::RoomsBrowser* rooms = browserRef.Get()) rooms->Refresh();
   });
+  // Into whichever room the server has a place in.
+  game::CustomButton& join =
+      MenuButton("Join", box, {0.0F, -370.0F}, {340.0F, 100.0F}, "Entrar", kGoButton);
+  join.onClick().AddUnownedListener([statusRef] {
+    if (RoomsStatus* s = statusRef.Get()) s->Choose(nullptr);
+  });
   game::CustomButton& close =
-      MenuButton("Close", box, {220.0F, -370.0F}, {400.0F, 100.0F}, "Fechar", kSecondaryButton);
+      MenuButton("Close", box, {380.0F, -370.0F}, {340.0F, 100.0F}, "Fechar", kSecondaryButton);
   const engine::Ref<game::PopupAnimations> popupRef(popup);
   close.onClick().AddUnownedListener([popupRef] { popupRef->Dismis(); });
   opener.onClick().AddUnownedListener([popupRef] { popupRef->Show(); });

@@ -21,6 +21,7 @@
 #include "content/gameplay/GameplayScript.h"
 #include "content/gameplay/MapCarArrow.h"
 #include "content/gameplay/PlayerCarSetup.h"
+#include "content/gameplay/RoomDrive.h"
 #include "content/gameplay/TouchControls.h"
 #include "content/maptest/MapPictures.h"
 #include "content/scenes/CityScene.h"
@@ -784,6 +785,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   game::PauseUI& pause =
       BuildPausePanel(Canvas("PauseCanvas", 8).transform(), gameplay.gameObject());
   const engine::Ref<game::PauseUI> pauseRef(pause);
+  BuildRoomDrive({catalog, &manager, &gameplay, minimap.controller->iconsRect.Get(), &pause});
   TextButton("PauseButton", top, {0.0F, 1.0F}, {85.0F, -85.0F}, {110.0F, 110.0F}, "II", 56,
              kPanelColour)
       .onClick()

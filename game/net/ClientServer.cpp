@@ -162,11 +162,13 @@ void ClientServer::OnAddObject(const BinaryIOEvent& event) {
                               " is not in the template list");
     }
     engine::GameObject& copy = engine::Instantiate(store.list[templateIndex]);
-    auto& sync = copy.AddComponent<TransformSync>();
-    sync.SetID(id);
-    sync.owner = owner;
-    sync.templateIndex = templateIndex;
-    object = &sync;
+    // A template may bring its own kind of sync (a car's); a plain one gets a transform's.
+    GameObjectSync* sync = copy.GetComponent<GameObjectSync>();
+    if (sync == nullptr) sync = &copy.AddComponent<TransformSync>();
+    sync->SetID(id);
+    sync->owner = owner;
+    sync->templateIndex = templateIndex;
+    object = sync;
   } else {
     engine::Log::Info(
         fmt::format("LOCAL, owner:{0}, prefab:{1}, id:{2}", owner, templateIndex, id));

@@ -90,7 +90,12 @@ void RoomsBrowser::Show() {
     if (entry->roomInfo) {
       entry->roomInfo->text() = std::to_string(room.count) + "/" + std::to_string(room.capacity);
     }
-    if (entry->button) entry->button->onClick().AddUnownedListener([] {});
+    if (!entry->button) continue;
+    const engine::Ref<RoomsBrowser> self(this);
+    entry->button->onClick().AddUnownedListener([self, room] {
+      RoomsBrowser* browser = self.Get();
+      if (browser != nullptr && browser->onRoomChosen) browser->onRoomChosen(room);
+    });
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ class RoomsBrowser : public engine::Component {
   Rooms server;                         // the list last received
   engine::Prefab roomEntry;             // template of one entry, with a RoomEntry on its root
   engine::Ref<engine::Transform> grid;  // parent of the entries
+  // What a click on an entry does with its room; nothing when unset.
+  std::function<void(const Room&)> onRoomChosen;
 
   // The latest request has ended: listed, failed or unreadable.
   bool done() const { return done_; }

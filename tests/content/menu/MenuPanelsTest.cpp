@@ -35,9 +35,12 @@
 #include "game/flow/SceneProps.h"
 #include "game/i18n/LanguageTestPanel.h"
 #include "game/i18n/Languages.h"
+#include "game/net/ClientServer.h"
+#include "game/net/RoomEntry.h"
 #include "game/social/UserLogin.h"
 #include "services/DesktopAdOverlay.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace {
 
@@ -376,6 +379,67 @@ TEST_F(MenuPanelsTest, ThePlaceChosenBeforeADriveIsWhereTheGameplaySceneStartsTh
   StepSeconds(4.0);
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Gameplay");
   EXPECT_EQ(game::SceneProps::spawnPoint, choices[2].index);
+}
+
+// The rooms list as a room server gives it, from a local server, and the room socket nowhere:
+// the drive's room client just keeps trying.
+class RoomsMenuTest : public MenuPanelsTest {
+ protected:
+  void SetUp() override {
+    list.server().Get("/rooms", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(R"([{"name":"Cheia","capacity":8,"count":8},)"
+                           R"({"name":"Livre","capacity":8,"count":2}])",
+                           "application/json");
+    });
+    list.Start();
+    const std::string address = "127.0.0.1:" + std::to_string(list.port()) + "/rooms";
+    setenv("CORVANTEL_ROOMS_LIST", address.c_str(), 1);
+    setenv("CORVANTEL_ROOMS_URL", "ws://127.0.0.1:1/socket.io/", 1);
+    MenuPanelsTest::SetUp();
+  }
+  void TearDown() override {
+    MenuPanelsTest::TearDown();
+    unsetenv("CORVANTEL_ROOMS_LIST");
+    unsetenv("CORVANTEL_ROOMS_URL");
+  }
+  // Opens "Salas" and clicks the listed room `name`.
+  void ChooseRoom(const std::string& name) {
+    Press("Home/RoomsButton");
+    StepSeconds(1.0);
+    for (game::RoomEntry* entry : engine::FindObjectsOfType<game::RoomEntry>()) {
+      if (entry->title && entry->title->text() == name) {
+        entry->button->Click();
+        return;
+      }
+    }
+    FAIL() << "room " << name << " is not listed";
+  }
+
+  testing_support::LocalHttpServer list;
+};
+
+TEST_F(RoomsMenuTest, ARoomWithAPlaceStartsTheDriveInARoomAndAFullOneStartsItOffline) {
+  struct Case {
+    const char* room;
+    bool online;
+  };
+  for (const Case c : {Case{"Livre", true}, Case{"Cheia", false}}) {
+    SCOPED_TRACE(c.room);
+    if (engine::SceneManager::GetActiveScene().name() != "Menu") {
+      engine::SceneManager::LoadScene("Menu");
+      StepSeconds(2.0);
+    }
+    ChooseRoom(c.room);
+    Step();
+    if (!c.online) {
+      EXPECT_NE(
+          Find("RoomsPanel/Foreground/Status")->GetComponent<engine::Text>()->text().find("cheia"),
+          std::string::npos);
+    }
+    StepSeconds(6.0);
+    ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), "Gameplay");
+    EXPECT_EQ(engine::FindObjectOfType<game::ClientServer>() != nullptr, c.online);
+  }
 }
 
 }  // namespace
