@@ -105,7 +105,10 @@ bool DesktopModule::Open(const WindowOptions& options, std::string& error) {
 }
 
 bool DesktopModule::quitRequested() const {
-  return input_ != nullptr && input_->quitRequested();
+  if (input_ == nullptr || !Engine::HasCurrent()) return false;
+  // A test may have plugged its own backend in over the window's.
+  const InputModule* module = Engine::Current().FindModule<InputModule>();
+  return module != nullptr && &module->backend() == input_ && input_->quitRequested();
 }
 
 bool DesktopModule::vsyncActive() const {

@@ -70,7 +70,10 @@ void KeyBindingsPanel::Update() {
     capture_.reset();
     const bool clear = key == KeyCode::kDelete && capture.slot > 0;
     // A refused key leaves the wait on, so the player can try another at once.
-    if (!Assign(capture.action, capture.slot, clear ? KeyCode::kNone : key)) capture_ = capture;
+    if (!Assign(capture.action, capture.slot, clear ? KeyCode::kNone : key)) {
+      capture_ = capture;
+      Refresh();
+    }
     return;
   }
 }

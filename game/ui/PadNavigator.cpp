@@ -84,10 +84,16 @@ void PadNavigator::Move(engine::Vector2 direction) {
   if (best != nullptr) Focus(best);
 }
 
+bool PadNavigator::Steering() const {
+  if (!gated) return true;
+  const engine::GameObject* gate = activeWhen.Get();
+  return gate != nullptr && gate->activeInHierarchy();
+}
+
 void PadNavigator::Update() {
   using engine::Input;
   using engine::PadButton;
-  if (!Input::padConnected()) return;
+  if (!Input::padConnected() || !Steering()) return;
   if (Input::GetPadButtonDown(PadButton::kDpadUp)) Move({0.0F, 1.0F});
   if (Input::GetPadButtonDown(PadButton::kDpadDown)) Move({0.0F, -1.0F});
   if (Input::GetPadButtonDown(PadButton::kDpadLeft)) Move({-1.0F, 0.0F});
@@ -121,7 +127,8 @@ void PadNavigator::LateUpdate() {
 
 void PadNavigator::PlaceFrame() {
   engine::Button* button = focused_.Get();
-  const bool show = button != nullptr && engine::Input::usingPad() && Clickable(*button);
+  const bool show =
+      button != nullptr && engine::Input::usingPad() && Steering() && Clickable(*button);
   if (!show) {
     if (engine::RectTransform* frame = frame_.Get()) frame->gameObject().SetActive(false);
     return;

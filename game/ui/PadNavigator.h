@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vector2.h"
@@ -24,6 +25,10 @@ class PadNavigator : public engine::Component {
   engine::Color frameColor{1.0F, 0.84F, 0.25F, 1.0F};
   float frameThickness = 6.0F;  // canvas pixels
   float framePadding = 10.0F;   // canvas pixels round the button
+  // With `gated`, the pad steers the buttons only while `activeWhen` is shown (a drive's
+  // pause panel: while driving, the pad's buttons drive); a gate that is gone steers nothing.
+  bool gated = false;
+  engine::Ref<engine::GameObject> activeWhen;
 
   engine::Button* focused() const { return focused_.Get(); }
   // Buttons the focus may go to now, in creation order.
@@ -40,6 +45,7 @@ class PadNavigator : public engine::Component {
 
  private:
   bool Clickable(engine::Button& button) const;
+  bool Steering() const;
   void PlaceFrame();
 
   engine::Ref<engine::Button> focused_;
