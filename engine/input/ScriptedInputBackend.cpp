@@ -1,6 +1,7 @@
 #include "engine/input/ScriptedInputBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -147,7 +148,8 @@ void ScriptedInputBackend::SetPadAxis(PadAxis axis, float value) {
   const auto index = static_cast<std::size_t>(axis);
   if (index >= kPadAxisCount) throw std::invalid_argument("Not a pad axis");
   state_.pad.axes[index] = value;
-  state_.pad.active = true;
+  // As with a real pad, a stick resting a little off centre is not the player reaching for it.
+  if (std::fabs(value) > kPadStickDeadZone) state_.pad.active = true;
 }
 
 void ScriptedInputBackend::Rumble(float low, float high, int milliseconds) {
