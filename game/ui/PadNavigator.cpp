@@ -9,14 +9,30 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/input/Input.h"
+#include "engine/core/Platform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Toggle.h"
 
 namespace game {
 
 namespace {
 
-engine::Vector2 Centre(const engine::Button& button) {
+// What A does: a button clicks, a toggle flips; other controls are not steered by the pad.
+bool Press(engine::Selectable& control) {
+  if (auto* button = dynamic_cast<engine::Button*>(&control)) {
+    button->Click();
+    return true;
+  }
+  if (auto* toggle = dynamic_cast<engine::Toggle*>(&control)) {
+    toggle->SetIsOn(!toggle->isOn());
+    return true;
+  }
+  return false;
+}
+
+engine::Vector2 Centre(const engine::Selectable& button) {
   const auto* rect = dynamic_cast<const engine::RectTransform*>(&button.transform());
   if (rect == nullptr) {
     const engine::Vector3 p = button.transform().position();
@@ -28,47 +44,59 @@ engine::Vector2 Centre(const engine::Button& button) {
 
 }  // namespace
 
-bool PadNavigator::Clickable(engine::Button& button) const {
+bool PadNavigator::Clickable(engine::Selectable& button) const {
   if (!button.isActiveAndEnabled() || !button.IsInteractable()) return false;
+  if (dynamic_cast<engine::Button*>(&button) == nullptr &&
+      dynamic_cast<engine::Toggle*>(&button) == nullptr) {
+    return false;
+  }
   auto* events = engine::Engine::Current().FindModule<engine::EventSystem>();
   if (events == nullptr) return false;
   engine::GameObject* hit = events->RaycastTop(Centre(button));
   return hit != nullptr && hit->transform().IsChildOf(button.transform());
 }
 
-std::vector<engine::Button*> PadNavigator::Candidates() const {
-  std::vector<engine::Button*> out;
-  for (engine::Button* button : engine::FindObjectsOfType<engine::Button>()) {
+std::vector<engine::Selectable*> PadNavigator::Candidates() const {
+  std::vector<engine::Selectable*> out;
+  for (engine::Selectable* button : engine::FindObjectsOfType<engine::Selectable>()) {
     if (Clickable(*button)) out.push_back(button);
   }
   return out;
 }
 
-void PadNavigator::Focus(engine::Button* button) {
-  focused_ = button != nullptr ? engine::Ref<engine::Button>(*button) : engine::Ref<engine::Button>();
+void PadNavigator::Focus(engine::Selectable* control) {
+  focused_ = control != nullptr ? engine::Ref<engine::Selectable>(*control)
+                                : engine::Ref<engine::Selectable>();
 }
 
 void PadNavigator::Move(engine::Vector2 direction) {
-  const std::vector<engine::Button*> candidates = Candidates();
+  const std::vector<engine::Selectable*> candidates = Candidates();
   if (candidates.empty()) return;
-  engine::Button* current = focused_.Get();
-  const bool currentValid =
-      current != nullptr && std::find(candidates.begin(), candidates.end(), current) != candidates.end();
+  engine::Selectable* current = focused_.Get();
+  const bool currentValid = current != nullptr && std::find(candidates.begin(), candidates.end(),
+                                                            current) != candidates.end();
   if (!currentValid) {
-    // Start at the top left, where a reader starts.
-    engine::Button* best = candidates.front();
-    for (engine::Button* b : candidates) {
-      const engine::Vector2 c = Centre(*b);
-      const engine::Vector2 bc = Centre(*best);
-      if (c.y > bc.y + 1.0F || (std::fabs(c.y - bc.y) <= 1.0F && c.x < bc.x)) best = b;
+    // Start in the middle, where a new panel puts what it is about.
+    const engine::Screen& screen = engine::Platform::screen();
+    const engine::Vector2 middle{static_cast<float>(screen.width) * 0.5F,
+                                 static_cast<float>(screen.height) * 0.5F};
+    engine::Selectable* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (engine::Selectable* c : candidates) {
+      const engine::Vector2 d = Centre(*c) - middle;
+      const float distance = d.x * d.x + d.y * d.y;
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = c;
+      }
     }
     Focus(best);
     return;
   }
   const engine::Vector2 from = Centre(*current);
-  engine::Button* best = nullptr;
+  engine::Selectable* best = nullptr;
   float bestScore = std::numeric_limits<float>::max();
-  for (engine::Button* b : candidates) {
+  for (engine::Selectable* b : candidates) {
     if (b == current) continue;
     const engine::Vector2 d = Centre(*b) - from;
     const float along = d.x * direction.x + d.y * direction.y;
@@ -99,19 +127,18 @@ void PadNavigator::Update() {
   if (Input::GetPadButtonDown(PadButton::kDpadLeft)) Move({-1.0F, 0.0F});
   if (Input::GetPadButtonDown(PadButton::kDpadRight)) Move({1.0F, 0.0F});
   if (Input::GetPadButtonDown(PadButton::kA)) {
-    engine::Button* button = focused_.Get();
-    if (button != nullptr && Clickable(*button)) {
-      button->Click();
+    engine::Selectable* control = focused_.Get();
+    if (control != nullptr && Clickable(*control)) {
+      Press(*control);
     } else {
       Move({0.0F, 0.0F});  // the focus was lost under a popup: take up a button first
     }
   }
   if (Input::GetPadButtonDown(PadButton::kB)) {
-    for (engine::Button* button : Candidates()) {
-      const std::string& name = button->gameObject().name;
+    for (engine::Selectable* control : Candidates()) {
+      const std::string& name = control->gameObject().name;
       if (std::find(backNames.begin(), backNames.end(), name) == backNames.end()) continue;
-      button->Click();
-      break;
+      if (Press(*control)) break;
     }
   }
 }
@@ -126,7 +153,7 @@ void PadNavigator::LateUpdate() {
 }
 
 void PadNavigator::PlaceFrame() {
-  engine::Button* button = focused_.Get();
+  engine::Selectable* button = focused_.Get();
   const bool show =
       button != nullptr && engine::Input::usingPad() && Steering() && Clickable(*button);
   if (!show) {
