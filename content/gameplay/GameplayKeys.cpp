@@ -10,8 +10,8 @@ void GameplayKeys::Update() {
   engine::GameObject* map = fullMap.Get();
   const bool paused = pause && pause->gameObject().activeSelf();
   const engine::KeyBindings& keys = engine::KeyBindings::Current();
-  const bool mapPressed =
-      keys.Down(engine::DriveAction::kMap) || engine::Input::GetPadButtonDown(engine::PadButton::kBack);
+  const bool mapPressed = keys.Down(engine::DriveAction::kMap) ||
+                          engine::Input::GetPadButtonDown(engine::PadButton::kBack);
   const bool pausePressed = keys.Down(engine::DriveAction::kPause) ||
                             engine::Input::GetPadButtonDown(engine::PadButton::kStart);
   if (map != nullptr && !paused && mapPressed) {

@@ -75,13 +75,21 @@ void BuildSoundAndWindow(engine::Transform& canvas, game::CustomButton& opener) 
     void (game::SettingsPanel::*next)();
   };
   const Choice choices[] = {
-      {"WindowMode", {-310.0F, -130.0F}, &game::SettingsPanel::windowModeLabel,
+      {"WindowMode",
+       {-310.0F, -130.0F},
+       &game::SettingsPanel::windowModeLabel,
        &game::SettingsPanel::CycleWindowMode},
-      {"Resolution", {310.0F, -130.0F}, &game::SettingsPanel::resolutionLabel,
+      {"Resolution",
+       {310.0F, -130.0F},
+       &game::SettingsPanel::resolutionLabel,
        &game::SettingsPanel::CycleResolution},
-      {"Vsync", {-310.0F, -240.0F}, &game::SettingsPanel::vsyncLabel,
+      {"Vsync",
+       {-310.0F, -240.0F},
+       &game::SettingsPanel::vsyncLabel,
        &game::SettingsPanel::ToggleVsync},
-      {"FrameCap", {310.0F, -240.0F}, &game::SettingsPanel::frameCapLabel,
+      {"FrameCap",
+       {310.0F, -240.0F},
+       &game::SettingsPanel::frameCapLabel,
        &game::SettingsPanel::CycleFrameCap},
   };
   for (const Choice& choice : choices) {
@@ -116,17 +124,16 @@ void BuildKeys(engine::Transform& canvas, game::CustomButton& opener) {
           std::string(engine::KeyBindings::ActionLabel(action)), engine::TextAnchor::kMiddleLeft);
     for (int slot = 0; slot < engine::KeyBindings::kSlots; ++slot) {
       game::CustomButton& key =
-          MenuButton(id + "Key" + std::to_string(slot + 1), *box,
-                     {slot == 0 ? 130.0F : 430.0F, y}, {270.0F, 62.0F}, "",
-                     slot == 0 ? kButtonColor : kSecondaryButton, 34);
+          MenuButton(id + "Key" + std::to_string(slot + 1), *box, {slot == 0 ? 130.0F : 430.0F, y},
+                     {270.0F, 62.0F}, "", slot == 0 ? kButtonColor : kSecondaryButton, 34);
       panel.keyLabels[a][static_cast<std::size_t>(slot)] = Caption(key);
       key.onClick().AddListener(panel,
                                 [panelRef, action, slot] { panelRef->StartCapture(action, slot); });
     }
     y -= 72.0F;
   }
-  panel.message = engine::Ref<engine::Text>(
-      Label("Message", *box, {0.0F, -315.0F}, {1200.0F, 60.0F}, 32, ""));
+  panel.message =
+      engine::Ref<engine::Text>(Label("Message", *box, {0.0F, -315.0F}, {1200.0F, 60.0F}, 32, ""));
   game::CustomButton& defaults =
       MenuButton("Defaults", *box, {-220.0F, -410.0F}, {400.0F, 100.0F}, "Padrão", kButtonColor);
   defaults.onClick().AddListener(panel, [panelRef] { panelRef->ResetToDefaults(); });

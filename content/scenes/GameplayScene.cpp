@@ -758,10 +758,10 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   RectTransform& keyHint =
       UiRect("KeyHint", gameplay, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 16.0F}, {1100.0F, 44.0F});
   Panel(keyHint, Color{0.02F, 0.03F, 0.05F, 0.45F});
-  engine::Text& keyHintText = Fill(
-      "Text", keyHint, {1080.0F, 44.0F},
-      "WASD: dirigir  Espaço: freio de mão  R: desvirar  M: mapa  Esc: pausa  Arrastar: olhar", 24,
-      Color{0.85F, 0.88F, 0.95F, 0.9F});
+  engine::Text& keyHintText =
+      Fill("Text", keyHint, {1080.0F, 44.0F},
+           "WASD: dirigir  Espaço: freio de mão  R: desvirar  M: mapa  Esc: pausa  Arrastar: olhar",
+           24, Color{0.85F, 0.88F, 0.95F, 0.9F});
   // The player's keys, or the pad's buttons while the pad is in use.
   auto& keyHelp = keyHint.gameObject().AddComponent<game::KeyHelp>();
   keyHelp.label = engine::Ref<engine::Text>(keyHintText);

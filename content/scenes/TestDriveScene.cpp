@@ -306,8 +306,10 @@ Hud BuildHud(kit::VehicleController& car) {
     line.keyboard = keyboard;
     line.pad = pad;
   };
-  helpLine("Keys", 0.0F, "{throttle}{steer_left}{brake}{steer_right} / setas: dirigir   {handbrake}: freio de mão",
-           "LS: dirigir   RT/LT: acelerar/frear   A: freio de mão");
+  helpLine(
+      "Keys", 0.0F,
+      "{throttle}{steer_left}{brake}{steer_right} / setas: dirigir   {handbrake}: freio de mão",
+      "LS: dirigir   RT/LT: acelerar/frear   A: freio de mão");
   helpLine("Keys2", -36.0F, "{reset}: desvirar   1-6: carros   F2: tempos   F11: tela cheia",
            "Y: desvirar   X: turbo   F2: tempos   F11: tela cheia");
   helpLine("Keys3", -72.0F, "{pause}: pausa   Arrastar: olhar ao redor",

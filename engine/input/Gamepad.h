@@ -42,9 +42,9 @@ inline constexpr std::size_t kPadAxisCount = static_cast<std::size_t>(PadAxis::k
 // The pad in use as a backend reports it; the first pad plugged in is the one the game reads.
 struct PadSample {
   bool connected = false;
-  std::string name;                        // the pad's product name, for the log
-  std::bitset<kPadButtonCount> buttons;    // held now
-  std::bitset<kPadButtonCount> tapped;     // pressed and released since the last sample
+  std::string name;                         // the pad's product name, for the log
+  std::bitset<kPadButtonCount> buttons;     // held now
+  std::bitset<kPadButtonCount> tapped;      // pressed and released since the last sample
   std::array<float, kPadAxisCount> axes{};  // dead zones not applied
   bool active = false;  // moved or pressed since the last sample (the HUD shows its buttons)
 };

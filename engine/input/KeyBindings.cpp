@@ -22,19 +22,19 @@ const std::vector<KeyName>& KeyNames() {
                                            "J", "K", "L", "M", "N", "O", "P", "Q", "R",
                                            "S", "T", "U", "V", "W", "X", "Y", "Z"};
     for (int i = 0; i < 26; ++i) {
-      list.push_back({static_cast<KeyCode>(static_cast<int>(KeyCode::kA) + i), kLetters[i],
-                      kLetters[i]});
+      list.push_back(
+          {static_cast<KeyCode>(static_cast<int>(KeyCode::kA) + i), kLetters[i], kLetters[i]});
     }
     static const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     for (int i = 0; i < 10; ++i) {
-      list.push_back({static_cast<KeyCode>(static_cast<int>(KeyCode::kAlpha0) + i), kDigits[i],
-                      kDigits[i]});
+      list.push_back(
+          {static_cast<KeyCode>(static_cast<int>(KeyCode::kAlpha0) + i), kDigits[i], kDigits[i]});
     }
     static const char* const kFunctions[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
                                              "F7", "F8", "F9", "F10", "F11", "F12"};
     for (int i = 0; i < 12; ++i) {
-      list.push_back({static_cast<KeyCode>(static_cast<int>(KeyCode::kF1) + i), kFunctions[i],
-                      kFunctions[i]});
+      list.push_back(
+          {static_cast<KeyCode>(static_cast<int>(KeyCode::kF1) + i), kFunctions[i], kFunctions[i]});
     }
     const std::vector<KeyName> others = {
         {KeyCode::kSpace, "Space", "Espaço"},
@@ -159,7 +159,8 @@ std::optional<std::string> KeyBindings::Check(DriveAction action, int slot, KeyC
   const auto& own = keys_[Index(action)];
   if (own[static_cast<std::size_t>(slot)] == key) return std::nullopt;  // no change
   if (const std::optional<DriveAction> holder = ActionOf(key)) {
-    if (*holder == action) return KeyLabel(key) + " já é a outra tecla de " + std::string(ActionLabel(action));
+    if (*holder == action)
+      return KeyLabel(key) + " já é a outra tecla de " + std::string(ActionLabel(action));
     return KeyLabel(key) + " já está em uso: " + std::string(ActionLabel(*holder));
   }
   return std::nullopt;

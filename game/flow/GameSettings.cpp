@@ -157,8 +157,8 @@ void GameSettings::ApplyStored() {
 }
 
 const std::vector<std::pair<int, int>>& GameSettings::Resolutions() {
-  static const std::vector<std::pair<int, int>> list = {
-      {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+  static const std::vector<std::pair<int, int>> list = {{1280, 720},  {1366, 768},  {1600, 900},
+                                                        {1920, 1080}, {2560, 1440}, {3840, 2160}};
   return list;
 }
 

@@ -36,8 +36,7 @@ class GameSettings {
   static const engine::KeyBindings& Bindings() { return engine::KeyBindings::Current(); }
   // Gives `key` to `action`'s `slot` and stores the bindings; a refusal (a key another action
   // holds, a reserved one) comes back as the sentence to show, and nothing changes.
-  static std::optional<std::string> Bind(engine::DriveAction action, int slot,
-                                         engine::KeyCode key);
+  static std::optional<std::string> Bind(engine::DriveAction action, int slot, engine::KeyCode key);
   static void ResetBindings();
 
   // Puts every stored setting into effect (the start of the menu or of a drive started on

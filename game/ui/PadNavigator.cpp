@@ -8,8 +8,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
-#include "engine/input/Input.h"
 #include "engine/core/Platform.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -164,7 +164,8 @@ void PadNavigator::PlaceFrame() {
   auto* target = dynamic_cast<engine::RectTransform*>(&button->transform());
   if (canvasRect == nullptr || target == nullptr) return;
   if (frame_.Get() == nullptr) {
-    engine::RectTransform& frame = engine::RectTransform::CreateChild("PadFocus", *canvasRect, {0.0F, 0.0F}, {0.0F, 0.0F});
+    engine::RectTransform& frame =
+        engine::RectTransform::CreateChild("PadFocus", *canvasRect, {0.0F, 0.0F}, {0.0F, 0.0F});
     // Four bars, so the button stays readable inside; none of them takes a click.
     const std::array<std::pair<engine::Vector2, engine::Vector2>, 4> sides{{
         {{0.0F, 0.0F}, {1.0F, 0.0F}},  // bottom
@@ -173,7 +174,8 @@ void PadNavigator::PlaceFrame() {
         {{1.0F, 0.0F}, {1.0F, 1.0F}},  // right
     }};
     for (const auto& [min, max] : sides) {
-      engine::RectTransform& bar = engine::RectTransform::CreateChild("Bar", frame, {0.0F, 0.0F}, {0.0F, 0.0F});
+      engine::RectTransform& bar =
+          engine::RectTransform::CreateChild("Bar", frame, {0.0F, 0.0F}, {0.0F, 0.0F});
       bar.SetAnchors(min, max);
       const bool horizontal = min.y == max.y;
       bar.SetSizeDelta(horizontal ? engine::Vector2{frameThickness * 2.0F, frameThickness}

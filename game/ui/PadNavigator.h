@@ -8,8 +8,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vector2.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 
 namespace game {
 

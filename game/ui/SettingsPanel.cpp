@@ -21,8 +21,8 @@ void SettingsPanel::OnEnable() {
 void SettingsPanel::StepVolume(GameSettings::Volume which, int steps) {
   // Whole tens, so ten presses down always reach silence exactly.
   const float tenths = std::round(GameSettings::GetVolume(which) / kVolumeStep);
-  GameSettings::SetVolume(which, std::clamp(tenths + static_cast<float>(steps), 0.0F, 10.0F) *
-                                     kVolumeStep);
+  GameSettings::SetVolume(
+      which, std::clamp(tenths + static_cast<float>(steps), 0.0F, 10.0F) * kVolumeStep);
   Refresh();
 }
 
@@ -38,7 +38,8 @@ void SettingsPanel::CycleResolution() {
   const auto& list = GameSettings::Resolutions();
   const auto it = std::find(list.begin(), list.end(), std::pair{display.width, display.height});
   // A size not in the list (a hand-edited one) goes back to the first.
-  const std::size_t next = it == list.end() ? 0 : (static_cast<std::size_t>(it - list.begin()) + 1) % list.size();
+  const std::size_t next =
+      it == list.end() ? 0 : (static_cast<std::size_t>(it - list.begin()) + 1) % list.size();
   display.width = list[next].first;
   display.height = list[next].second;
   GameSettings::SetDisplay(display);

@@ -83,9 +83,7 @@ class SettingsPopupsTest : public testing_support::EngineTest {
     game::GameOptions::targetFrameRate() = 0;
   }
 
-  static engine::GameObject* Find(const std::string& name) {
-    return engine::FindGameObject(name);
-  }
+  static engine::GameObject* Find(const std::string& name) { return engine::FindGameObject(name); }
   static void Press(const std::string& name, int times = 1) {
     engine::GameObject* object = Find(name);
     ASSERT_NE(object, nullptr) << name;
@@ -121,8 +119,9 @@ class SettingsPopupsTest : public testing_support::EngineTest {
   }
   std::array<int, 3> PixelAt(int x, int yUp) const {
     const int y = height - 1 - yUp;
-    const std::size_t i =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)) *
+                          4;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
 

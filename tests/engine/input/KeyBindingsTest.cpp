@@ -42,11 +42,12 @@ TEST(KeyBindingsTest, AKeyAnotherActionHoldsIsRefusedAndNamesThatAction) {
     int slot;
     KeyCode key;
   };
-  for (const Case c : {Case{"the action's own other key", DriveAction::kThrottle, 0, KeyCode::kUpArrow},
-                       Case{"a key the window keeps", DriveAction::kMap, 0, KeyCode::kF11},
-                       Case{"an empty first key", DriveAction::kPause, 0, KeyCode::kNone},
-                       Case{"a slot that does not exist", DriveAction::kPause, 2, KeyCode::kP},
-                       Case{"not a key", DriveAction::kPause, 1, KeyCode::kCount}}) {
+  for (const Case c :
+       {Case{"the action's own other key", DriveAction::kThrottle, 0, KeyCode::kUpArrow},
+        Case{"a key the window keeps", DriveAction::kMap, 0, KeyCode::kF11},
+        Case{"an empty first key", DriveAction::kPause, 0, KeyCode::kNone},
+        Case{"a slot that does not exist", DriveAction::kPause, 2, KeyCode::kP},
+        Case{"not a key", DriveAction::kPause, 1, KeyCode::kCount}}) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(keys.Bind(c.action, c.slot, c.key).has_value());
     EXPECT_EQ(keys, before);
@@ -68,15 +69,15 @@ TEST(KeyBindingsTest, TextsThatWouldBreakTheControlsAreRefused) {
     const char* what;
     std::string text;
   };
-  for (const Case& c : {Case{"a key used twice", replaced("map=M,", "map=W,")},
-                        Case{"an unknown key", replaced("map=M,", "map=Banana,")},
-                        Case{"an unknown action", replaced("map=M,", "fly=M,")},
-                        Case{"an action missing", replaced(";map=M,", ";")},
-                        Case{"an action twice", good + ";map=M,"},
-                        Case{"an empty first key", replaced("map=M,", "map=,")},
-                        Case{"a reserved key", replaced("map=M,", "map=F2,")},
-                        Case{"no separators", std::string("throttle")},
-                        Case{"nothing", std::string()}}) {
+  for (const Case& c :
+       {Case{"a key used twice", replaced("map=M,", "map=W,")},
+        Case{"an unknown key", replaced("map=M,", "map=Banana,")},
+        Case{"an unknown action", replaced("map=M,", "fly=M,")},
+        Case{"an action missing", replaced(";map=M,", ";")},
+        Case{"an action twice", good + ";map=M,"},
+        Case{"an empty first key", replaced("map=M,", "map=,")},
+        Case{"a reserved key", replaced("map=M,", "map=F2,")},
+        Case{"no separators", std::string("throttle")}, Case{"nothing", std::string()}}) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(KeyBindings::Parse(c.text).has_value()) << c.text;
   }

@@ -26,12 +26,12 @@ TEST_F(PadInputTest, SticksLoseTheirDeadZoneAndTriggersStayInRange) {
     float read;
   };
   constexpr float kDead = engine::kPadStickDeadZone;
-  for (const Case c : {Case{PadAxis::kLeftX, kDead * 0.9F, 0.0F}, Case{PadAxis::kLeftX, -kDead, 0.0F},
-                       Case{PadAxis::kLeftX, 1.0F, 1.0F}, Case{PadAxis::kRightY, -1.0F, -1.0F},
-                       Case{PadAxis::kLeftX, (1.0F + kDead) / 2.0F, 0.5F},
-                       Case{PadAxis::kRightX, 1.7F, 1.0F}, Case{PadAxis::kLeftY, NAN, 0.0F},
-                       Case{PadAxis::kRightTrigger, 0.05F, 0.05F},
-                       Case{PadAxis::kLeftTrigger, -0.3F, 0.0F}}) {
+  for (const Case c :
+       {Case{PadAxis::kLeftX, kDead * 0.9F, 0.0F}, Case{PadAxis::kLeftX, -kDead, 0.0F},
+        Case{PadAxis::kLeftX, 1.0F, 1.0F}, Case{PadAxis::kRightY, -1.0F, -1.0F},
+        Case{PadAxis::kLeftX, (1.0F + kDead) / 2.0F, 0.5F}, Case{PadAxis::kRightX, 1.7F, 1.0F},
+        Case{PadAxis::kLeftY, NAN, 0.0F}, Case{PadAxis::kRightTrigger, 0.05F, 0.05F},
+        Case{PadAxis::kLeftTrigger, -0.3F, 0.0F}}) {
     SCOPED_TRACE(static_cast<int>(c.axis));
     SCOPED_TRACE(c.raw);
     script.SetPadAxis(c.axis, c.raw);

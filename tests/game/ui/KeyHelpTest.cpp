@@ -29,8 +29,8 @@ TEST_F(KeyHelpTest, FollowsTheBindingsAndSwitchesToThePadWhileItIsInUse) {
   help.pad = "LS: dirigir  Start: pausa";
   Step();
   EXPECT_EQ(text.text(), "WASD: dirigir  Esc: pausa  {nope}");
-  ASSERT_FALSE(engine::KeyBindings::Current().Bind(engine::DriveAction::kThrottle, 0,
-                                                   engine::KeyCode::kI));
+  ASSERT_FALSE(
+      engine::KeyBindings::Current().Bind(engine::DriveAction::kThrottle, 0, engine::KeyCode::kI));
   Step();
   EXPECT_EQ(text.text(), "IASD: dirigir  Esc: pausa  {nope}");
 
