@@ -207,7 +207,7 @@ void SdlInputBackend::OpenPad(int deviceIndex) {
 void SdlInputBackend::ClosePad() {
   if (pad_ == nullptr) return;
   Log::Info("Game pad disconnected: " + state_.pad.name);
-  SDL_GameControllerClose(pad_);
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
   pad_ = nullptr;
   padInstance_ = -1;
   state_.pad = PadSample{};
@@ -265,7 +265,7 @@ void SdlInputBackend::Rumble(float low, float high, int milliseconds) {
     return static_cast<Uint16>(std::lround(std::clamp(share, 0.0F, 1.0F) * 65535.0F));
   };
   // Pads without motors say so with an error; that is not worth a log line every crash.
-  SDL_GameControllerRumble(pad_, motor(low), motor(high),
+  SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad_), motor(low), motor(high),
                            static_cast<Uint32>(std::max(milliseconds, 0)));
 }
 

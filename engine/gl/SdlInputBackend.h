@@ -12,7 +12,6 @@
 #include "engine/input/KeyCode.h"
 
 union SDL_Event;
-struct _SDL_GameController;
 
 namespace engine::gl {
 
@@ -100,8 +99,8 @@ class SdlInputBackend final : public InputBackend {
   int drawableWidth_ = 1280;
   int drawableHeight_ = 720;
   bool quitRequested_ = false;
-  _SDL_GameController* pad_ = nullptr;  // owned; closed with ClosePad
-  std::int32_t padInstance_ = -1;       // SDL's joystick instance id of pad_
+  void* pad_ = nullptr;            // SDL_GameController, owned; closed with ClosePad
+  std::int32_t padInstance_ = -1;  // SDL's joystick instance id of pad_
   std::bitset<kPadButtonCount> padPressedSinceSample_;
   bool padsStarted_ = false;  // EnablePads started the subsystem
 };
