@@ -153,13 +153,19 @@ void Window::Apply(const DisplaySettings& settings) {
     Log::Warning(std::string(what) + " could not be set: " + SDL_GetError());
   };
   switch (settings.mode) {
-    case WindowMode::kWindowed:
+    case WindowMode::kWindowed: {
       if (SDL_SetWindowFullscreen(window_, 0) != 0) warn("The window mode");
       SDL_SetWindowBordered(window_, SDL_TRUE);
-      SDL_SetWindowSize(window_, width, height);
+      // A size larger than the desktop would put the window's edges off screen.
+      SDL_Rect usable{};
+      const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+      const bool bounded = SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0;
+      SDL_SetWindowSize(window_, bounded ? std::min(width, usable.w) : width,
+                        bounded ? std::min(height, usable.h) : height);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       fullscreen_ = false;
       break;
+    }
     case WindowMode::kBorderless:
       if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         warn("Borderless fullscreen");
