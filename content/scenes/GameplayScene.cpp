@@ -768,9 +768,9 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   keyHelp.keyboard =
       "{throttle}{steer_left}{brake}{steer_right}: dirigir  {handbrake}: freio de mão  "
       "{reset}: desvirar  {map}: mapa  {pause}: pausa  Arrastar: olhar";
+  // As long as the keyboard's line, so it fits the same strip.
   keyHelp.pad =
-      "LS: dirigir  RT/LT: acelerar/frear  A: freio de mão  X: turbo  Y: desvirar  Back: mapa  "
-      "Start: pausa  RS: olhar";
+      "LS: dirigir  RT/LT: acelerar/frear  A: freio de mão  Y: desvirar  Back: mapa  Start: pausa";
   touch.keyHint = engine::Ref<GameObject>(keyHint.gameObject());
   manager.minimap = engine::Ref<game::MinimapController>(*minimap.controller);
   auto& setup = GameObject::Create("PlayerSetup").AddComponent<PlayerCarSetup>();

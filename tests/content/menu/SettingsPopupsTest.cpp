@@ -309,4 +309,17 @@ TEST_F(SettingsPopupsTest, TheDpadMovesAVisibleFocusAAndBClickAndBack) {
   EXPECT_FALSE(navigator->frameShown());
 }
 
+// The test drive's key help while the pad is in use, drawn.
+TEST_F(SettingsPopupsTest, TheDrivesKeyHelpShowsThePadsButtonsWhileThePadIsInUse) {
+  engine().LoadFirstScene("TestDrive");
+  Step(10);
+  EXPECT_EQ(TextOf("Keys"), "WASD / setas: dirigir   Espaço: freio de mão");
+  script().ConnectPad();
+  script().TapPadButton(engine::PadButton::kA);
+  Step(2);
+  EXPECT_EQ(TextOf("Keys"), "LS: dirigir   RT/LT: acelerar/frear   A: freio de mão");
+  EXPECT_EQ(TextOf("Keys3"), "Start: pausa   RS: olhar ao redor");
+  Draw("testdrive-pad-help.png");
+}
+
 }  // namespace
