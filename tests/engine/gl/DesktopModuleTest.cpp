@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/core/Platform.h"
 #include "engine/gl/DebugOverlay.h"
 #include "engine/gl/DesktopModule.h"
+#include "engine/input/InputModule.h"
+#include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -165,6 +168,18 @@ TEST_F(DesktopModuleTest, ADisplayWishIsAppliedOnceAtTheNextFrame) {
   Step(3);
   EXPECT_EQ(desktop->window()->drawableWidth(), 700) << "an applied wish is not applied again";
   engine::DisplaySettings::Current() = before;
+}
+
+}  // namespace
+
+namespace {
+
+// A test (or tool) that plugs its own input in over the window's: asking whether the window
+// wants to quit must not read the backend the input module has freed.
+TEST_F(DesktopModuleTest, QuitIsNotReadFromAReplacedInputBackend) {
+  engine().Module<engine::InputModule>().SetBackend(
+      std::make_unique<engine::ScriptedInputBackend>());
+  EXPECT_FALSE(desktop->quitRequested());
 }
 
 }  // namespace
