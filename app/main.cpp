@@ -25,6 +25,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/Http.h"
 #include "game/flow/GameOptions.h"
+#include "game/flow/GameSettings.h"
 #include "game/net/RoomDebugOverlay.h"
 
 #if defined(CORVANTEL_HAS_DESKTOP)
@@ -77,16 +78,19 @@ void StepFrames(engine::Engine& engine, const app::CommandLine& cl, BeforeLast b
 #if defined(CORVANTEL_HAS_DESKTOP)
 // The windowed loop: each frame steps the engine by the wall time since the last one, until the
 // window closes or --frames runs out. Vsync paces the frames where the driver has it; a frame
-// cap at the display's rate keeps drivers without it from spinning.
+// cap (the player's, else the display's rate) keeps drivers without it from spinning.
 int RunWindowed(engine::Engine& engine, engine::gl::DesktopModule& desktop,
                 const app::CommandLine& cl) {
-  const int refresh =
-      engine::Platform::screen().refreshRate > 0 ? engine::Platform::screen().refreshRate : 60;
-  const double cap = desktop.vsyncActive() ? 2.0 * refresh : refresh;
+  double cap = game::GameSettings::LoopFrameCap(desktop.vsyncActive());
   app::FramePacer pacer(1.0 / cap, Clock::now());
   auto last = Clock::now();
   int frame = 0;
   for (; !desktop.quitRequested() && (!cl.framesGiven || frame < cl.frames); ++frame) {
+    // The options may change the cap or vsync at any frame.
+    if (const double now = game::GameSettings::LoopFrameCap(desktop.vsyncActive()); now != cap) {
+      cap = now;
+      pacer = app::FramePacer(1.0 / cap, Clock::now());
+    }
     const auto now = Clock::now();
     engine.Step(frame == 0 ? kFrameSeconds : SecondsBetween(last, now));
     last = now;

@@ -5,38 +5,56 @@
 #include "engine/core/Platform.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyBindings.h"
 #include "kit/InputModel.h"
 
 namespace kit {
 
 namespace {
-float Axis(engine::KeyCode positive, engine::KeyCode altPositive, engine::KeyCode negative,
-           engine::KeyCode altNegative) {
+float Axis(engine::DriveAction positive, engine::DriveAction negative) {
+  const engine::KeyBindings& keys = engine::KeyBindings::Current();
   float value = 0.0F;
-  if (engine::Input::GetKey(positive) || engine::Input::GetKey(altPositive)) value += 1.0F;
-  if (engine::Input::GetKey(negative) || engine::Input::GetKey(altNegative)) value -= 1.0F;
+  if (keys.Held(positive)) value += 1.0F;
+  if (keys.Held(negative)) value -= 1.0F;
   return value;
 }
 
-// Keyboard wins where it gives a value; touches fill in the rest.
-VehicleInput Combine(const VehicleInput& keys, const VehicleInput& touches) {
+// The first source that gives a value wins (keyboard, then pad, then touches).
+VehicleInput Combine(const VehicleInput& keys, const VehicleInput& pad,
+                     const VehicleInput& touches) {
+  const auto pick = [](float a, float b, float c) { return a != 0.0F ? a : b != 0.0F ? b : c; };
   VehicleInput out;
-  out.steering = keys.steering != 0.0F ? keys.steering : touches.steering;
-  out.throttle = keys.throttle != 0.0F ? keys.throttle : touches.throttle;
-  out.handbrake = keys.handbrake || touches.handbrake;
-  out.boost = keys.boost || touches.boost;
+  out.steering = pick(keys.steering, pad.steering, touches.steering);
+  out.throttle = pick(keys.throttle, pad.throttle, touches.throttle);
+  out.handbrake = keys.handbrake || pad.handbrake || touches.handbrake;
+  out.boost = keys.boost || pad.boost || touches.boost;
   return out;
 }
 }  // namespace
 
 VehicleInput UserInput::ReadKeyboard() const {
-  using engine::KeyCode;
+  using engine::DriveAction;
   VehicleInput keys;
-  keys.throttle = Axis(KeyCode::kW, KeyCode::kUpArrow, KeyCode::kS, KeyCode::kDownArrow);
-  keys.steering = Axis(KeyCode::kD, KeyCode::kRightArrow, KeyCode::kA, KeyCode::kLeftArrow);
-  keys.handbrake = engine::Input::GetKey(KeyCode::kSpace);
-  keys.boost = engine::Input::GetKey(KeyCode::kLeftShift);
+  keys.throttle = Axis(DriveAction::kThrottle, DriveAction::kBrake);
+  keys.steering = Axis(DriveAction::kSteerRight, DriveAction::kSteerLeft);
+  keys.handbrake = engine::KeyBindings::Current().Held(DriveAction::kHandbrake);
+  keys.boost = engine::KeyBindings::Current().Held(DriveAction::kBoost);
   return keys;
+}
+
+VehicleInput UserInput::ReadPad() const {
+  using engine::Input;
+  using engine::PadAxis;
+  using engine::PadButton;
+  VehicleInput pad;
+  if (!Input::padConnected()) return pad;
+  pad.steering = Input::GetPadAxis(PadAxis::kLeftX);
+  pad.throttle = engine::Clamp(
+      Input::GetPadAxis(PadAxis::kRightTrigger) - Input::GetPadAxis(PadAxis::kLeftTrigger), -1.0F,
+      1.0F);
+  pad.handbrake = Input::GetPadButton(PadButton::kA);
+  pad.boost = Input::GetPadButton(PadButton::kX);
+  return pad;
 }
 
 VehicleInput UserInput::ReadTouches() const {
@@ -64,8 +82,9 @@ VehicleInput UserInput::ReadTouches() const {
 
 void UserInput::Update() {
   const VehicleInput keys = useKeyboard ? ReadKeyboard() : VehicleInput{};
+  const VehicleInput pad = usePad ? ReadPad() : VehicleInput{};
   const VehicleInput touches = useTouch ? ReadTouches() : VehicleInput{};
-  controls_ = Combine(keys, touches);
+  controls_ = Combine(keys, pad, touches);
   InputModel::player() = controls_;
 }
 

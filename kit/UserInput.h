@@ -7,9 +7,11 @@
 namespace kit {
 
 // Base of the player's input component: every frame it reads the keyboard and the on-screen
-// touch zones through the engine's input and writes the kit's input model, which
-// player-controlled vehicles drive by. Keys: W/S or Up/Down throttle and brake, A/D or
-// Left/Right steering, Space handbrake, Left Shift boost.
+// touch zones and the game pad through the engine's input and writes the kit's input model,
+// which player-controlled vehicles drive by. Keys are the player's bindings
+// (engine::KeyBindings: W/S or Up/Down throttle and brake, A/D or Left/Right steering, Space
+// handbrake, Left Shift boost by default). The pad: left stick steering, right trigger
+// throttle, left trigger brake, A handbrake, X boost.
 class UserInput : public engine::Component {
  public:
   // A screen area in shares of the screen size, from the bottom left.
@@ -24,6 +26,7 @@ class UserInput : public engine::Component {
   float cameraRotateSensitivity = 1.0F;  // multiplier on camera drags
   bool useKeyboard = true;
   bool useTouch = true;
+  bool usePad = true;
   Zone steerLeftZone{{0.0F, 0.0F}, {0.12F, 0.35F}};
   Zone steerRightZone{{0.12F, 0.0F}, {0.24F, 0.35F}};
   Zone brakeZone{{0.76F, 0.0F}, {0.88F, 0.35F}};
@@ -42,6 +45,7 @@ class UserInput : public engine::Component {
  private:
   VehicleInput ReadKeyboard() const;
   VehicleInput ReadTouches() const;
+  VehicleInput ReadPad() const;
   VehicleInput controls_;
 };
 

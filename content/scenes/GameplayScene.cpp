@@ -69,6 +69,7 @@
 #include "game/gameplay/CopAiControl.h"
 #include "game/gameplay/CopMarker.h"
 #include "game/gameplay/CustomMobileDrag.h"
+#include "game/gameplay/PadRumble.h"
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/PursuitAIControl.h"
 #include "game/gameplay/ScoreSystem.h"
@@ -96,6 +97,8 @@
 #include "game/store/InGameStoreUI.h"
 #include "game/store/SaveProblemPopup.h"
 #include "game/store/UnlockPanel.h"
+#include "game/ui/KeyHelp.h"
+#include "game/ui/PadNavigator.h"
 #include "kit/DamageController.h"
 #include "kit/UserInput.h"
 
@@ -756,9 +759,19 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   RectTransform& keyHint =
       UiRect("KeyHint", gameplay, {0.5F, 0.0F}, {0.5F, 0.0F}, {0.0F, 16.0F}, {1100.0F, 44.0F});
   Panel(keyHint, Color{0.02F, 0.03F, 0.05F, 0.45F});
-  Fill("Text", keyHint, {1080.0F, 44.0F},
-       "WASD: dirigir  Espaço: freio de mão  R: desvirar  M: mapa  Esc: pausa  Arrastar: olhar", 24,
-       Color{0.85F, 0.88F, 0.95F, 0.9F});
+  engine::Text& keyHintText =
+      Fill("Text", keyHint, {1080.0F, 44.0F},
+           "WASD: dirigir  Espaço: freio de mão  R: desvirar  M: mapa  Esc: pausa  Arrastar: olhar",
+           24, Color{0.85F, 0.88F, 0.95F, 0.9F});
+  // The player's keys, or the pad's buttons while the pad is in use.
+  auto& keyHelp = keyHint.gameObject().AddComponent<game::KeyHelp>();
+  keyHelp.label = engine::Ref<engine::Text>(keyHintText);
+  keyHelp.keyboard =
+      "{throttle}{steer_left}{brake}{steer_right}: dirigir  {handbrake}: freio de mão  "
+      "{reset}: desvirar  {map}: mapa  {pause}: pausa  Arrastar: olhar";
+  // As long as the keyboard's line, so it fits the same strip.
+  keyHelp.pad =
+      "LS: dirigir  RT/LT: acelerar/frear  A: freio de mão  Y: desvirar  Back: mapa  Start: pausa";
   touch.keyHint = engine::Ref<GameObject>(keyHint.gameObject());
   manager.minimap = engine::Ref<game::MinimapController>(*minimap.controller);
   auto& setup = GameObject::Create("PlayerSetup").AddComponent<PlayerCarSetup>();
@@ -779,11 +792,16 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   }
   reset.retell.emplace_back(chase);
   manager.initializers.emplace_back(reset);
+  manager.initializers.emplace_back(controls.AddComponent<game::PadRumble>());
 
   // Its own canvas above the tutorial's, so pausing during the tutorial still reaches its
   // buttons.
-  game::PauseUI& pause =
-      BuildPausePanel(Canvas("PauseCanvas", 8).transform(), gameplay.gameObject());
+  GameObject& pauseCanvas = Canvas("PauseCanvas", 8);
+  game::PauseUI& pause = BuildPausePanel(pauseCanvas.transform(), gameplay.gameObject());
+  // The pad's d-pad and A/B work the pause panel's buttons while it is shown.
+  auto& padMenu = pauseCanvas.AddComponent<game::PadNavigator>();
+  padMenu.gated = true;
+  padMenu.activeWhen = engine::Ref<GameObject>(pause.gameObject());
   const engine::Ref<game::PauseUI> pauseRef(pause);
   BuildRoomDrive({catalog, &manager, &gameplay, minimap.controller->iconsRect.Get(), &pause});
   TextButton("PauseButton", top, {0.0F, 1.0F}, {85.0F, -85.0F}, {110.0F, 110.0F}, "II", 56,

@@ -20,6 +20,7 @@
 #include "content/menu/MenuWidgets.h"
 #include "content/menu/RoomsPanel.h"
 #include "content/menu/SelectedCarLabel.h"
+#include "content/menu/SettingsPopups.h"
 #include "content/menu/SpawnChoices.h"
 #include "content/menu/WalletLog.h"
 #include "content/meshes/Primitives.h"
@@ -98,6 +99,7 @@
 #include "game/ui/MenuUI.h"
 #include "game/ui/MusicManager.h"
 #include "game/ui/MuteMusicButton.h"
+#include "game/ui/PadNavigator.h"
 #include "game/ui/PersistRotation.h"
 #include "game/ui/PopupAnimations.h"
 #include "game/ui/RandomMusicMenu.h"
@@ -361,6 +363,7 @@ game::LoadingScreen& BuildLoadingScreen() {
   music.loop = true;
   music.playOnAwake = false;
   music.volume = 0.6F;
+  music.group = engine::AudioGroup::kMusic;
   auto& loading = root.AddComponent<game::LoadingScreen>();
   loading.source = engine::Ref<engine::AudioSource>(music);
 
@@ -884,10 +887,14 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
         engine::Ref<engine::Text>(label->gameObject().GetComponent<engine::Text>());
   }
   resolution.onClick().AddListener(options, [optionsRef] { optionsRef->ToggleSceneResolution(); });
-  game::CustomButton& optionsBack = MenuButton("Back", optionsBox, {240.0F, -270.0F},
-                                               {400.0F, 100.0F}, "Voltar", kSecondaryButton);
-  game::CustomButton& languagesButton = MenuButton("Languages", optionsBox, {-240.0F, -270.0F},
-                                                   {400.0F, 100.0F}, "Idiomas", kSecondaryButton);
+  game::CustomButton& optionsBack = MenuButton("Back", optionsBox, {540.0F, -270.0F},
+                                               {330.0F, 100.0F}, "Voltar", kSecondaryButton);
+  game::CustomButton& languagesButton = MenuButton("Languages", optionsBox, {-540.0F, -270.0F},
+                                                   {330.0F, 100.0F}, "Idiomas", kSecondaryButton);
+  game::CustomButton& settingsButton = MenuButton("Settings", optionsBox, {-180.0F, -270.0F},
+                                                  {330.0F, 100.0F}, "Som e tela", kSecondaryButton);
+  game::CustomButton& keysButton = MenuButton("Keys", optionsBox, {180.0F, -270.0F},
+                                              {330.0F, 100.0F}, "Teclas", kSecondaryButton);
 
   engine::RectTransform& musicRect = Stretch("MusicPanel", canvas);
   auto& musicPanel = musicRect.gameObject().AddComponent<game::MainPanel>();
@@ -935,6 +942,9 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
       menu::BuildDrivePanel(canvas, menu, SpawnChoices(CityLayout::Generate(kCitySeed)));
   play.onClick().AddUnownedListener(drive.open);
   BuildLanguagePopup(canvas, languagesButton);
+  menu::BuildSettingsPopups(canvas, settingsButton, keysButton);
+  // The pad moves a focus over the buttons; it goes on top of every popup.
+  canvasObject.AddComponent<game::PadNavigator>();
 
   // Music: a random track on the loading screen's source, so it can fade with the cover.
   auto& music = engine::GameObject::Create("Music").AddComponent<game::RandomMusicMenu>();

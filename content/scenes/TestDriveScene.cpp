@@ -50,6 +50,8 @@
 #include "game/gameplay/ScoreUI.h"
 #include "game/gameplay/VirtualCamera.h"
 #include "game/store/AnimatedCoinsUI.h"
+#include "game/ui/KeyHelp.h"
+#include "game/ui/PadNavigator.h"
 #include "kit/CarController.h"
 
 namespace content {
@@ -295,13 +297,23 @@ Hud BuildHud(kit::VehicleController& car) {
   engine::RectTransform& help =
       UiRect("Help", signs, {0.0F, 1.0F}, {0.0F, 1.0F}, {24.0F, -164.0F}, {712.0F, 106.0F});
   help.gameObject().AddComponent<engine::CanvasGroup>().alpha() = 0.8F;
-  Label("Keys", help, {0.0F, 0.0F}, {712.0F, 34.0F}, "WASD / setas: dirigir   Espaço: freio de mão",
-        26, engine::TextAnchor::kMiddleLeft);
-  Label("Keys2", help, {0.0F, -36.0F}, {712.0F, 34.0F},
-        "R: desvirar   1-6: carros   F2: tempos   F11: tela cheia", 26,
-        engine::TextAnchor::kMiddleLeft);
-  Label("Keys3", help, {0.0F, -72.0F}, {712.0F, 34.0F}, "Esc: pausa   Arrastar: olhar ao redor", 26,
-        engine::TextAnchor::kMiddleLeft);
+  // Each line follows the player's keys, or shows the pad's buttons while the pad is in use.
+  const auto helpLine = [&help](const char* name, float y, const char* keyboard, const char* pad) {
+    engine::Text& text = Label(name, help, {0.0F, y}, {712.0F, 34.0F}, keyboard, 26,
+                               engine::TextAnchor::kMiddleLeft);
+    auto& line = text.gameObject().AddComponent<game::KeyHelp>();
+    line.label = engine::Ref<engine::Text>(text);
+    line.keyboard = keyboard;
+    line.pad = pad;
+  };
+  helpLine(
+      "Keys", 0.0F,
+      "{throttle}{steer_left}{brake}{steer_right} / setas: dirigir   {handbrake}: freio de mão",
+      "LS: dirigir   RT/LT: acelerar/frear   A: freio de mão");
+  helpLine("Keys2", -36.0F, "{reset}: desvirar   1-6: carros   F2: tempos   F11: tela cheia",
+           "Y: desvirar   X: turbo   F2: tempos   F11: tela cheia");
+  helpLine("Keys3", -72.0F, "{pause}: pausa   Arrastar: olhar ao redor",
+           "Start: pausa   RS: olhar ao redor");
 
   // Speed at the bottom right, on its own panel.
   engine::RectTransform& gauge = UiRect("Speedometer", gameplay, {1.0F, 0.0F}, {1.0F, 0.0F},
@@ -316,6 +328,10 @@ Hud BuildHud(kit::VehicleController& car) {
 
   BuildScorePanel(gameplay, 170.0F);  // right of the centre, clear of the signs panel
   hud.pause = &BuildPausePanel(canvas, gameplay.gameObject());
+  // The pad works the pause panel's buttons while it is shown.
+  auto& padMenu = canvas.gameObject().AddComponent<game::PadNavigator>();
+  padMenu.gated = true;
+  padMenu.activeWhen = engine::Ref<engine::GameObject>(hud.pause->gameObject());
   engine::Button& pauseButton =
       TextButton("PauseButton", gameplay, {1.0F, 1.0F}, {-405.0F, -85.0F}, {110.0F, 110.0F}, "II",
                  56, Color{0.02F, 0.03F, 0.05F, 0.55F});

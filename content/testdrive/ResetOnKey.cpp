@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyBindings.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,7 +24,11 @@ constexpr float kClearance = 0.35F;                // m the checked box stays ab
 }  // namespace
 
 void ResetOnKey::Update() {
-  if (vehicle && engine::Input::GetKeyDown(key)) ResetVehicle();
+  if (!vehicle) return;
+  if (engine::KeyBindings::Current().Down(engine::DriveAction::kReset) ||
+      engine::Input::GetPadButtonDown(engine::PadButton::kY)) {
+    ResetVehicle();
+  }
 }
 
 void ResetOnKey::ResetVehicle() {

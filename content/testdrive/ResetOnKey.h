@@ -9,7 +9,8 @@
 
 namespace content {
 
-// Puts the player's vehicle back on its wheels when a key goes down (R), for a car that rolled
+// Puts the player's vehicle back on its wheels when the reset key goes down (the player's
+// binding, R by default) or the pad's Y, for a car that rolled
 // over or got stuck. Told of each new car as a player initialiser (the city drive's target
 // manager does that), or given `vehicle` directly (the test drive). Where the scene gives road
 // points, a car boxed in by other vehicles (police halt against it, and against a wall that
@@ -21,7 +22,6 @@ class ResetOnKey : public kit::PlayerInitializer {
     float heading = 0.0F;      // degrees about the vertical, the way the road runs
   };
 
-  engine::KeyCode key = engine::KeyCode::kR;
   std::vector<RoadPoint> roadPoints;  // empty: always put back where it stands
   float minimumMove = 15.0F;          // m a boxed-in car is moved at least
   // Told of the car again after each reset (the chase camera starts behind it once more).

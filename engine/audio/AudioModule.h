@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioGroup.h"
 #include "engine/core/EngineModule.h"
 
 namespace engine {
@@ -25,6 +27,8 @@ class AudioModule final : public EngineModule {
   void SetBackend(std::unique_ptr<AudioBackend> backend);
 
   float& listenerVolume() { return listenerVolume_; }  // global volume 0..1
+  // Gain 0..1 of a group's sources (the music and effects sliders), applied at each sync.
+  float& groupVolume(AudioGroup group) { return groupVolumes_.at(static_cast<std::size_t>(group)); }
 
   VoiceId NextVoiceId() { return nextVoice_++; }
   void Register(AudioSource& source);
@@ -45,6 +49,7 @@ class AudioModule final : public EngineModule {
   ListenerPose pose_;
   bool havePose_ = false;
   float listenerVolume_ = 1.0F;
+  std::array<float, kAudioGroupCount> groupVolumes_{1.0F, 1.0F};
   VoiceId nextVoice_ = 1;
 };
 

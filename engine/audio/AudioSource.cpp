@@ -129,7 +129,7 @@ void AudioSource::OnDestroy() {
 
 VoiceSettings AudioSource::Settings(float volumeScale, bool looping) const {
   VoiceSettings settings;
-  settings.volume = mute ? 0.0F : Clamp01(volume * volumeScale);
+  settings.volume = mute ? 0.0F : Clamp01(volume * volumeScale * Audio().groupVolume(group));
   settings.pitch = pitch;
   settings.loop = looping;
   settings.spatial = spatialBlend >= 0.5F;

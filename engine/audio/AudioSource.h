@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioGroup.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -26,6 +27,8 @@ class AudioSource : public Component {
   float minDistance = 1.0F;    // m within which a spatial sound is at full volume
   float maxDistance = 500.0F;  // m past which it fades no further
   float dopplerLevel = 1.0F;   // 0 none … 1 full
+  // The volume slider this source follows; its gain multiplies `volume` every frame.
+  AudioGroup group = AudioGroup::kEffects;
 
   // Starts `clip` from the beginning (restarting it if it plays). Ignored without a clip or
   // while the source is disabled.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/DebugPanels.h"
+#include "engine/core/DisplaySettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -92,6 +93,9 @@ bool DesktopModule::Open(const WindowOptions& options, std::string& error) {
   });
   input_->SetCapture(
       [overlay = overlay_.get()](const SDL_Event& e) { return overlay->Captures(e); });
+  if (!options.hidden) input_->EnablePads();  // screenshot and test windows leave pads alone
+  hidden_ = options.hidden;
+  displayRevision_ = DisplaySettings::revision();
   Engine::Current().Module<InputModule>().SetBackend(std::move(input));
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
@@ -101,7 +105,10 @@ bool DesktopModule::Open(const WindowOptions& options, std::string& error) {
 }
 
 bool DesktopModule::quitRequested() const {
-  return input_ != nullptr && input_->quitRequested();
+  if (input_ == nullptr || !Engine::HasCurrent()) return false;
+  // A test may have plugged its own backend in over the window's.
+  const InputModule* module = Engine::Current().FindModule<InputModule>();
+  return module != nullptr && &module->backend() == input_ && input_->quitRequested();
 }
 
 bool DesktopModule::vsyncActive() const {
@@ -139,6 +146,11 @@ void DesktopModule::HandleHotKeys() {
 
 void DesktopModule::OnRender() {
   if (!window_) return;
+  // The options changed the window: a hidden (screenshot) window keeps the size it was given.
+  if (DisplaySettings::revision() != displayRevision_) {
+    displayRevision_ = DisplaySettings::revision();
+    if (!hidden_) window_->Apply(DisplaySettings::Current());
+  }
   HandleHotKeys();
   const FrameProfile& profile = Engine::Current().lastFrameProfile();
   if (overlay_) overlay_->Record(profile);

@@ -23,7 +23,8 @@ class UiRenderer;
 // phase it draws the scene into a render target the size of the window's drawable, the UI on
 // top of it, copies that to the window, draws the debug overlays and swaps. The target keeps
 // the last frame, so a screenshot can be taken after a run. F11 toggles fullscreen, F2 the
-// frame-time overlay (with component timing on while it is open), F3 the debug panels.
+// frame-time overlay (with component timing on while it is open), F3 the debug panels. A new
+// DisplaySettings wish (window mode, size, vsync) is applied at the start of the next render.
 // With dynamic resolution (Platform::dynamicResolution) the 3D scene is drawn into a smaller
 // target at the scale a SceneScaleController picks from the frame time and stretched over the
 // window with a sharpening filter before the UI is drawn at full size.
@@ -83,6 +84,8 @@ class DesktopModule final : public EngineModule {
   bool timingWasOn_ = false;
   bool panelsSynced_ = false;  // the F3 flag as last agreed with the scenes' panels
   std::int64_t framesRendered_ = 0;
+  bool hidden_ = false;                // a screenshot or test window: display settings not applied
+  std::uint64_t displayRevision_ = 0;  // the DisplaySettings revision last applied
 };
 
 }  // namespace engine::gl

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/input/KeyCode.h"
 
@@ -101,7 +103,171 @@ int ButtonFor(Uint8 sdlButton) {
   }
 }
 
+PadButton PadButtonFor(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return PadButton::kA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PadButton::kB;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PadButton::kX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PadButton::kY;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PadButton::kBack;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PadButton::kStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return PadButton::kLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return PadButton::kRightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PadButton::kLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PadButton::kRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PadButton::kDpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PadButton::kDpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PadButton::kDpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PadButton::kDpadRight;
+    default:
+      return PadButton::kCount;  // the guide button and extras: not read
+  }
+}
+
+// SDL's axis value as the engine's: sticks −1..1 with up positive, triggers 0..1.
+bool PadAxisFor(Uint8 sdlAxis, Sint16 value, PadAxis& axis, float& out) {
+  const float v = std::clamp(static_cast<float>(value) / 32767.0F, -1.0F, 1.0F);
+  switch (sdlAxis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      axis = PadAxis::kLeftX;
+      out = v;
+      return true;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      axis = PadAxis::kLeftY;
+      out = -v;
+      return true;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      axis = PadAxis::kRightX;
+      out = v;
+      return true;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      axis = PadAxis::kRightY;
+      out = -v;
+      return true;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      axis = PadAxis::kLeftTrigger;
+      out = std::max(v, 0.0F);
+      return true;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      axis = PadAxis::kRightTrigger;
+      out = std::max(v, 0.0F);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+SdlInputBackend::~SdlInputBackend() {
+  ClosePad();
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlInputBackend::EnablePads() {
+  if (padsStarted_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    Log::Warning(std::string("Game pads are off: ") + SDL_GetError());
+    return false;
+  }
+  padsStarted_ = true;
+  return true;
+}
+
+void SdlInputBackend::OpenPad(int deviceIndex) {
+  if (pad_ != nullptr || SDL_IsGameController(deviceIndex) == SDL_FALSE) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (pad == nullptr) {
+    Log::Warning(std::string("A game pad could not be opened: ") + SDL_GetError());
+    return;
+  }
+  pad_ = pad;
+  padInstance_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  const char* name = SDL_GameControllerName(pad);
+  state_.pad = PadSample{};
+  state_.pad.connected = true;
+  state_.pad.name = name != nullptr ? name : "Game pad";
+  Log::Info("Game pad connected: " + state_.pad.name);
+}
+
+void SdlInputBackend::ClosePad() {
+  if (pad_ == nullptr) return;
+  Log::Info("Game pad disconnected: " + state_.pad.name);
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
+  pad_ = nullptr;
+  padInstance_ = -1;
+  state_.pad = PadSample{};
+  padPressedSinceSample_.reset();
+}
+
+void SdlInputBackend::HandlePadEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenPad(event.cdevice.which);  // a device index here
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (event.cdevice.which != padInstance_) break;
+      ClosePad();
+      // Another pad still plugged in takes over.
+      for (int i = 0; i < SDL_NumJoysticks() && pad_ == nullptr; ++i)
+        OpenPad(i);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      if (event.cbutton.which != padInstance_) break;
+      const PadButton button = PadButtonFor(event.cbutton.button);
+      if (button == PadButton::kCount) break;
+      const auto index = static_cast<std::size_t>(button);
+      if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+        state_.pad.buttons.set(index);
+        padPressedSinceSample_.set(index);
+        state_.pad.active = true;
+      } else {
+        if (state_.pad.buttons.test(index) && padPressedSinceSample_.test(index)) {
+          state_.pad.tapped.set(index);
+        }
+        state_.pad.buttons.reset(index);
+      }
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      if (event.caxis.which != padInstance_) break;
+      PadAxis axis{};
+      float value = 0.0F;
+      if (!PadAxisFor(event.caxis.axis, event.caxis.value, axis, value)) break;
+      state_.pad.axes[static_cast<std::size_t>(axis)] = value;
+      // A stick resting a little off centre is not the player reaching for the pad.
+      if (std::fabs(value) > kPadStickDeadZone) state_.pad.active = true;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlInputBackend::Rumble(float low, float high, int milliseconds) {
+  if (pad_ == nullptr) return;
+  const auto motor = [](float share) {
+    return static_cast<Uint16>(std::lround(std::clamp(share, 0.0F, 1.0F) * 65535.0F));
+  };
+  // Pads without motors say so with an error; that is not worth a log line every crash.
+  SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad_), motor(low), motor(high),
+                           static_cast<Uint32>(std::max(milliseconds, 0)));
+}
 
 void SdlInputBackend::AddListener(Listener listener) {
   listeners_.push_back(std::move(listener));
@@ -144,6 +310,7 @@ int SdlInputBackend::FingerSlot(std::int64_t sdlFinger) {
 void SdlInputBackend::ReleaseEverything() {
   state_.keys.reset();
   state_.mouseButtons.reset();
+  state_.pad.buttons.reset();
   mouseTouchDown_ = false;
   for (const auto& [sdlId, finger] : fingers_)
     state_.canceledFingers.push_back(finger.id);
@@ -159,6 +326,7 @@ void SdlInputBackend::HandleEvent(const SDL_Event& event) {
                             event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL ||
                             event.type == SDL_FINGERDOWN || event.type == SDL_TEXTINPUT;
   if (!release && pointerOrKey && capture_ && capture_(event)) return;
+  HandlePadEvent(event);
   switch (event.type) {
     case SDL_QUIT:
       quitRequested_ = true;
@@ -310,6 +478,9 @@ void SdlInputBackend::Sample(InputSample& sample, std::int64_t /*frame*/) {
 
   state_.keysTapped.reset();
   state_.mouseButtonsTapped.reset();
+  state_.pad.tapped.reset();
+  state_.pad.active = false;
+  padPressedSinceSample_.reset();
   state_.scrollDelta = Vector2::Zero();
   state_.canceledFingers.clear();
   state_.text.clear();

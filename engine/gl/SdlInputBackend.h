@@ -19,9 +19,16 @@ namespace engine::gl {
 // module samples) and turns the events into the engine's sample. Keys by scancode, so WASD sit
 // where they are on any layout; mouse buttons and position; SDL fingers as touches; the left
 // mouse button held as a touch too, so drags work as on a phone; the wheel as a two-finger
-// pinch; typed text. A resized window updates Platform::screen().
+// pinch; typed text; the first game pad plugged in, through SDL's game-controller mapping, so
+// any pad SDL knows reads as a standard one (plugged in and out while the game runs). A
+// resized window updates Platform::screen().
 class SdlInputBackend final : public InputBackend {
  public:
+  SdlInputBackend() = default;
+  ~SdlInputBackend() override;  // closes the pad and the subsystem EnablePads started
+  SdlInputBackend(const SdlInputBackend&) = delete;
+  SdlInputBackend& operator=(const SdlInputBackend&) = delete;
+
   // Finger ids of the touches the mouse and the wheel stand in for; real fingers count from 0.
   static constexpr int kMouseFingerId = 100;
   static constexpr int kPinchFingerA = 101;
@@ -43,12 +50,18 @@ class SdlInputBackend final : public InputBackend {
   bool mouseAsTouch = true;
   bool wheelAsPinch = true;
 
+  // Starts SDL's game-controller subsystem; pads present now arrive as device events on the
+  // next sample. False (logged) when SDL cannot, and the game plays on without pads.
+  bool EnablePads();
+  bool padOpen() const { return pad_ != nullptr; }
+
   // The window was closed or the system asked the game to quit.
   bool quitRequested() const { return quitRequested_; }
 
   // Handles one event (Sample drains SDL's queue through this).
   void HandleEvent(const SDL_Event& event);
   void Sample(InputSample& sample, std::int64_t frame) override;
+  void Rumble(float low, float high, int milliseconds) override;
 
  private:
   struct Finger {
@@ -69,6 +82,9 @@ class SdlInputBackend final : public InputBackend {
   int FingerSlot(std::int64_t sdlFinger);
   void ReleaseEverything();
   void AddPinch(InputSample& sample);
+  void OpenPad(int deviceIndex);
+  void ClosePad();
+  void HandlePadEvent(const SDL_Event& event);
 
   std::vector<Listener> listeners_;
   std::function<bool(const SDL_Event&)> capture_;
@@ -83,6 +99,10 @@ class SdlInputBackend final : public InputBackend {
   int drawableWidth_ = 1280;
   int drawableHeight_ = 720;
   bool quitRequested_ = false;
+  void* pad_ = nullptr;            // SDL_GameController, owned; closed with ClosePad
+  std::int32_t padInstance_ = -1;  // SDL's joystick instance id of pad_
+  std::bitset<kPadButtonCount> padPressedSinceSample_;
+  bool padsStarted_ = false;  // EnablePads started the subsystem
 };
 
 }  // namespace engine::gl

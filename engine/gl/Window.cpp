@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -143,6 +144,53 @@ void Window::SetFullscreen(bool on) {
     return;
   }
   fullscreen_ = on;
+}
+
+void Window::Apply(const DisplaySettings& settings) {
+  const int width = std::max(settings.width, 320);
+  const int height = std::max(settings.height, 240);
+  const auto warn = [](const char* what) {
+    Log::Warning(std::string(what) + " could not be set: " + SDL_GetError());
+  };
+  switch (settings.mode) {
+    case WindowMode::kWindowed: {
+      if (SDL_SetWindowFullscreen(window_, 0) != 0) warn("The window mode");
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      // A size larger than the desktop would put the window's edges off screen.
+      SDL_Rect usable{};
+      const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+      const bool bounded = SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0;
+      SDL_SetWindowSize(window_, bounded ? std::min(width, usable.w) : width,
+                        bounded ? std::min(height, usable.h) : height);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      fullscreen_ = false;
+      break;
+    }
+    case WindowMode::kBorderless:
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        warn("Borderless fullscreen");
+      } else {
+        fullscreen_ = true;
+      }
+      break;
+    case WindowMode::kFullscreen: {
+      SDL_DisplayMode wanted{};
+      wanted.w = width;
+      wanted.h = height;
+      SDL_DisplayMode closest{};
+      const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+      if (SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr) {
+        if (SDL_SetWindowDisplayMode(window_, &closest) != 0) warn("The display mode");
+      }
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+        warn("Fullscreen");
+      } else {
+        fullscreen_ = true;
+      }
+      break;
+    }
+  }
+  if (SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0) != 0 && settings.vsync) warn("Vsync");
 }
 
 }  // namespace engine::gl

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/DisplaySettings.h"
+
 struct SDL_Window;
 
 namespace engine::gl {
@@ -31,7 +33,12 @@ class Window {
   int drawableWidth() const;  // pixels of the GL drawable (changes on resize)
   int drawableHeight() const;
   void SwapBuffers();
+  // Desktop fullscreen (F11) on or off; the window keeps its mode otherwise.
   void SetFullscreen(bool on);
+  // Puts the player's window mode, size and vsync into effect: a framed window of the size,
+  // the desktop's size without a frame, or the display switched to the closest mode it has.
+  // What SDL refuses is logged and the rest still applied.
+  void Apply(const DisplaySettings& settings);
   bool fullscreen() const { return fullscreen_; }
   SDL_Window* sdlWindow() const { return window_; }
   void* glContext() const { return context_; }  // SDL_GLContext

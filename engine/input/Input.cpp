@@ -57,6 +57,27 @@ int Input::touchCount() {
 Touch Input::GetTouch(int index) {
   return Module().GetTouch(index);
 }
+bool Input::padConnected() {
+  return Module().padConnected();
+}
+bool Input::GetPadButton(PadButton button) {
+  return Module().GetPadButton(button);
+}
+bool Input::GetPadButtonDown(PadButton button) {
+  return Module().GetPadButtonDown(button);
+}
+bool Input::GetPadButtonUp(PadButton button) {
+  return Module().GetPadButtonUp(button);
+}
+float Input::GetPadAxis(PadAxis axis) {
+  return Module().GetPadAxis(axis);
+}
+bool Input::usingPad() {
+  return Module().usingPad();
+}
+void Input::Rumble(float low, float high, int milliseconds) {
+  Module().Rumble(low, high, milliseconds);
+}
 std::string_view Input::inputString() {
   return Module().inputString();
 }

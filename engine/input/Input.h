@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/core/math/Vector2.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 
@@ -31,6 +32,15 @@ class Input {
 
   static int touchCount();
   static Touch GetTouch(int index);
+
+  // The game pad (see InputModule).
+  static bool padConnected();
+  static bool GetPadButton(PadButton button);
+  static bool GetPadButtonDown(PadButton button);
+  static bool GetPadButtonUp(PadButton button);
+  static float GetPadAxis(PadAxis axis);
+  static bool usingPad();
+  static void Rumble(float low, float high, int milliseconds);
 
   // UTF-8 text typed since the last frame.
   static std::string_view inputString();

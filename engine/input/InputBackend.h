@@ -14,6 +14,9 @@ class InputBackend {
   // Fills `sample` (cleared by the caller) with the state as of now. `frame` is the number of
   // the frame that is starting.
   virtual void Sample(InputSample& sample, std::int64_t frame) = 0;
+  // Shakes the pad: the low (heavy) and high (light) motors at 0..1 for `milliseconds`; a
+  // later call replaces it, 0 stops it. Backends without a pad ignore it.
+  virtual void Rumble(float /*low*/, float /*high*/, int /*milliseconds*/) {}
 };
 
 }  // namespace engine

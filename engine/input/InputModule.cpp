@@ -66,6 +66,49 @@ void InputModule::OnFrameStart() {
   buttonsUp_ = current_.mouseButtonsTapped | (~current_.mouseButtons & previous.mouseButtons);
   mouseDelta_ = current_.mousePosition - previous.mousePosition;
   BuildTouches(previous);
+
+  const PadSample& pad = current_.pad;
+  padDown_ = pad.tapped | (pad.buttons & ~previous.pad.buttons);
+  padUp_ = pad.tapped | (~pad.buttons & previous.pad.buttons);
+  const bool keyboardOrPointer = keysDown_.any() || buttonsDown_.any() ||
+                                 mouseDelta_ != Vector2::Zero() || !current_.touches.empty();
+  if (!pad.connected || keyboardOrPointer) {
+    usingPad_ = false;
+  } else if (pad.active || padDown_.any()) {
+    usingPad_ = true;
+  }
+}
+
+bool InputModule::GetPadButton(PadButton button) const {
+  const auto index = static_cast<std::size_t>(button);
+  return index < kPadButtonCount && current_.pad.buttons.test(index);
+}
+bool InputModule::GetPadButtonDown(PadButton button) const {
+  const auto index = static_cast<std::size_t>(button);
+  return index < kPadButtonCount && padDown_.test(index);
+}
+bool InputModule::GetPadButtonUp(PadButton button) const {
+  const auto index = static_cast<std::size_t>(button);
+  return index < kPadButtonCount && padUp_.test(index);
+}
+
+float InputModule::GetPadAxis(PadAxis axis) const {
+  const auto index = static_cast<std::size_t>(axis);
+  if (index >= kPadAxisCount || !current_.pad.connected) return 0.0F;
+  const float raw = current_.pad.axes[index];
+  if (!std::isfinite(raw)) return 0.0F;
+  if (axis == PadAxis::kLeftTrigger || axis == PadAxis::kRightTrigger) {
+    return std::clamp(raw, 0.0F, 1.0F);
+  }
+  const float size = std::fabs(raw);
+  if (size <= kPadStickDeadZone) return 0.0F;
+  const float scaled = std::min((size - kPadStickDeadZone) / (1.0F - kPadStickDeadZone), 1.0F);
+  return raw < 0.0F ? -scaled : scaled;
+}
+
+void InputModule::Rumble(float low, float high, int milliseconds) {
+  backend_->Rumble(std::clamp(low, 0.0F, 1.0F), std::clamp(high, 0.0F, 1.0F),
+                   std::max(milliseconds, 0));
 }
 
 void InputModule::BuildTouches(const InputSample& previous) {

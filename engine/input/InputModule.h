@@ -51,6 +51,20 @@ class InputModule final : public EngineModule {
 
   const std::string& inputString() const { return current_.text; }
 
+  // The game pad (the first one plugged in). Buttons and axes read as released without one.
+  bool padConnected() const { return current_.pad.connected; }
+  const std::string& padName() const { return current_.pad.name; }
+  bool GetPadButton(PadButton button) const;
+  bool GetPadButtonDown(PadButton button) const;
+  bool GetPadButtonUp(PadButton button) const;
+  // Sticks with the dead zone taken out (and the rest rescaled to 0..1), triggers as given.
+  float GetPadAxis(PadAxis axis) const;
+  // The pad was the last thing the player touched (the HUD's key help follows it); a key,
+  // click or touch hands it back to the keyboard, unplugging the pad too.
+  bool usingPad() const { return usingPad_; }
+  // Forwards to the backend's pad (see InputBackend::Rumble).
+  void Rumble(float low, float high, int milliseconds);
+
   // "Horizontal" (A/D, arrows), "Vertical" (S/W, arrows), "Mouse X", "Mouse Y" and
   // "Mouse ScrollWheel". The keyboard axes ease towards the keys at 3 units a second and snap
   // to 0 on reversal; the raw form jumps. An unknown name throws std::invalid_argument.
@@ -74,6 +88,9 @@ class InputModule final : public EngineModule {
   std::bitset<kMouseButtonCount> buttonsDown_;
   std::bitset<kMouseButtonCount> buttonsUp_;
   Vector2 mouseDelta_;
+  std::bitset<kPadButtonCount> padDown_;
+  std::bitset<kPadButtonCount> padUp_;
+  bool usingPad_ = false;
   std::vector<Touch> touches_;
   std::vector<RawTouch> tapsToEnd_;     // fingers tapped within the last frame, to end this frame
   std::array<SmoothedAxis, 2> axes_{};  // horizontal, vertical

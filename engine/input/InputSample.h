@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/math/Vector2.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 
@@ -34,6 +35,7 @@ struct InputSample {
   std::vector<RawTouch> touchesTapped;
   std::vector<int> canceledFingers;  // fingers the system took away since the last sample
   std::string text;                  // UTF-8 typed since the last sample
+  PadSample pad;                     // the game pad, when one is plugged in
 };
 
 }  // namespace engine

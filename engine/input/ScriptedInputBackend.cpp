@@ -1,6 +1,7 @@
 #include "engine/input/ScriptedInputBackend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -109,7 +110,55 @@ void ScriptedInputBackend::TypeText(std::string_view utf8) {
   state_.text += utf8;
 }
 
+void ScriptedInputBackend::ConnectPad(std::string name) {
+  state_.pad = PadSample{};
+  state_.pad.connected = true;
+  state_.pad.name = std::move(name);
+}
+
+void ScriptedInputBackend::DisconnectPad() {
+  state_.pad = PadSample{};
+}
+
+std::size_t ScriptedInputBackend::PadIndex(PadButton button) const {
+  if (!state_.pad.connected) throw std::logic_error("No pad is plugged in");
+  const auto index = static_cast<std::size_t>(button);
+  if (index >= kPadButtonCount) throw std::invalid_argument("Not a pad button");
+  return index;
+}
+
+void ScriptedInputBackend::PressPadButton(PadButton button) {
+  state_.pad.buttons.set(PadIndex(button));
+  state_.pad.active = true;
+}
+
+void ScriptedInputBackend::ReleasePadButton(PadButton button) {
+  state_.pad.buttons.reset(PadIndex(button));
+}
+
+void ScriptedInputBackend::TapPadButton(PadButton button) {
+  const std::size_t index = PadIndex(button);
+  state_.pad.buttons.reset(index);
+  state_.pad.tapped.set(index);
+  state_.pad.active = true;
+}
+
+void ScriptedInputBackend::SetPadAxis(PadAxis axis, float value) {
+  if (!state_.pad.connected) throw std::logic_error("No pad is plugged in");
+  const auto index = static_cast<std::size_t>(axis);
+  if (index >= kPadAxisCount) throw std::invalid_argument("Not a pad axis");
+  state_.pad.axes[index] = value;
+  // As with a real pad, a stick resting a little off centre is not the player reaching for it.
+  if (std::fabs(value) > kPadStickDeadZone) state_.pad.active = true;
+}
+
+void ScriptedInputBackend::Rumble(float low, float high, int milliseconds) {
+  lastRumble_ = {low, high, milliseconds, lastFrame_};
+  ++rumbleCount_;
+}
+
 void ScriptedInputBackend::ReleaseAll() {
+  state_.pad.buttons.reset();
   state_.keys.reset();
   state_.mouseButtons.reset();
   state_.touches.clear();
@@ -130,6 +179,9 @@ void ScriptedInputBackend::Sample(InputSample& sample, std::int64_t frame) {
   }
   std::erase_if(script_, [](const Scheduled& s) { return s.done; });
   sample = state_;
+  lastFrame_ = frame;
+  state_.pad.tapped.reset();
+  state_.pad.active = false;
   state_.keysTapped.reset();
   state_.mouseButtonsTapped.reset();
   state_.scrollDelta = Vector2::Zero();

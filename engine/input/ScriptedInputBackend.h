@@ -44,6 +44,27 @@ class ScriptedInputBackend final : public InputBackend {
   void CancelTouch(int fingerId);
 
   void TypeText(std::string_view utf8);
+
+  // A game pad plugged in and out; pressing or moving a pad that is not plugged in throws
+  // std::logic_error, as no real pad could.
+  void ConnectPad(std::string name = "Scripted pad");
+  void DisconnectPad();
+  void PressPadButton(PadButton button);
+  void ReleasePadButton(PadButton button);
+  void TapPadButton(PadButton button);
+  // Raw stick or trigger position (sticks −1..1, triggers 0..1).
+  void SetPadAxis(PadAxis axis, float value);
+
+  // The last rumble the game asked for (all 0 before any).
+  struct RumbleRequest {
+    float low = 0.0F;
+    float high = 0.0F;
+    int milliseconds = 0;
+    std::int64_t frame = 0;  // the frame last sampled when it was asked for
+  };
+  const RumbleRequest& lastRumble() const { return lastRumble_; }
+  int rumbleCount() const { return rumbleCount_; }
+  void Rumble(float low, float high, int milliseconds) override;
   // Lets go of every key, button and finger.
   void ReleaseAll();
 
@@ -59,9 +80,14 @@ class ScriptedInputBackend final : public InputBackend {
     bool done = false;
   };
 
+  std::size_t PadIndex(PadButton button) const;
+
   InputSample state_;
   std::vector<int> downSinceSample_;  // fingers that went down since the last sample
   std::vector<Scheduled> script_;
+  RumbleRequest lastRumble_;
+  int rumbleCount_ = 0;
+  std::int64_t lastFrame_ = 0;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/ShaderGlobals.h"
+#include "game/flow/GameSettings.h"
 
 namespace game {
 
@@ -93,7 +94,9 @@ void GameOptions::OnCreate() {
   const bool automatic = engine::Prefs::GetInt(kSceneResolution, 1) == 1;
   ApplySceneResolution(automatic);
   ShowSceneResolution(automatic);
-  targetFrameRate() = engine::Platform::screen().refreshRate;
+  // The refresh rate, unless the player capped the frames lower or higher; the sound, window
+  // and key settings come back with the options too.
+  GameSettings::ApplyStored();
 }
 
 void GameOptions::SetQuality(int quality) {
@@ -120,6 +123,7 @@ void GameOptions::ApplyQuality(int quality) {
 }
 
 void GameOptions::ApplyStored() {
+  GameSettings::ApplyStored();
   if (!engine::Prefs::HasKey(kQuality)) return;
   engine::Platform::qualityLevel() =
       std::clamp(engine::Prefs::GetInt(kQuality), 0, kLevelCount - 1);
@@ -182,6 +186,7 @@ void GameOptions::ToggleSceneResolution() {
 }
 
 void GameOptions::ApplyStoredOptions() {
+  GameSettings::ApplyStored();
   ApplySceneResolution(engine::Prefs::GetInt(kSceneResolution, 1) == 1);
   if (!engine::Prefs::HasKey(kQuality)) {
     const engine::SystemInfo& info = engine::Platform::systemInfo();

@@ -60,8 +60,9 @@ class GameOptions : public engine::Component {
   static int AutoQualityLevel(int systemMemoryMb, int processorCount, int graphicsMemoryMb,
                               int graphicsShaderLevel);
 
-  // The frame rate the game aims at: the screen's refresh rate once the options are created
-  // (the renderer paces its frames with it); 0 = not set.
+  // The frame rate the game aims at: the screen's refresh rate once the options are created,
+  // or the player's frame cap (GameSettings); the window's loop paces its frames with it;
+  // 0 = not set.
   static int& targetFrameRate();
   // The review result read by the last finished request (tests look at it).
   const std::optional<services::ReviewInfo>& reviewInfo() const { return reviewInfo_; }

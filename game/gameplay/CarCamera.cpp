@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/math/MathUtil.h"
 #include "engine/core/math/Quaternion.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/car/CustomCarController.h"
 #include "game/car/CustomInput.h"
@@ -50,6 +51,10 @@ void CarCamera::Start() {
 // The physics step has moved the car by now; the virtual camera hands the rig's view to the
 // real camera in LateUpdate.
 void CarCamera::Update() {
+  // The pad's right stick looks around as a finger drag would, held as long as it is pushed.
+  const engine::Vector2 stick{engine::Input::GetPadAxis(engine::PadAxis::kRightX),
+                              engine::Input::GetPadAxis(engine::PadAxis::kRightY)};
+  if (stick != engine::Vector2::Zero()) OnDrag(stick * (kPadLookRate * engine::Time::deltaTime()));
   if (const game::CustomCarController* car = carTarget.Get())
     Follow(*car, engine::Time::deltaTime());
 }

@@ -39,6 +39,7 @@ class CarCamera : public kit::PlayerInitializer {
   static constexpr float kDragHoldSeconds = 1.5F;
   static constexpr float kDragReturnRate = 500.0F;   // degrees/s at full return speed
   static constexpr float kReverseSwingSpeed = 2.0F;  // m/s
+  static constexpr float kPadLookRate = 360.0F;      // drag pixels/s at full right stick
   // Looking further off the car's heading than kRecoverFromAngle while driving forward faster
   // than kRecoverSpeed, the rig follows faster, at the full ySmoothness once kRecoverSpan
   // degrees further off: after a spin it comes back behind the car at once instead of at the

@@ -24,6 +24,7 @@
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/ScoreUI.h"
+#include "game/ui/PadNavigator.h"
 #include "kit/CarController.h"
 #include "kit/InputModel.h"
 #include "tests/support/EngineFixture.h"
@@ -198,6 +199,51 @@ TEST_F(TestDriveSceneTest, AKeyboardDriftScoresTheMouseTurnsTheCameraAndEscPause
   StepSeconds(1.6);
   EXPECT_EQ(engine::Time::timeScale(), 1.0F);
   EXPECT_FALSE(pause->gameObject().activeInHierarchy());
+}
+
+// The pad in the test drive: Start pauses, the pad works the pause panel's buttons only while
+// it shows (A stays the handbrake while driving), B continues, Y puts the car back, and the
+// right stick looks round.
+TEST_F(TestDriveSceneTest, ThePadPausesWorksThePausePanelAndLooksRound) {
+  ASSERT_NE(car, nullptr);
+  auto* navigator = engine::FindObjectOfType<game::PadNavigator>();
+  ASSERT_NE(navigator, nullptr);
+  auto* camera = engine::FindObjectOfType<Mavren::CarCamera>();
+  ASSERT_NE(camera, nullptr);
+  keys.ConnectPad();
+  Step(30);
+  keys.SetPadAxis(engine::PadAxis::kRightX, 1.0F);
+  StepSeconds(0.5);
+  EXPECT_GT(camera->dragAmount.x, 20.0F) << "the right stick turns the view";
+  keys.SetPadAxis(engine::PadAxis::kRightX, 0.0F);
+  keys.TapPadButton(engine::PadButton::kDpadDown);
+  keys.PressPadButton(engine::PadButton::kA);
+  Step();
+  EXPECT_EQ(navigator->focused(), nullptr) << "no focus while driving";
+  EXPECT_TRUE(kit::InputModel::player().handbrake);
+  keys.ReleasePadButton(engine::PadButton::kA);
+
+  auto* pause = engine::FindObjectOfType<game::PauseUI>(true);
+  ASSERT_NE(pause, nullptr);
+  keys.TapPadButton(engine::PadButton::kStart);
+  StepSeconds(1.1);
+  ASSERT_EQ(engine::Time::timeScale(), 0.0F);
+  keys.TapPadButton(engine::PadButton::kDpadDown);
+  Step();
+  ASSERT_NE(navigator->focused(), nullptr);
+  EXPECT_TRUE(navigator->frameShown());
+  keys.TapPadButton(engine::PadButton::kB);
+  StepSeconds(1.6);
+  EXPECT_EQ(engine::Time::timeScale(), 1.0F) << "B is Continuar";
+  EXPECT_FALSE(pause->gameObject().activeInHierarchy());
+
+  keys.SetPadAxis(engine::PadAxis::kRightTrigger, 1.0F);
+  StepSeconds(3.0);
+  EXPECT_GT(car->speedPerHour(), 20.0F);
+  keys.SetPadAxis(engine::PadAxis::kRightTrigger, 0.0F);
+  keys.TapPadButton(engine::PadButton::kY);
+  Step();
+  EXPECT_LT(car->speedPerHour(), 1.0F) << "Y puts the car back";
 }
 
 }  // namespace

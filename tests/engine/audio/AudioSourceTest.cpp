@@ -211,3 +211,32 @@ TEST_F(AudioSourceTest, DestroyedSourceAndSwappedBackendLeaveNoVoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// The music and effects sliders scale their own sources only, at once, and mute wins.
+TEST_F(AudioSourceTest, GroupGainsScaleTheirSourcesEveryFrame) {
+  engine::AudioSource& music = NewSource(ClipOfSeconds(10.0F));
+  music.group = engine::AudioGroup::kMusic;
+  music.volume = 0.6F;
+  engine::AudioSource& effect = NewSource(ClipOfSeconds(10.0F));
+  effect.volume = 0.8F;
+  music.Play();
+  effect.Play();
+  Frames(1);
+  engine::AudioModule& audio = engine_.Module<engine::AudioModule>();
+  audio.groupVolume(engine::AudioGroup::kMusic) = 0.5F;
+  Frames(1);
+  EXPECT_FLOAT_EQ(Backend().settings(music.voice()).volume, 0.3F);
+  EXPECT_FLOAT_EQ(Backend().settings(effect.voice()).volume, 0.8F);
+  audio.groupVolume(engine::AudioGroup::kEffects) = 0.25F;
+  audio.listenerVolume() = 0.4F;
+  Frames(1);
+  EXPECT_FLOAT_EQ(Backend().settings(effect.voice()).volume, 0.2F);
+  EXPECT_FLOAT_EQ(Backend().masterVolume(), 0.4F);
+  music.mute = true;
+  Frames(1);
+  EXPECT_EQ(Backend().settings(music.voice()).volume, 0.0F);
+}
+
+}  // namespace

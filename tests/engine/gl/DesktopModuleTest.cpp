@@ -3,14 +3,18 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/DisplaySettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Platform.h"
 #include "engine/gl/DebugOverlay.h"
 #include "engine/gl/DesktopModule.h"
+#include "engine/input/InputModule.h"
+#include "engine/input/ScriptedInputBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -138,6 +142,44 @@ TEST_F(DesktopModuleTest, F2OpensTheFrameTimesWithComponentTimingAndF11TogglesFu
   Key(SDL_SCANCODE_F11);
   Step();
   EXPECT_FALSE(desktop->window()->fullscreen());
+}
+
+}  // namespace
+
+namespace {
+
+// The options' window wish reaches the window at the next frame, once: a size the player
+// drags afterwards is kept until the next wish.
+TEST_F(DesktopModuleTest, ADisplayWishIsAppliedOnceAtTheNextFrame) {
+  const engine::DisplaySettings before = engine::DisplaySettings::Current();
+  engine::DisplaySettings wish;
+  wish.width = 800;
+  wish.height = 450;
+  wish.vsync = false;
+  engine::DisplaySettings::Request(wish);
+  Step();
+  Step();  // the resize event comes back through SDL's queue
+  EXPECT_EQ(desktop->window()->drawableWidth(), 800);
+  EXPECT_EQ(desktop->window()->drawableHeight(), 450);
+  EXPECT_EQ(engine::Platform::screen().width, 800);
+  EXPECT_FALSE(desktop->vsyncActive());
+
+  SDL_SetWindowSize(desktop->window()->sdlWindow(), 700, 400);  // dragged by the player
+  Step(3);
+  EXPECT_EQ(desktop->window()->drawableWidth(), 700) << "an applied wish is not applied again";
+  engine::DisplaySettings::Current() = before;
+}
+
+}  // namespace
+
+namespace {
+
+// A test (or tool) that plugs its own input in over the window's: asking whether the window
+// wants to quit must not read the backend the input module has freed.
+TEST_F(DesktopModuleTest, QuitIsNotReadFromAReplacedInputBackend) {
+  engine().Module<engine::InputModule>().SetBackend(
+      std::make_unique<engine::ScriptedInputBackend>());
+  EXPECT_FALSE(desktop->quitRequested());
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(MenuSceneTest, OptionsOpenAndBackReturnsHome) {
   ClickAt({840, 620});                                 // level 2, "Média"
   EXPECT_EQ(engine::Prefs::GetInt("quality", -1), 2);
   EXPECT_EQ(engine::Platform::qualityLevel(), 2);
-  ClickAt({1200, 210});  // "Voltar", right of "Idiomas"
+  ClickAt({1500, 210});  // "Voltar", at the right end of the bottom row
   StepSeconds(0.4);
   EXPECT_TRUE(Find("Home").activeSelf());
 }
