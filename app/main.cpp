@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "app/FramePacer.h"
+#include "app/ReplayRun.h"
 #include "content/BuildList.h"
 #include "content/gameplay/WaypointExport.h"
 #include "content/scenes/RoomTestScene.h"
@@ -25,6 +26,7 @@
 #include "engine/net/Http.h"
 #include "game/flow/GameOptions.h"
 #include "game/net/RoomDebugOverlay.h"
+#include "game/replay/ReplayRecorder.h"
 
 #if defined(CORVANTEL_HAS_DESKTOP)
 #include "engine/al/OpenAlBackend.h"
@@ -60,10 +62,11 @@ template <class BeforeLast>
 void StepFrames(engine::Engine& engine, const app::CommandLine& cl, BeforeLast beforeLast) {
   app::FramePacer pacer(kFrameSeconds, Clock::now());
   auto last = Clock::now();
+  const double simulated = 1.0 / cl.frameRate;
   for (int frame = 0; frame < cl.frames; ++frame) {
     if (frame == cl.frames - 1) beforeLast();
     if (!cl.realtime) {
-      engine.Step(kFrameSeconds);
+      engine.Step(simulated);
       continue;
     }
     const auto now = Clock::now();
@@ -152,6 +155,9 @@ void ApplyRoomFlags(engine::Engine& engine, const app::CommandLine& cl) {
 int RunEngine(const app::CommandLine& cl) {
   engine::Engine engine;
   content::RegisterBuildList();
+  // Every drive is recorded (the data directory's replays/).
+  auto& recorder = engine.Module<game::ReplayRecorder>();
+  recorder.alsoWriteTo = cl.replayOut;
   ApplyRoomFlags(engine, cl);
   const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
   if (!CheckScene(scene)) return 2;
@@ -188,6 +194,7 @@ int RunEngine(const app::CommandLine& cl) {
   StepFrames(engine, cl, [] {});
 #endif
 
+  recorder.EndDrive();  // while the drive's scene still stands
   int code = 0;
   if (shot) {
     std::printf("corvantel: screenshot written to %s\n", cl.screenshot.c_str());
@@ -237,7 +244,7 @@ int Run(const app::CommandLine& cl) {
 int RunDemo(const app::CommandLine& cl) {
   app::DemoReport report;
   try {
-    report = app::Demo(app::DemoOptions{cl.seed, cl.audioOut}).Run();
+    report = app::Demo(app::DemoOptions{cl.seed, cl.audioOut, cl.replayOut}).Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvantel: the demo could not run: %s\n", e.what());
     return 1;
@@ -274,5 +281,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cl->demo) return RunDemo(*cl);
+  if (!cl->replay.empty()) return app::RunReplay(*cl);
   return Run(*cl);
 }
