@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -81,7 +83,15 @@ class ReplayDataDir {
 // damage (or worse) and refuses the replay.
 bool WriteDataFiles(const game::ReplayFile& file, const std::string& directory,
                     std::string& error) {
-  for (const auto& [name, bytes] : file.dataFiles) {
+  try {
+    game::Files::GenerateKeyword();
+  } catch (const std::exception&) {
+    error = "this machine has no device identifier to keep saves with";
+    return false;
+  }
+  for (const game::ReplayDataFile& data : file.dataFiles) {
+    const std::string& name = data.name;
+    const std::string bytes = data.scrambled ? game::Files::EncryptDecrypt(data.bytes) : data.bytes;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos) {
       error = "the replay names a data file \"" + name + "\" outside its directory";
@@ -234,13 +244,13 @@ int RunReplay(const CommandLine& cl) {
     return 1;
   }
   const ReplayDataDir dataDir;
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): before any thread reads the environment
+  if (!dataDir.path().empty()) setenv("CORVANTEL_DATA_DIR", dataDir.path().c_str(), 1);
   if (dataDir.path().empty() || !WriteDataFiles(*file, dataDir.path(), error)) {
     std::fprintf(stderr, "corvantel: cannot play the replay: %s\n",
                  error.empty() ? "no temporary directory" : error.c_str());
     return 1;
   }
-  // NOLINTNEXTLINE(concurrency-mt-unsafe): before any thread reads the environment
-  setenv("CORVANTEL_DATA_DIR", dataDir.path().c_str(), 1);
   engine::Clock::SetManual(file->clockTicks, file->utcOffsetTicks);
   // No ad comes in a replay: the recording left out what the player tapped on one.
   services::AdNetwork::SetCurrent(std::make_shared<services::FakeAdNetwork>());
@@ -295,6 +305,12 @@ int RunReplay(const CommandLine& cl) {
     engine::Random::RestoreState(file->randomState);
     engine.LoadFirstScene(file->scene);
     engine.RestoreClock(file->clock);
+    // As the recording did: the drive ends when another scene begins to build, and its state is
+    // taken then, while the city still stands.
+    std::optional<std::uint64_t> endHash;
+    engine.sceneBuilding().AddUnownedListener([&endHash, &file](const std::string& scene) {
+      if (!endHash && scene != file->scene) endHash = game::DriveState::Hash();
+    });
     auto& input = engine.Module<engine::InputModule>();
     auto backend =
         std::make_unique<game::ReplayInputBackend>(*file, width, height, input.TakeBackend());
@@ -381,7 +397,7 @@ int RunReplay(const CommandLine& cl) {
       }
     }
     completed = replayInput.finished();
-    hash = game::DriveState::Hash();
+    hash = endHash ? *endHash : game::DriveState::Hash();
     game::Files::Flush();
   }
   engine::Http::Shutdown();

@@ -235,9 +235,10 @@ std::string ReplayFile::Encode() const {
   w.Raw(clock.frameCount);
   w.Raw(clock.fixedAccumulator);
   w.Raw(static_cast<std::uint32_t>(dataFiles.size()));
-  for (const auto& [name, bytes] : dataFiles) {
-    w.Text(name);
-    w.Text(bytes);
+  for (const ReplayDataFile& data : dataFiles) {
+    w.Text(data.name);
+    w.Text(data.bytes);
+    w.Raw(static_cast<std::uint8_t>(data.scrambled ? 1 : 0));
   }
   w.Raw(static_cast<std::uint32_t>(frames.size()));
   engine::InputSample before;
@@ -289,9 +290,11 @@ std::optional<ReplayFile> ReplayFile::Decode(const std::string& bytes, std::stri
     file.clock.fixedAccumulator = r.Raw<double>();
     const auto fileCount = r.Raw<std::uint32_t>();
     for (std::uint32_t i = 0; i < fileCount; ++i) {
-      std::string name = r.Text();
-      std::string content = r.Text();
-      file.dataFiles.emplace_back(std::move(name), std::move(content));
+      ReplayDataFile data;
+      data.name = r.Text();
+      data.bytes = r.Text();
+      data.scrambled = r.Raw<std::uint8_t>() != 0;
+      file.dataFiles.push_back(std::move(data));
     }
     const auto frameCount = r.Raw<std::uint32_t>();
     // A frame takes at least 6 bytes: a count beyond that is damage, not a reason to allocate.

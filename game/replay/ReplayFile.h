@@ -23,6 +23,14 @@ struct ReplayFrame {
 // clock, the player's saved files and preferences, the screen the taps were made on) and the
 // inputs of every frame. The simulation is the same arithmetic on every build, so stepping these
 // frames again gives the same drive; `driveHash` is what the recording's drive ended at.
+// One of the player's files as the drive began. Save files are kept unscrambled: their key is
+// the recording machine's, which a replay must not carry; playback scrambles them afresh.
+struct ReplayDataFile {
+  std::string name;
+  std::string bytes;
+  bool scrambled = false;  // a save file, stored here as its plain text
+};
+
 struct ReplayFile {
   static constexpr std::uint32_t kFormat = 1;
   static constexpr std::size_t kMaxBytes = std::size_t{64} * 1024 * 1024;
@@ -36,7 +44,7 @@ struct ReplayFile {
   int screenHeight = 0;
   std::string randomState;  // engine::Random's state as the scene began to build
   engine::Engine::ClockState clock;
-  std::vector<std::pair<std::string, std::string>> dataFiles;  // name, bytes
+  std::vector<ReplayDataFile> dataFiles;
   std::vector<ReplayFrame> frames;
   std::uint64_t driveHash = 0;
 

@@ -1,6 +1,8 @@
 #include "game/replay/ReplayRecorder.h"
 
 #include <algorithm>
+#include <exception>
+#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,18 +44,29 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
-// How the run went, not what the player has: left out of the copy.
+// How the run went, not what the player has: left out of the copy. The device's identity
+// stays on the device too.
 bool IsRunFile(const std::string& name) {
-  return StartsWith(name, "corvantel.log") || name == ".lock" ||
+  return StartsWith(name, "corvantel.log") || name == ".lock" || name == "device-id" ||
          name.find(".unreadable-") != std::string::npos ||
          engine::AtomicFile::IsTemporaryName(name);
 }
 
+bool LooksLikeJson(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
+}
+
 // The saves and preferences as they are now, written through first.
-std::vector<std::pair<std::string, std::string>> CopyDataFiles(const std::string& directory) {
+std::vector<ReplayDataFile> CopyDataFiles(const std::string& directory) {
   Files::Flush();
   engine::Prefs::Save();
-  std::vector<std::pair<std::string, std::string>> files;
+  try {
+    Files::GenerateKeyword();
+  } catch (const std::exception&) {
+    // No key: every file is copied as it is.
+  }
+  std::vector<ReplayDataFile> files;
   std::error_code error;
   std::uintmax_t total = 0;
   for (const auto& entry : fs::directory_iterator(directory, error)) {
@@ -66,10 +79,19 @@ std::vector<std::pair<std::string, std::string>> CopyDataFiles(const std::string
       break;
     }
     if (auto bytes = engine::AtomicFile::ReadAll(entry.path().string())) {
-      files.emplace_back(name, std::move(*bytes));
+      ReplayDataFile data{name, std::move(*bytes), false};
+      if (!Files::keyword().empty() && !LooksLikeJson(data.bytes)) {
+        std::string plain = Files::EncryptDecrypt(data.bytes);
+        if (LooksLikeJson(plain)) {
+          data.bytes = std::move(plain);
+          data.scrambled = true;
+        }
+      }
+      files.push_back(std::move(data));
     }
   }
-  std::sort(files.begin(), files.end());
+  std::sort(files.begin(), files.end(),
+            [](const ReplayDataFile& a, const ReplayDataFile& b) { return a.name < b.name; });
   return files;
 }
 
