@@ -158,6 +158,10 @@ int RunEngine(const app::CommandLine& cl) {
   // Every drive is recorded (the data directory's replays/).
   auto& recorder = engine.Module<game::ReplayRecorder>();
   recorder.alsoWriteTo = cl.replayOut;
+  recorder.onDriveEnded = [](std::uint64_t hash, const std::string& path) {
+    std::printf("corvantel: drive state hash: %016llx%s%s\n", static_cast<unsigned long long>(hash),
+                path.empty() ? "" : ", replay ", path.c_str());
+  };
   ApplyRoomFlags(engine, cl);
   const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
   if (!CheckScene(scene)) return 2;

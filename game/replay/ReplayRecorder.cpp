@@ -103,14 +103,17 @@ std::string TimeStamp() {
   return text;
 }
 
-// A name in `directory` that no file has yet: "<prefix><time>[-n].replay".
+// A name in `directory` that no file has yet: "<prefix><time>-<nnn>.replay". The number is
+// padded so that by name is by age, also for drives that end within one second.
 std::string FreshName(const std::string& directory, const char* prefix) {
-  const std::string stem = directory + "/" + prefix + TimeStamp();
-  std::string path = stem + kExtension;
+  const std::string stem = directory + "/" + prefix + TimeStamp() + "-";
   std::error_code error;
-  for (int n = 2; fs::exists(path, error); ++n)
-    path = stem + "-" + std::to_string(n) + kExtension;
-  return path;
+  for (int n = 1;; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", n);
+    std::string path = stem + number + kExtension;
+    if (!fs::exists(path, error) || n >= 999) return path;
+  }
 }
 
 }  // namespace
