@@ -9,7 +9,7 @@ const char* Usage() {
          "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
          "                 [--room-url URL] [--room-join] [--room-add-object]\n"
          "                 [--scene-scale S] [--audio-out FILE] [--frame-rate HZ]\n"
-         "                 [--replay FILE [--video OUT.mp4] [--replay-speed X]]\n"
+         "                 [--replay FILE [--video OUT.mp4] [--replay-speed X] [--orbit]]\n"
          "                 [--replay-out FILE] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
@@ -38,6 +38,8 @@ const char* Usage() {
          "  --video OUT.mp4    with --replay: render it offscreen at 1280x720, 30 fps, to H.264\n"
          "                     (needs the ffmpeg program)\n"
          "  --replay-speed X   with --replay in a window: start at X times (0.25 to 4)\n"
+         "  --orbit            with --replay: start with the orbit camera (also for\n"
+         "                     --video and --screenshot)\n"
          "  --replay-out FILE  also write the drive's replay to FILE (with --demo: its drive)\n"
          "  --help             print this text\n";
 }
@@ -140,6 +142,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.roomJoin = true;
     } else if (a == "--room-add-object") {
       cl.roomAddObject = true;
+    } else if (a == "--orbit") {
+      cl.orbit = true;
     } else if (a == "--replay" || a == "--video" || a == "--replay-out") {
       if (!hasValue || args[i + 1].empty()) {
         error = a + " needs a file name";
@@ -178,6 +182,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (!cl.video.empty() && cl.replay.empty()) {
     error = "--video renders a replay: give it --replay FILE";
+    return std::nullopt;
+  }
+  if (cl.orbit && cl.replay.empty()) {
+    error = "--orbit is the replay viewer's camera: give it --replay FILE";
     return std::nullopt;
   }
   if (!cl.replay.empty() && (cl.demo || !cl.scene.empty())) {

@@ -29,6 +29,7 @@ struct CommandLine {
   std::string video;        // with --replay: the H.264 file it is rendered into; empty: none
   std::string replayOut;    // also write the (demo's) drive's replay here; empty: none
   float replaySpeed = 1.0F;  // playback speed in a window, 0.25 to 4
+  bool orbit = false;        // with --replay: start with the free orbit camera
   int frameRate = 60;        // frames per second of the simulated clock in a headless run
 };
 

@@ -258,6 +258,7 @@ int RunReplay(const CommandLine& cl) {
   engine::Platform::screen().height = file->screenHeight;
 
   const bool video = !cl.video.empty();
+  const bool shot = !cl.screenshot.empty();
   const bool trace = std::getenv("CORVANTEL_REPLAY_TRACE") != nullptr;
   std::uint64_t hash = 0;
   bool completed = false;
@@ -269,11 +270,12 @@ int RunReplay(const CommandLine& cl) {
     engine::Prefs::SetInt("quality_checked", 1);
 #if defined(CORVANTEL_HAS_DESKTOP)
     engine::gl::DesktopModule* desktop = nullptr;
-    if (video || !cl.headless) {
+    bool windowedViewer = false;  // a window to watch in, not an offscreen picture or video
+    if (video || shot || !cl.headless) {
       auto& module = engine.Module<engine::gl::DesktopModule>();
       engine::gl::WindowOptions options;
       options.title = "Corvantel replay: " + file->car;
-      if (video) {
+      if (video || (shot && cl.headless)) {
         options.hidden = true;
         options.vsync = false;
         options.videoDriver = "offscreen";
@@ -285,9 +287,10 @@ int RunReplay(const CommandLine& cl) {
       }
       if (module.Open(options, error)) {
         desktop = &module;
-      } else if (video) {
-        std::fprintf(stderr, "corvantel: no offscreen renderer for the video: %s\n",
-                     error.c_str());
+        windowedViewer = !video && !(shot && cl.headless);
+      } else if (video || shot) {
+        std::fprintf(stderr, "corvantel: no offscreen renderer for the %s: %s\n",
+                     video ? "video" : "screenshot", error.c_str());
         return 1;
       } else {
         engine::Log::Warning("No game window: " + error + "; replaying headless");
@@ -316,7 +319,12 @@ int RunReplay(const CommandLine& cl) {
         std::make_unique<game::ReplayInputBackend>(*file, width, height, input.TakeBackend());
     game::ReplayInputBackend& replayInput = *backend;
     input.SetBackend(std::move(backend));
-    const std::size_t total = file->frames.size();
+    // --frames plays only the start (a picture or a video of a part of the drive).
+    const std::size_t total =
+        cl.framesGiven ? std::min<std::size_t>(file->frames.size(), static_cast<std::size_t>(cl.frames))
+                       : file->frames.size();
+    OrbitView& orbit = engine.Module<OrbitView>();
+    orbit.on = cl.orbit;
 
 #if defined(CORVANTEL_HAS_DESKTOP)
     if (video && desktop != nullptr) {
@@ -325,7 +333,10 @@ int RunReplay(const CommandLine& cl) {
         std::fprintf(stderr, "corvantel: %s\n", error.c_str());
         return 1;
       }
-      const auto videoFrames = static_cast<int>(std::floor(file->Seconds() * kVideoRate + 1e-6));
+      double seconds = 0.0;
+      for (std::size_t i = 0; i < total; ++i)
+        seconds += file->frames[i].seconds;
+      const auto videoFrames = static_cast<int>(std::floor(seconds * kVideoRate + 1e-6));
       double elapsed = 0.0;
       int written = 0;
       bool failed = false;
@@ -355,11 +366,23 @@ int RunReplay(const CommandLine& cl) {
         std::printf("corvantel: video written to %s (%d frames of %dx%d at %d fps)\n",
                     cl.video.c_str(), written, width, height, kVideoRate);
       }
+    } else if (desktop != nullptr && !windowedViewer) {
+      // A picture of the last frame, as a --screenshot run takes one.
+      for (std::size_t i = 0; i < total; ++i) {
+        desktop->renderEnabled() = i + 1 == total;
+        if (cl.orbit) orbit.yaw = 35.0F;
+        StepFrame(engine, file->frames[i]);
+      }
+      if (desktop->SaveScreenshot(cl.screenshot, error)) {
+        std::printf("corvantel: screenshot written to %s\n", cl.screenshot.c_str());
+      } else {
+        std::fprintf(stderr, "corvantel: %s\n", error.c_str());
+        code = 1;
+      }
     } else if (desktop != nullptr) {
       // The viewer: C the orbit camera, +/- the speed, Space pause; closing the window ends it.
       float speed = cl.replaySpeed;
       bool paused = false;
-      OrbitView& orbit = engine.Module<OrbitView>();
       std::bitset<engine::kKeyCodeCount> held;
       std::size_t frame = 0;
       while (!desktop->quitRequested() && frame < total) {
@@ -379,7 +402,7 @@ int RunReplay(const CommandLine& cl) {
         if (pressed(engine::KeyCode::kEquals)) speed = std::min(4.0F, speed * 2.0F);
         if (pressed(engine::KeyCode::kMinus)) speed = std::max(0.25F, speed / 2.0F);
         held = keys.keys;
-        if (orbit.on) orbit.yaw += 0.5F;
+        if (orbit.on) orbit.yaw += 0.5F * speed;
         const double seconds = frame < total ? file->frames[frame].seconds / speed : 1.0 / 60.0;
         std::this_thread::sleep_until(started + std::chrono::duration<double>(seconds));
       }
@@ -396,7 +419,7 @@ int RunReplay(const CommandLine& cl) {
         StepFrame(engine, frame);
       }
     }
-    completed = replayInput.finished();
+    completed = replayInput.finished() && total == file->frames.size();
     hash = endHash ? *endHash : game::DriveState::Hash();
     game::Files::Flush();
   }

@@ -5,8 +5,16 @@
 #include <regex>
 #include <string>
 
+#include "content/gameplay/DriveHud.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "game/gameplay/PauseUI.h"
 #include "game/replay/ReplayFile.h"
+#include "game/replay/ReplayRecorder.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
 
@@ -149,6 +157,43 @@ TEST(Replay, BadFilesStopWithOneClearErrorAndTouchNothing) {
         << "one error line: " << r.output;
     EXPECT_FALSE(fs::exists(dir / "inner" / "escaped.txt"));
   }
+}
+
+class SaveReplayTest : public testing_support::EngineTest {};
+
+// "Salvar replay" shows on the pause panel only while a drive is recorded, and keeps it.
+TEST_F(SaveReplayTest, ThePausePanelKeepsTheDriveSoFar) {
+  game::PauseUI* pause = nullptr;
+  engine::SceneManager::AddToBuild(game::ReplayRecorder::kDriveScene, [&pause](engine::Scene&) {
+    engine::GameObject& canvas = engine::GameObject::Create("PauseCanvas");
+    canvas.AddComponent<engine::Canvas>();
+    pause = &content::BuildPausePanel(canvas.transform(), engine::GameObject::Create("Hud"));
+  });
+  engine::SceneManager::AddToBuild("Lobby", [](engine::Scene&) {});
+  auto& recorder = engine().Module<game::ReplayRecorder>();
+  engine().LoadFirstScene(game::ReplayRecorder::kDriveScene);
+  Step(30);
+  ASSERT_NE(pause, nullptr);
+  pause->Pause();
+  Step(2);
+  ASSERT_NE(pause->saveReplay.Get(), nullptr);
+  EXPECT_TRUE(pause->saveReplay->activeSelf());
+  pause->SaveReplay();
+  const std::string status = pause->replayStatus->text();
+  EXPECT_TRUE(status.starts_with("Replay salvo: saved-")) << status;
+  const fs::path kept =
+      dataDir().path() / game::ReplayRecorder::kDirectory / status.substr(status.find("saved-"));
+  std::string error;
+  const auto file = game::ReplayFile::Load(kept.string(), error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(file->frames.size(), 32U);
+
+  // Off the drive nothing is recorded: the button hides and saving says so.
+  recorder.EndDrive();
+  pause->Pause();
+  EXPECT_FALSE(pause->saveReplay->activeSelf());
+  pause->SaveReplay();
+  EXPECT_EQ(pause->replayStatus->text(), "Não foi possível salvar o replay.");
 }
 
 }  // namespace
