@@ -209,6 +209,14 @@ std::string ReplayFile::ThisBuild() {
   return CORVANTEL_BUILD_VERSION;
 }
 
+void ReplayFile::AppendFrame(const ReplayFrame& frame) {
+  Writer w;
+  WriteFrame(w, frame, packedLast_);
+  packed_ += w.bytes();
+  packedLast_ = frame.input;
+  ++packedCount_;
+}
+
 double ReplayFile::Seconds() const {
   double seconds = 0.0;
   for (const ReplayFrame& frame : frames)
@@ -240,11 +248,15 @@ std::string ReplayFile::Encode() const {
     w.Text(data.bytes);
     w.Raw(static_cast<std::uint8_t>(data.scrambled ? 1 : 0));
   }
-  w.Raw(static_cast<std::uint32_t>(frames.size()));
-  engine::InputSample before;
-  for (const ReplayFrame& frame : frames) {
-    WriteFrame(w, frame, before);
-    before = frame.input;
+  w.Raw(static_cast<std::uint32_t>(frameCount()));
+  if (packedCount_ > 0) {
+    w.bytes() += packed_;
+  } else {
+    engine::InputSample before;
+    for (const ReplayFrame& frame : frames) {
+      WriteFrame(w, frame, before);
+      before = frame.input;
+    }
   }
   w.Raw(driveHash);
   w.bytes().append(kEndMark);

@@ -45,8 +45,14 @@ struct ReplayFile {
   std::string randomState;  // engine::Random's state as the scene began to build
   engine::Engine::ClockState clock;
   std::vector<ReplayDataFile> dataFiles;
+  // The frames, as read from a file. A recording appends packed ones instead (AppendFrame);
+  // a file has one or the other.
   std::vector<ReplayFrame> frames;
   std::uint64_t driveHash = 0;
+
+  // Packs `frame` after those appended before (what differs from the last one only).
+  void AppendFrame(const ReplayFrame& frame);
+  std::size_t frameCount() const { return packedCount_ > 0 ? packedCount_ : frames.size(); }
 
   // The build this program is; recorded into new files and compared on playback.
   static std::string ThisBuild();
@@ -61,8 +67,13 @@ struct ReplayFile {
   // Atomically, as the saves are written.
   bool Save(const std::string& path, std::string& error) const;
 
-  // Game seconds the recorded frames cover (real seconds, as the game clock ran 1:1).
+  // Game seconds the frames cover (real seconds, as the game clock ran 1:1).
   double Seconds() const;
+
+ private:
+  std::string packed_;
+  std::size_t packedCount_ = 0;
+  engine::InputSample packedLast_;
 };
 
 }  // namespace game

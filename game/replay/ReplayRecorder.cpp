@@ -4,7 +4,6 @@
 #include <exception>
 #include <string_view>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -19,8 +18,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/core/GameObject.h"
 #include "game/data/Files.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/replay/DriveState.h"
@@ -160,11 +157,6 @@ void ReplayRecorder::Begin(const std::string& scene) {
 
 void ReplayRecorder::OnFrameStart() {
   frameQuality_ = engine::Platform::qualityLevel();
-  if (std::getenv("CORVANTEL_REPLAY_TRACE") != nullptr && current_) {
-    const auto& in = engine::Engine::Current().Module<engine::InputModule>().currentSample();
-    engine::GameObject* hit = engine::Engine::Current().Module<engine::EventSystem>().RaycastTop(in.mousePosition);
-    lastHit_ = hit != nullptr ? hit->name : "nothing";
-  }
 }
 
 void ReplayRecorder::OnUpdate() {
@@ -173,10 +165,6 @@ void ReplayRecorder::OnUpdate() {
   frame.seconds = engine::Time::unscaledDeltaTime();
   frame.quality = frameQuality_;
   frame.input = engine::Engine::Current().Module<engine::InputModule>().currentSample();
-  if (std::getenv("CORVANTEL_REPLAY_TRACE") != nullptr && frame.input.mouseButtonsTapped.any())
-    std::fprintf(stderr, "click %zu at %.0f %.0f ads %d hit %s\n", current_->frames.size() + 1,
-                 frame.input.mousePosition.x, frame.input.mousePosition.y,
-                 services::DesktopAdOverlay::shownCount(), lastHit_.c_str());
   if (services::DesktopAdOverlay::shownCount() > 0) {
     // The ad took these taps; a replay has no ad to take them, so the game never sees them.
     frame.input.mouseButtons.reset();
@@ -184,12 +172,8 @@ void ReplayRecorder::OnUpdate() {
     frame.input.touches.clear();
     frame.input.touchesTapped.clear();
   }
-  current_->frames.push_back(std::move(frame));
-  if (std::getenv("CORVANTEL_REPLAY_TRACE") != nullptr && current_->frames.size() % 30 == 0) {
-    const auto lines = DriveState::Lines();
-    std::fprintf(stderr, "trace %zu %s | %s\n", current_->frames.size(),
-                 lines.empty() ? "" : lines[0].c_str(), lines.size() > 1 ? lines[1].c_str() : "");
-  }
+  // Packed as it comes: a few bytes a frame, however long the drive.
+  current_->AppendFrame(frame);
 }
 
 void ReplayRecorder::OnShutdown() {
@@ -236,7 +220,7 @@ void ReplayRecorder::EndDrive() {
   if (!current_) return;
   ReplayFile file = std::move(*current_);
   current_.reset();
-  if (!started_ || file.frames.empty()) return;
+  if (!started_ || file.frameCount() == 0) return;
   started_ = false;
   file.driveHash = DriveState::Hash();
   if (TargetManager* targets = TargetManager::instance();

@@ -34,7 +34,7 @@ class ReplayRecorder final : public engine::EngineModule {
   std::function<void(std::uint64_t hash, const std::string& path)> onDriveEnded;
 
   bool recording() const { return current_.has_value(); }
-  int framesRecorded() const { return current_ ? static_cast<int>(current_->frames.size()) : 0; }
+  int framesRecorded() const { return current_ ? static_cast<int>(current_->frameCount()) : 0; }
   // Keeps the drive so far under a name of its own ("saved-<time>.replay"); returns its path,
   // or empty (with a logged reason) when no drive is being recorded or it cannot be written.
   std::string SaveNow();
@@ -59,7 +59,6 @@ class ReplayRecorder final : public engine::EngineModule {
   std::optional<ReplayFile> current_;
   bool started_ = false;  // the scene is live: frames from the next one on are the drive's
   int frameQuality_ = 0;  // the level as this frame began
-  std::string lastHit_;
 };
 
 }  // namespace game
