@@ -8,7 +8,9 @@ const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--quality N] [--realtime]\n"
          "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
          "                 [--room-url URL] [--room-join] [--room-add-object]\n"
-         "                 [--scene-scale S] [--audio-out FILE] [--help]\n"
+         "                 [--scene-scale S] [--audio-out FILE] [--frame-rate HZ]\n"
+         "                 [--replay FILE [--video OUT.mp4] [--replay-speed X] [--orbit]]\n"
+         "                 [--replay-out FILE] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
@@ -28,6 +30,17 @@ const char* Usage() {
          "                     instead of following the frame time\n"
          "  --audio-out FILE   mix the run's sound in game time into FILE (16-bit 44.1 kHz\n"
          "                     stereo WAV; headless and with --demo too; nothing is played)\n"
+         "  --frame-rate HZ    headless: frames per second of the simulated clock (1-1000,\n"
+         "                     default 60)\n"
+         "  --replay FILE      play a drive's replay back (data directory replays/) and print\n"
+         "                     its state hash; in a window C toggles the orbit camera, +/- the\n"
+         "                     speed, Space pauses\n"
+         "  --video OUT.mp4    with --replay: render it offscreen at 1280x720, 30 fps, to H.264\n"
+         "                     (needs the ffmpeg program)\n"
+         "  --replay-speed X   with --replay in a window: start at X times (0.25 to 4)\n"
+         "  --orbit            with --replay: start with the orbit camera (also for\n"
+         "                     --video and --screenshot)\n"
+         "  --replay-out FILE  also write the drive's replay to FILE (with --demo: its drive)\n"
          "  --help             print this text\n";
 }
 
@@ -129,6 +142,35 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.roomJoin = true;
     } else if (a == "--room-add-object") {
       cl.roomAddObject = true;
+    } else if (a == "--orbit") {
+      cl.orbit = true;
+    } else if (a == "--replay" || a == "--video" || a == "--replay-out") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = a + " needs a file name";
+        return std::nullopt;
+      }
+      (a == "--replay" ? cl.replay : a == "--video" ? cl.video : cl.replayOut) = args[++i];
+    } else if (a == "--replay-speed" || a == "--frame-rate") {
+      const std::string v = hasValue ? args[++i] : std::string();
+      if (a == "--replay-speed") {
+        float speed = 0.0F;
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), speed);
+        if (v.empty() || ec != std::errc() || end != v.data() + v.size() ||
+            !(speed >= 0.25F && speed <= 4.0F)) {
+          error = "--replay-speed needs a number from 0.25 to 4, not '" + v + "'";
+          return std::nullopt;
+        }
+        cl.replaySpeed = speed;
+      } else {
+        int rate = 0;
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), rate);
+        if (v.empty() || ec != std::errc() || end != v.data() + v.size() || rate < 1 ||
+            rate > 1000) {
+          error = "--frame-rate needs a whole number from 1 to 1000, not '" + v + "'";
+          return std::nullopt;
+        }
+        cl.frameRate = rate;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;
@@ -136,6 +178,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (cl.demo && (!cl.scene.empty() || !cl.screenshot.empty())) {
     error = "--demo plays its own session; it takes no --scene or --screenshot";
+    return std::nullopt;
+  }
+  if (!cl.video.empty() && cl.replay.empty()) {
+    error = "--video renders a replay: give it --replay FILE";
+    return std::nullopt;
+  }
+  if (cl.orbit && cl.replay.empty()) {
+    error = "--orbit is the replay viewer's camera: give it --replay FILE";
+    return std::nullopt;
+  }
+  if (!cl.replay.empty() && (cl.demo || !cl.scene.empty())) {
+    error = "--replay plays the drive it recorded; it takes no --demo or --scene";
     return std::nullopt;
   }
   return cl;

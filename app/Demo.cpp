@@ -26,7 +26,7 @@
 #include "app/DemoAdNetwork.h"
 #include "app/DemoDrive.h"
 #include "app/DemoWebService.h"
-#include "app/StateHash.h"
+#include "engine/core/StateHash.h"
 #include "app/UiDriver.h"
 #include "content/BuildList.h"
 #include "engine/core/Clock.h"
@@ -43,6 +43,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/Files.h"
 #include "game/data/Save.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/store/CarShopUI.h"
 #include "game/store/Codiguin.h"
 #include "game/store/StoreUI.h"
@@ -328,7 +329,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 // save files (their bytes, scrambled as stored) and preferences, the wallet and the garage,
 // and where the drive left the cars.
 std::uint64_t HashState(const std::filesystem::path& dataDir, const DemoReport& report) {
-  StateHash hash;
+  engine::StateHash hash;
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
     const std::string name = entry.path().filename().string();
@@ -395,6 +396,8 @@ std::vector<std::string> DemoReport::SummaryLines() const {
   lines.push_back("errors logged: " + std::to_string(errorsLogged));
   if (!failure.empty()) lines.push_back("stopped at " + failure);
   char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(driveStateHash));
+  lines.push_back(std::string("drive state hash: ") + hex);
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(stateHash));
   lines.push_back(std::string("state hash: ") + hex);
   return lines;
@@ -425,6 +428,11 @@ DemoReport Demo::Run() {
     if (!options_.audioOut.empty() && !InstallAudioOut(engine, options_.audioOut)) {
       throw DemoError("the audio output file could not be written");
     }
+    auto& recorder = engine.Module<game::ReplayRecorder>();
+    recorder.alsoWriteTo = options_.replayOut;
+    recorder.onDriveEnded = [&report](std::uint64_t hash, const std::string&) {
+      report.driveStateHash = hash;
+    };
     Session session(engine, report, choices, [ads] {
       StopOnSignals::Check();
       engine::Clock::AdvanceSeconds(kFrameSeconds);

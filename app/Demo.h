@@ -36,6 +36,7 @@ struct DemoReport {
   std::string failure;  // the step that stopped the session and why; empty when it ran through
   int stopSignal = 0;   // SIGINT or SIGTERM when one ended the session early, else 0
   std::uint64_t stateHash = 0;
+  std::uint64_t driveStateHash = 0;  // the drive's own, as its replay ends at; 0: no drive
   // Where the drive left the cars, rounded; hashed, not printed.
   std::vector<std::string> positions;
 
@@ -46,6 +47,7 @@ struct DemoReport {
 struct DemoOptions {
   int seed = 12345;
   std::string audioOut;  // WAV file the session's sound is mixed into; empty: none
+  std::string replayOut;  // where the drive's replay is also written; empty: only replays/
 };
 
 // Plays a new player's first session without a window: guest login, the daily reward, a

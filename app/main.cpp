@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "app/FramePacer.h"
+#include "app/ReplayRun.h"
 #include "content/BuildList.h"
 #include "content/gameplay/RoomDrive.h"
 #include "content/gameplay/WaypointExport.h"
@@ -27,6 +28,7 @@
 #include "game/flow/GameOptions.h"
 #include "game/flow/GameSettings.h"
 #include "game/net/RoomDebugOverlay.h"
+#include "game/replay/ReplayRecorder.h"
 
 #if defined(CORVANTEL_HAS_DESKTOP)
 #include "engine/al/OpenAlBackend.h"
@@ -62,10 +64,11 @@ template <class BeforeLast>
 void StepFrames(engine::Engine& engine, const app::CommandLine& cl, BeforeLast beforeLast) {
   app::FramePacer pacer(kFrameSeconds, Clock::now());
   auto last = Clock::now();
+  const double simulated = 1.0 / cl.frameRate;
   for (int frame = 0; frame < cl.frames; ++frame) {
     if (frame == cl.frames - 1) beforeLast();
     if (!cl.realtime) {
-      engine.Step(kFrameSeconds);
+      engine.Step(simulated);
       continue;
     }
     const auto now = Clock::now();
@@ -160,6 +163,13 @@ void ApplyRoomFlags(engine::Engine& engine, const app::CommandLine& cl) {
 int RunEngine(const app::CommandLine& cl) {
   engine::Engine engine;
   content::RegisterBuildList();
+  // Every drive is recorded (the data directory's replays/).
+  auto& recorder = engine.Module<game::ReplayRecorder>();
+  recorder.alsoWriteTo = cl.replayOut;
+  recorder.onDriveEnded = [](std::uint64_t hash, const std::string& path) {
+    std::printf("corvantel: drive state hash: %016llx%s%s\n", static_cast<unsigned long long>(hash),
+                path.empty() ? "" : ", replay ", path.c_str());
+  };
   ApplyRoomFlags(engine, cl);
   const std::string scene = cl.scene.empty() ? engine::SceneManager::NameOf(0) : cl.scene;
   if (!CheckScene(scene)) return 2;
@@ -198,6 +208,7 @@ int RunEngine(const app::CommandLine& cl) {
 
   for (const std::string& line : content::RoomDriveSummary())
     std::printf("%s\n", line.c_str());
+  recorder.EndDrive();  // while the drive's scene still stands
   int code = 0;
   if (shot) {
     std::printf("corvantel: screenshot written to %s\n", cl.screenshot.c_str());
@@ -247,7 +258,7 @@ int Run(const app::CommandLine& cl) {
 int RunDemo(const app::CommandLine& cl) {
   app::DemoReport report;
   try {
-    report = app::Demo(app::DemoOptions{cl.seed, cl.audioOut}).Run();
+    report = app::Demo(app::DemoOptions{cl.seed, cl.audioOut, cl.replayOut}).Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvantel: the demo could not run: %s\n", e.what());
     return 1;
@@ -284,5 +295,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cl->demo) return RunDemo(*cl);
+  if (!cl->replay.empty()) return app::RunReplay(*cl);
   return Run(*cl);
 }

@@ -76,6 +76,14 @@ DesktopAdOverlay& DesktopAdOverlay::Create(const std::string& kind, double rewar
   return overlay;
 }
 
+void DesktopAdOverlay::OnEnable() {
+  ++shown_;
+}
+
+void DesktopAdOverlay::OnDisable() {
+  --shown_;
+}
+
 void DesktopAdOverlay::Update() {
   if (rewarded_ || rewardSeconds <= 0.0) return;
   // Real seconds: a paused game (time scale 0) still watches the ad.

@@ -34,14 +34,19 @@ class DesktopAdOverlay : public engine::Component {
   void Close();
   bool rewarded() const { return rewarded_; }
   static std::string CountdownText(double remainingSeconds);
+  // Overlays on screen now: what the player taps while one is up lands on the ad.
+  static int shownCount() { return shown_; }
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:
   double elapsed_ = 0.0;
   bool rewarded_ = false;
   bool closed_ = false;
+  inline static int shown_ = 0;  // main thread only
 };
 
 }  // namespace services

@@ -202,6 +202,15 @@ game::PauseUI& BuildPausePanel(engine::Transform& canvas, GameObject& gameplay) 
       .AddUnownedListener([pauseRef] {
         if (game::PauseUI* p = pauseRef.Get()) p->GoToMenu();
       });
+  engine::Button& save = TextButton("SaveReplay", panel, {0.5F, 0.5F}, {0.0F, -320.0F},
+                                    {460.0F, 80.0F}, "Salvar replay", 38, kSecondaryColour);
+  save.onClick().AddUnownedListener([pauseRef] {
+    if (game::PauseUI* p = pauseRef.Get()) p->SaveReplay();
+  });
+  pause.saveReplay = engine::Ref<GameObject>(save.gameObject());
+  pause.replayStatus = engine::Ref<engine::Text>(
+      Fill("ReplayStatus", panel, {1100.0F, 50.0F}, "", 30, Color{0.8F, 0.84F, 0.9F, 1.0F},
+           {0.0F, -400.0F}));
   panel.gameObject().SetActive(false);
   return pause;
 }

@@ -738,9 +738,28 @@ void Engine::LoadFirstScene(std::string_view name) {
   LoadNow(CheckedIndex(name), nullptr);
 }
 
+Engine::ClockState Engine::CaptureClock() const {
+  const Time::State& t = Time::state();
+  return {t.time, t.unscaledTime, t.fixedTime, t.timeScale, t.frameCount, fixedAccumulator_};
+}
+
+void Engine::RestoreClock(const ClockState& clock) {
+  Time::State& t = Time::state();
+  t.time = clock.time;
+  t.unscaledTime = clock.unscaledTime;
+  t.fixedTime = clock.fixedTime;
+  t.timeScale = clock.timeScale;
+  t.frameCount = clock.frameCount;
+  fixedAccumulator_ = clock.fixedAccumulator;
+  t.fixedInterpolation = t.fixedDeltaTime > 0.0F
+                             ? static_cast<float>(fixedAccumulator_ / t.fixedDeltaTime)
+                             : 0.0F;
+}
+
 std::unique_ptr<Scene> Engine::BuildScene(int buildIndex,
                                           std::vector<Ref<Component>>& pendingCreates) {
   const SceneEntry& entry = buildList_.at(static_cast<std::size_t>(buildIndex));
+  sceneBuilding_.Invoke(entry.name);
   auto scene = std::make_unique<Scene>(entry.name, buildIndex);
   Scene* const previousTarget = buildTarget_;
   buildTarget_ = scene.get();

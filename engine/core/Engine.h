@@ -67,6 +67,21 @@ class Engine {
   // Loads a scene of the build list now (between frames), as the first scene of a run.
   void LoadFirstScene(std::string_view name);
 
+  // The game clock and the fixed-step phase, so a recorded stretch of frames can be stepped
+  // again from the very moment it began (replays).
+  struct ClockState {
+    double time = 0.0;
+    double unscaledTime = 0.0;
+    double fixedTime = 0.0;
+    float timeScale = 1.0F;
+    std::int64_t frameCount = 0;
+    double fixedAccumulator = 0.0;  // seconds towards the next fixed step
+  };
+  ClockState CaptureClock() const;
+  void RestoreClock(const ClockState& clock);
+  // Fires with a scene's name just before its builder runs (also for asynchronous loads).
+  Event<const std::string&>& sceneBuilding() { return sceneBuilding_; }
+
   // The application quits: every live component's OnApplicationQuit runs once, in creation
   // order, before any teardown. Runs at most once per engine; the destructor calls it when
   // the application did not. Call between frames.
@@ -216,6 +231,7 @@ class Engine {
   Scene* buildTarget_ = nullptr;  // where new objects go while a scene is being built
   std::vector<PendingLoad> pendingLoads_;
   Event<Scene&> sceneLoaded_;
+  Event<const std::string&> sceneBuilding_;
 
   // A destroyed component leaves these lists in O(1) (see ComponentList). The queues hold
   // references for the same end.

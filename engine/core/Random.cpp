@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <random>
+#include <sstream>
 
 namespace engine {
 
@@ -28,6 +29,25 @@ void Random::InitState(int seed) {
   RandomState& s = State();
   const std::lock_guard lock(s.mutex);
   s.engine.seed(static_cast<std::uint32_t>(seed));
+}
+
+std::string Random::SaveState() {
+  RandomState& s = State();
+  const std::lock_guard lock(s.mutex);
+  std::ostringstream out;
+  out << s.engine;
+  return out.str();
+}
+
+bool Random::RestoreState(const std::string& state) {
+  std::istringstream in(state);
+  std::mt19937 restored;
+  in >> restored;
+  if (in.fail()) return false;
+  RandomState& s = State();
+  const std::lock_guard lock(s.mutex);
+  s.engine = restored;
+  return true;
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/math/Vector2.h"
 
@@ -14,6 +15,10 @@ class Random {
   static constexpr int kDefaultSeed = 12345;
 
   static void InitState(int seed);
+  // The generator's whole state as text, and back (replays start where the drive began).
+  // RestoreState returns false and keeps the state for text that is not one.
+  static std::string SaveState();
+  static bool RestoreState(const std::string& state);
   // An int in [minInclusive, maxExclusive); minInclusive when the range is empty.
   static int Range(int minInclusive, int maxExclusive);
   // A float in [minInclusive, maxInclusive].

@@ -45,6 +45,12 @@ void InputModule::SetBackend(std::unique_ptr<InputBackend> backend) {
   backend_ = std::move(backend);
 }
 
+std::unique_ptr<InputBackend> InputModule::TakeBackend() {
+  std::unique_ptr<InputBackend> taken = std::move(backend_);
+  backend_ = std::make_unique<ScriptedInputBackend>();
+  return taken;
+}
+
 ScriptedInputBackend& InputModule::scripted() const {
   auto* scripted = dynamic_cast<ScriptedInputBackend*>(backend_.get());
   if (scripted == nullptr) throw std::logic_error("The input backend is not the scripted one");

@@ -25,6 +25,8 @@ class InputModule final : public EngineModule {
   InputModule();
 
   void SetBackend(std::unique_ptr<InputBackend> backend);
+  // Hands the backend over (to be wrapped) and falls back to a scripted one meanwhile.
+  std::unique_ptr<InputBackend> TakeBackend();
   InputBackend& backend() const { return *backend_; }
   // The scripted backend; throws std::logic_error when another one is plugged in.
   ScriptedInputBackend& scripted() const;
@@ -50,6 +52,8 @@ class InputModule final : public EngineModule {
   const std::vector<Touch>& touches() const { return touches_; }
 
   const std::string& inputString() const { return current_.text; }
+  // What the backend reported at this frame's start (replays record it).
+  const InputSample& currentSample() const { return current_; }
 
   // The game pad (the first one plugged in). Buttons and axes read as released without one.
   bool padConnected() const { return current_.pad.connected; }

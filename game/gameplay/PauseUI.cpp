@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Objects.h"
@@ -9,7 +10,9 @@
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "game/flow/LoadingScreen.h"
+#include "game/replay/ReplayRecorder.h"
 
 namespace game {
 
@@ -17,6 +20,11 @@ namespace {
 
 void SetTimeScale(float scale) {
   engine::Time::timeScale() = scale;
+}
+
+ReplayRecorder* Recorder() {
+  return engine::Engine::HasCurrent() ? engine::Engine::Current().FindModule<ReplayRecorder>()
+                                      : nullptr;
 }
 
 }  // namespace
@@ -27,6 +35,11 @@ void PauseUI::Pause() {
   engine::Tweens::Kill(*this);
   if (engine::CanvasGroup* panel = pause.Get()) panel->alpha() = 0.0F;
   gameObject().SetActive(true);
+  if (engine::GameObject* button = saveReplay.Get()) {
+    const ReplayRecorder* recorder = Recorder();
+    button->SetActive(recorder != nullptr && recorder->recording());
+  }
+  if (engine::Text* status = replayStatus.Get()) status->text() = "";
   engine::Tweens::Value(*this, 1.0F, 0.0F, kStopSeconds, SetTimeScale).Unscaled();
   if (engine::GameObject* ui = gameplay.Get()) ui->SetActive(false);
   if (engine::CanvasGroup* panel = pause.Get()) {
@@ -50,6 +63,15 @@ void PauseUI::UnPause() {
     return;
   }
   engine::Tweens::Fade(*this, *panel, 0.0F, kPanelFadeSeconds).Unscaled().OnComplete(resume);
+}
+
+void PauseUI::SaveReplay() {
+  ReplayRecorder* recorder = Recorder();
+  const std::string path = recorder != nullptr ? recorder->SaveNow() : std::string();
+  if (engine::Text* status = replayStatus.Get()) {
+    status->text() = path.empty() ? "Não foi possível salvar o replay."
+                                  : "Replay salvo: " + path.substr(path.find_last_of('/') + 1);
+  }
 }
 
 void PauseUI::GoToMenu() {

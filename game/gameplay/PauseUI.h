@@ -6,6 +6,7 @@
 namespace engine {
 class CanvasGroup;
 class GameObject;
+class Text;
 }  // namespace engine
 
 namespace game {
@@ -16,6 +17,9 @@ class PauseUI : public engine::Component {
  public:
   engine::Ref<engine::CanvasGroup> pause;    // the panel's group
   engine::Ref<engine::GameObject> gameplay;  // the driving interface, hidden while paused
+  // "Salvar replay", shown while the drive is being recorded, and what saving it said.
+  engine::Ref<engine::GameObject> saveReplay;
+  engine::Ref<engine::Text> replayStatus;
 
   static constexpr float kStopSeconds = 0.5F;        // time scale 1 → 0
   static constexpr float kPanelDelaySeconds = 0.5F;  // before the panel fades in
@@ -26,6 +30,8 @@ class PauseUI : public engine::Component {
   void UnPause();
   // Back to the menu through the loading screen; without one, straight to scene 0.
   void GoToMenu();
+  // Keeps the drive so far as a replay of its own, never rotated away.
+  void SaveReplay();
 };
 
 }  // namespace game

@@ -12,7 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DemoWebService.h"
-#include "app/StateHash.h"
+#include "engine/core/StateHash.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
 
@@ -90,7 +90,7 @@ TEST(DemoWebService, AnswersKnownCodesWithCoinsAndOthersWithUndefined) {
 
 TEST(StateHash, SeparatesTextsAndFollowsEveryByte) {
   const auto hash = [](std::vector<std::string> texts) {
-    app::StateHash h;
+    engine::StateHash h;
     for (const std::string& t : texts)
       h.Add(t);
     return h.value();
@@ -100,7 +100,7 @@ TEST(StateHash, SeparatesTextsAndFollowsEveryByte) {
   EXPECT_NE(hash({"coins 100"}), hash({"coins 101"}));
   EXPECT_NE(hash({}), hash({""}));
   // FNV-1a's published value for "a", then the separator byte.
-  app::StateHash one;
+  engine::StateHash one;
   one.Add("a");
   std::uint64_t expected = 14695981039346656037ULL;
   for (const unsigned char byte :

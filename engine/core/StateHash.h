@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace app {
+namespace engine {
 
 // A 64-bit FNV-1a digest of a sequence of texts. Each text is followed by a separator byte so
 // "ab"+"c" and "a"+"bc" differ. The same on every build: integer arithmetic only.
@@ -19,4 +19,4 @@ class StateHash {
   std::uint64_t value_ = kOffset;
 };
 
-}  // namespace app
+}  // namespace engine

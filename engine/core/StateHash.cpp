@@ -1,6 +1,6 @@
-#include "app/StateHash.h"
+#include "engine/core/StateHash.h"
 
-namespace app {
+namespace engine {
 
 void StateHash::AddByte(unsigned char byte) {
   value_ ^= byte;
@@ -13,4 +13,4 @@ void StateHash::Add(std::string_view text) {
   AddByte(0xFF);  // never part of UTF-8 text
 }
 
-}  // namespace app
+}  // namespace engine
