@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "content/BuildList.h"
+#include "content/scenes/MenuScene.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
@@ -35,6 +37,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "game/data/Files.h"
+#include "game/flow/LoadingScreen.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/replay/DriveState.h"
 #include "game/replay/ReplayFile.h"
@@ -305,6 +308,9 @@ int RunReplay(const CommandLine& cl) {
     const int width = engine::Platform::screen().width;
     const int height = engine::Platform::screen().height;
     // The generator exactly as the drive's scene began to build, then the clock as it went live.
+    // A drive entered from the menu leaves through the menu's loading screen, which came along.
+    if (file->loadingScreen)
+      engine::DontDestroyOnLoad(content::BuildMenuLoadingScreen().gameObject());
     engine::Random::RestoreState(file->randomState);
     engine.LoadFirstScene(file->scene);
     engine.RestoreClock(file->clock);

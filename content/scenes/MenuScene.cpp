@@ -781,6 +781,10 @@ void BuildLanguagePopup(engine::Transform& canvas, game::CustomButton& opener) {
 
 }  // namespace
 
+game::LoadingScreen& BuildMenuLoadingScreen() {
+  return BuildLoadingScreen();
+}
+
 void BuildMenuScene(engine::Scene& /*scene*/) {
   engine::GameObject::Create("Menu");
   // Loads the player's files, or writes the first-run ones, in the scene's creation step.

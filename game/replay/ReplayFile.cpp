@@ -31,6 +31,13 @@ enum FrameBits : std::uint8_t {
   kFingers = 1U << 6U,
   kText = 1U << 7U,
 };
+// The second byte: the game pad, whole, when anything of it differs from the frame before.
+constexpr std::uint8_t kPad = 1U << 0U;
+
+bool SamePad(const engine::PadSample& a, const engine::PadSample& b) {
+  return a.connected == b.connected && a.active == b.active && a.buttons == b.buttons &&
+         a.tapped == b.tapped && a.axes == b.axes && a.name == b.name;
+}
 
 class Writer {
  public:
@@ -137,10 +144,12 @@ void WriteFrame(Writer& w, const ReplayFrame& frame, const engine::InputSample& 
   if (!in.touches.empty() || !in.touchesTapped.empty() || !in.canceledFingers.empty())
     bits |= kFingers;
   if (!in.text.empty()) bits |= kText;
+  const std::uint8_t more = SamePad(in.pad, before.pad) ? 0 : kPad;
   w.Raw(frame.seconds);
   // The level in the low bits, the mouse's presence in the top one.
   w.Raw(static_cast<std::uint8_t>((frame.quality & 0x7F) | (in.mousePresent ? 0x80 : 0)));
   w.Raw(bits);
+  w.Raw(more);
   if ((bits & kKeys) != 0) w.Bits(in.keys);
   if ((bits & kKeysTapped) != 0) w.Bits(in.keysTapped);
   if ((bits & kMouseMoved) != 0) {
@@ -161,6 +170,14 @@ void WriteFrame(Writer& w, const ReplayFrame& frame, const engine::InputSample& 
       w.Raw(static_cast<std::int32_t>(finger));
   }
   if ((bits & kText) != 0) w.Text(in.text);
+  if ((more & kPad) != 0) {
+    w.Raw(static_cast<std::uint8_t>((in.pad.connected ? 1 : 0) | (in.pad.active ? 2 : 0)));
+    w.Text(in.pad.name);
+    w.Bits(in.pad.buttons);
+    w.Bits(in.pad.tapped);
+    for (const float axis : in.pad.axes)
+      w.Raw(axis);
+  }
 }
 
 ReplayFrame ReadFrame(Reader& r, const engine::InputSample& before) {
@@ -169,7 +186,9 @@ ReplayFrame ReadFrame(Reader& r, const engine::InputSample& before) {
   const auto levelByte = r.Raw<std::uint8_t>();
   frame.quality = levelByte & 0x7F;
   const auto bits = r.Raw<std::uint8_t>();
+  const auto more = r.Raw<std::uint8_t>();
   engine::InputSample& in = frame.input;
+  in.pad = before.pad;
   in.mousePresent = (levelByte & 0x80) != 0;
   in.keys = before.keys;
   in.mousePosition = before.mousePosition;
@@ -194,6 +213,16 @@ ReplayFrame ReadFrame(Reader& r, const engine::InputSample& before) {
       finger = r.Raw<std::int32_t>();
   }
   if ((bits & kText) != 0) in.text = r.Text();
+  if ((more & kPad) != 0) {
+    const auto flags = r.Raw<std::uint8_t>();
+    in.pad.connected = (flags & 1U) != 0;
+    in.pad.active = (flags & 2U) != 0;
+    in.pad.name = r.Text();
+    r.Bits(in.pad.buttons);
+    r.Bits(in.pad.tapped);
+    for (float& axis : in.pad.axes)
+      axis = r.Raw<float>();
+  }
   return frame;
 }
 
@@ -231,6 +260,7 @@ std::string ReplayFile::Encode() const {
   w.Text(buildVersion);
   w.Text(scene);
   w.Text(car);
+  w.Raw(static_cast<std::uint8_t>(loadingScreen ? 1 : 0));
   w.Raw(clockTicks);
   w.Raw(utcOffsetTicks);
   w.Raw(static_cast<std::int32_t>(screenWidth));
@@ -289,6 +319,7 @@ std::optional<ReplayFile> ReplayFile::Decode(const std::string& bytes, std::stri
     }
     file.scene = r.Text();
     file.car = r.Text();
+    file.loadingScreen = r.Raw<std::uint8_t>() != 0;
     file.clockTicks = r.Raw<std::int64_t>();
     file.utcOffsetTicks = r.Raw<std::int64_t>();
     file.screenWidth = r.Raw<std::int32_t>();
@@ -309,8 +340,8 @@ std::optional<ReplayFile> ReplayFile::Decode(const std::string& bytes, std::stri
       file.dataFiles.push_back(std::move(data));
     }
     const auto frameCount = r.Raw<std::uint32_t>();
-    // A frame takes at least 6 bytes: a count beyond that is damage, not a reason to allocate.
-    if (frameCount > r.left() / 6) throw std::out_of_range("cut short");
+    // A frame takes at least 7 bytes: a count beyond that is damage, not a reason to allocate.
+    if (frameCount > r.left() / 7) throw std::out_of_range("cut short");
     file.frames.reserve(frameCount);
     engine::InputSample before;
     for (std::uint32_t i = 0; i < frameCount; ++i) {

@@ -18,7 +18,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
+#include "engine/core/Objects.h"
 #include "game/data/Files.h"
+#include "game/flow/LoadingScreen.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/replay/DriveState.h"
 #include "kit/VehicleController.h"
@@ -149,6 +151,7 @@ void ReplayRecorder::Begin(const std::string& scene) {
   file.screenWidth = engine::Platform::screen().width;
   file.screenHeight = engine::Platform::screen().height;
   // Before the builder draws anything from it.
+  file.loadingScreen = engine::FindObjectOfType<LoadingScreen>() != nullptr;
   file.randomState = engine::Random::SaveState();
   file.dataFiles = CopyDataFiles(engine::Platform::persistentDataPath());
   current_ = std::move(file);

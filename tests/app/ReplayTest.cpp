@@ -75,7 +75,8 @@ TEST(Replay, DrivesAtThirtyAndAHundredFortyFourHertzReplayExactly) {
     SCOPED_TRACE(rate);
     const std::string file = (temp.path() / ("drive-" + std::to_string(rate) + ".replay")).string();
     const auto drive = testing_support::RunCommand(
-        Quoted(CORVANTEL_BINARY) + " --headless --scene Gameplay --frames " +
+        "CORVANTEL_DATA_DIR=" + Quoted(temp.str()) + " " + Quoted(CORVANTEL_BINARY) +
+            " --headless --scene Gameplay --frames " +
             std::to_string(rate * 8) + " --frame-rate " + std::to_string(rate) +
             " --replay-out " + Quoted(file),
         false);
@@ -97,7 +98,8 @@ TEST(Replay, AVideoOfTenSecondsHasThreeHundredFramesOf1280x720) {
   const testing_support::TempDir temp;
   const std::string file = (temp.path() / "ten.replay").string();
   const std::string video = (temp.path() / "ten.mp4").string();
-  const auto drive = testing_support::RunCommand(Quoted(CORVANTEL_BINARY) +
+  const auto drive = testing_support::RunCommand("CORVANTEL_DATA_DIR=" + Quoted(temp.str()) + " " +
+                                                 Quoted(CORVANTEL_BINARY) +
                                                  " --headless --scene Gameplay --frames 600 "
                                                  "--replay-out " +
                                                  Quoted(file));

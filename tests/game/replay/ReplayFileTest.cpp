@@ -23,6 +23,7 @@ game::ReplayFile SampleFile() {
   file.buildVersion = game::ReplayFile::ThisBuild();
   file.scene = "Gameplay";
   file.car = "PlayerCar";
+  file.loadingScreen = true;
   file.clockTicks = 639171216000000000LL;
   file.utcOffsetTicks = -3LL * 3600 * 10'000'000;
   file.screenWidth = 1920;
@@ -45,6 +46,14 @@ game::ReplayFile SampleFile() {
     if (i == 35) frame.input.canceledFingers = {7};
     if (i == 36) frame.input.text = "olá";
     frame.input.mousePresent = i != 38;
+    if (i >= 15) {
+      frame.input.pad.connected = true;
+      frame.input.pad.name = "Pad";
+      frame.input.pad.axes[static_cast<std::size_t>(engine::PadAxis::kRightTrigger)] =
+          static_cast<float>(i % 10) / 10.0F;
+      frame.input.pad.buttons.set(static_cast<std::size_t>(engine::PadButton::kA), i % 4 == 0);
+      frame.input.pad.active = i % 3 == 0;
+    }
     file.frames.push_back(frame);
   }
   file.driveHash = 0x1234abcd5678ef90ULL;
@@ -71,6 +80,11 @@ void ExpectSameInput(const engine::InputSample& a, const engine::InputSample& b,
     EXPECT_EQ(a.touchesTapped[i].type, b.touchesTapped[i].type);
   EXPECT_EQ(a.canceledFingers, b.canceledFingers);
   EXPECT_EQ(a.text, b.text);
+  EXPECT_EQ(a.pad.connected, b.pad.connected);
+  EXPECT_EQ(a.pad.active, b.pad.active);
+  EXPECT_EQ(a.pad.name, b.pad.name);
+  EXPECT_EQ(a.pad.buttons, b.pad.buttons);
+  EXPECT_EQ(a.pad.axes, b.pad.axes);
 }
 
 TEST(ReplayFile, EveryInputAndTheStartingStateComeBackAsRecorded) {
@@ -80,6 +94,7 @@ TEST(ReplayFile, EveryInputAndTheStartingStateComeBackAsRecorded) {
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(back->scene, "Gameplay");
   EXPECT_EQ(back->car, "PlayerCar");
+  EXPECT_TRUE(back->loadingScreen);
   EXPECT_EQ(back->clockTicks, file.clockTicks);
   EXPECT_EQ(back->utcOffsetTicks, file.utcOffsetTicks);
   EXPECT_EQ(back->randomState, "1 2 3");
