@@ -15,7 +15,7 @@ RenderQuality RenderQuality::ForLevel(int level) {
       {1024, 40.0F, 0, 400.0F, 4, 1, false},
       {2048, 50.0F, 2, 600.0F, 4, 4, false},
       {2048, 60.0F, 4, 800.0F, 8, 4, true},
-      {4096, 80.0F, 8, 1200.0F, 8, 4, true},
+      {4096, 80.0F, 8, 1200.0F, 12, 4, true},
   }};
   return kTable[static_cast<std::size_t>(std::clamp(level, 0, kLevels - 1))];
 }

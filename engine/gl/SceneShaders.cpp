@@ -28,9 +28,9 @@ uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
 uniform int uPointCount;
 uniform int uPointPerVertex;  // point lights shaded at the vertices (cheap) or the pixels
-uniform vec4 uPointPositionRange[8];
-uniform vec4 uPointColor[8];  // rgb × intensity, w = cosine of the half cone (-1: all round)
-uniform vec4 uPointDirection[8];
+uniform vec4 uPointPositionRange[12];
+uniform vec4 uPointColor[12];  // rgb × intensity, w = cosine of the half cone (-1: all round)
+uniform vec4 uPointDirection[12];
 out vec3 vPointLight;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -91,9 +91,9 @@ uniform int uBaked;        // flat baked-style light, no sun shading or shadows
 uniform int uReflections;  // metals reflect the sky
 uniform int uPointCount;
 uniform int uPointPerVertex;
-uniform vec4 uPointPositionRange[8];
-uniform vec4 uPointColor[8];
-uniform vec4 uPointDirection[8];
+uniform vec4 uPointPositionRange[12];
+uniform vec4 uPointColor[12];
+uniform vec4 uPointDirection[12];
 uniform sampler2D uMainTex;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, end in metres
