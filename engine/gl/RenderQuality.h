@@ -13,6 +13,7 @@ struct RenderQuality {
   int shadowTaps = 1;                // shadow map samples a pixel: 1 or 4 (softer edges)
   bool pointLightsPerPixel = false;  // else at the vertices (level 1): cheaper, but a big
                                      // quad far from every light stays dark
+  bool pointLightSpecular = false;   // highlights of point and spot lights (per pixel only)
 
   static constexpr int kLevels = 6;
   // The settings of `level`, clamped to 0..5.

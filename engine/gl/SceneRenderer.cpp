@@ -961,6 +961,7 @@ void SceneRenderer::Impl::SetPointLightUniforms(const View& view) {
   stats.lights = count;
   glUniform1i(p.Uniform("uPointCount"), count);
   glUniform1i(p.Uniform("uPointPerVertex"), quality.pointLightsPerPixel ? 0 : 1);
+  glUniform1i(p.Uniform("uPointSpecular"), quality.pointLightSpecular ? 1 : 0);
   if (count > 0) {
     glUniform4fv(p.Uniform("uPointPositionRange"), count, lightList.positionRange());
     glUniform4fv(p.Uniform("uPointColor"), count, lightList.color());
