@@ -47,8 +47,8 @@ void BuildTimeOfDayRow(engine::Transform& box, engine::Vector2 position) {
   auto row = std::make_shared<Row>();
   for (std::size_t i = 0; i < kChoices.size(); ++i) {
     const float x = position.x - 130.0F + 240.0F * static_cast<float>(i);
-    game::CustomButton& button = MenuButton(kChoices[i].name, box, {x, position.y},
-                                            {220.0F, 76.0F}, kChoices[i].text, kSecondaryButton, 34);
+    game::CustomButton& button = MenuButton(kChoices[i].name, box, {x, position.y}, {220.0F, 76.0F},
+                                            kChoices[i].text, kSecondaryButton, 34);
     (*row)[i] = engine::Ref<game::CustomButton>(button);
     const game::DayMode mode = kChoices[i].mode;
     button.onClick().AddUnownedListener([row, mode] {

@@ -41,10 +41,9 @@ void LightList::Build(const std::vector<Light*>& lights, const CullVolume& view,
     color_[k] = l.color.r * l.intensity;
     color_[k + 1] = l.color.g * l.intensity;
     color_[k + 2] = l.color.b * l.intensity;
-    color_[k + 3] = l.type == LightType::kSpot
-                        ? std::cos(std::clamp(l.spotAngle, 1.0F, 179.0F) * 0.5F *
-                                   std::numbers::pi_v<float> / 180.0F)
-                        : -1.0F;
+    color_[k + 3] = l.type == LightType::kSpot ? std::cos(std::clamp(l.spotAngle, 1.0F, 179.0F) *
+                                                          0.5F * std::numbers::pi_v<float> / 180.0F)
+                                               : -1.0F;
     direction_[k] = dir.x;
     direction_[k + 1] = dir.y;
     direction_[k + 2] = dir.z;

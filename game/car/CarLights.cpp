@@ -22,8 +22,8 @@ void CarLights::LateUpdate() {
   SetOn(environment != nullptr && environment->nightLights);
 }
 
-void CarLights::SwapSlot(std::size_t slot, const std::shared_ptr<engine::Material>& glow,
-                         bool lit, std::shared_ptr<engine::Material>& kept) {
+void CarLights::SwapSlot(std::size_t slot, const std::shared_ptr<engine::Material>& glow, bool lit,
+                         std::shared_ptr<engine::Material>& kept) {
   engine::Renderer* renderer = body.Get();
   if (renderer == nullptr || glow == nullptr) return;
   auto& slots = renderer->sharedMaterials();

@@ -96,7 +96,8 @@ DayKey DayCycle::KeyAt(float atHour) const {
   const float h = Wrap(atHour);
   // The last key before h (the day's last when h is before the first key) and the next after.
   std::size_t next = 0;
-  while (next < keys.size() && keys[next].hour <= h) ++next;
+  while (next < keys.size() && keys[next].hour <= h)
+    ++next;
   const DayKey& a = next == 0 ? keys.back() : keys[next - 1];
   const DayKey& b = next == keys.size() ? keys.front() : keys[next];
   float span = b.hour - a.hour;

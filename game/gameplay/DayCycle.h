@@ -20,12 +20,12 @@ enum class DayMode { kDay = 0, kNight = 1, kCycle = 2 };
 
 // The sky and the sun at one hour of the day; the cycle blends between neighbouring keys.
 struct DayKey {
-  float hour = 12.0F;                          // 0..24
+  float hour = 12.0F;  // 0..24
   engine::Color zenith = engine::Color::White();
   engine::Color horizon = engine::Color::White();
   engine::Color ground = engine::Color::Gray();
   engine::Color sunTint = engine::Color::White();  // times the sun's own colour
-  float sunScale = 1.0F;                            // times the sun's own intensity
+  float sunScale = 1.0F;                           // times the sun's own intensity
 };
 
 // The game clock of a drive: it runs on simulation time (a paused game, time scale 0, holds
@@ -40,15 +40,15 @@ class DayCycle : public kit::SingleInstance<DayCycle> {
   float hour = 12.0F;              // the clock, 0..24
   bool paused = false;             // holds the clock in the "Ciclo" mode too
   DayMode mode = DayMode::kCycle;
-  float dayHour = 12.0F;           // where "Dia" holds the clock
-  float nightHour = 23.0F;         // where "Noite" holds it
-  float sunriseHour = 6.0F;        // the sun on the horizon, rising
-  float sunsetHour = 18.0F;        // and setting
-  float lightsOnHour = 18.25F;     // lamps and car lights on (dusk)
-  float lightsOffHour = 5.75F;     // and off (dawn)
-  float moonPitch = 55.0F;         // degrees below the horizontal the moonlight falls
+  float dayHour = 12.0F;        // where "Dia" holds the clock
+  float nightHour = 23.0F;      // where "Noite" holds it
+  float sunriseHour = 6.0F;     // the sun on the horizon, rising
+  float sunsetHour = 18.0F;     // and setting
+  float lightsOnHour = 18.25F;  // lamps and car lights on (dusk)
+  float lightsOffHour = 5.75F;  // and off (dawn)
+  float moonPitch = 55.0F;      // degrees below the horizontal the moonlight falls
   engine::Color ambientFloor{0.0F, 0.0F, 0.0F, 1.0F};  // least ambient light, for the night
-  std::vector<DayKey> keys;                             // by increasing hour
+  std::vector<DayKey> keys;                            // by increasing hour
 
   static constexpr const char* kModeKey = "time_of_day";  // preference: 0 Dia, 1 Noite, 2 Ciclo
   // The stored choice ("Ciclo" when none).

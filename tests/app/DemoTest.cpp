@@ -149,7 +149,8 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   ASSERT_TRUE(std::regex_match(facts["time of day"], clock, std::regex("(\\d\\d):(\\d\\d)")))
       << facts["time of day"];
   const double hours = std::stod(clock[1].str()) + std::stod(clock[2].str()) / 60.0;
-  const double gpsSeconds = std::stod(facts["GPS arrival"].substr(std::string("yes, after ").size()));
+  const double gpsSeconds =
+      std::stod(facts["GPS arrival"].substr(std::string("yes, after ").size()));
   EXPECT_GE(hours, 12.0 + gpsSeconds / 30.0 - 1.0 / 60.0) << facts["time of day"];
   EXPECT_EQ(facts["car shop entered"], "yes");
   EXPECT_EQ(facts["back in the menu"], "yes");

@@ -40,7 +40,8 @@ class StreetLampsTest : public testing_support::EngineTest {
   }
   static int Shown(const StreetLamps& lamps) {
     int shown = 0;
-    for (const auto& glow : lamps.glows) shown += glow->activeSelf() ? 1 : 0;
+    for (const auto& glow : lamps.glows)
+      shown += glow->activeSelf() ? 1 : 0;
     return shown;
   }
   static std::vector<Vector3> Lit(const StreetLamps& lamps) {
@@ -58,7 +59,8 @@ TEST_F(StreetLampsTest, LampsAreDarkAtNoonAndLightTheStreetsAroundTheCameraAtNig
   StreetLamps& lamps = City();
   engine::Camera& eye = Eye({0.0F, 2.0F, 0.0F}, 0.0F);
   std::size_t heads = 0;
-  for (const content::CityBlock& block : city_.blocks) heads += block.lamps.size();
+  for (const content::CityBlock& block : city_.blocks)
+    heads += block.lamps.size();
   EXPECT_EQ(lamps.lamps.size(), heads);
   EXPECT_EQ(heads, 9U * 16U);
   ASSERT_EQ(lamps.glows.size(), 9U);
@@ -80,13 +82,15 @@ TEST_F(StreetLampsTest, LampsAreDarkAtNoonAndLightTheStreetsAroundTheCameraAtNig
   for (std::size_t i = 0; i < lit.size(); ++i) {
     EXPECT_NE(std::find(lamps.lamps.begin(), lamps.lamps.end(), lit[i]), lamps.lamps.end());
     EXPECT_GE(lit[i].z, -range);
-    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(lit[i], lit[j]);
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NE(lit[i], lit[j]);
   }
 
   // Turned round, the lights follow the view to the lamps on the other side.
   eye.transform().SetRotation(engine::Quaternion::Euler(0.0F, 180.0F, 0.0F));
   Step();
-  for (const Vector3& p : Lit(lamps)) EXPECT_LE(p.z, range);
+  for (const Vector3& p : Lit(lamps))
+    EXPECT_LE(p.z, range);
 
   engine::LightEnvironment::Current().nightLights = false;
   Step();
@@ -99,8 +103,7 @@ TEST(StreetLampsNearest, NearestFirstSkippingThoseBehind) {
   const std::vector<std::size_t> near =
       StreetLamps::Nearest(lamps, Vector3::Zero(), Vector3::Forward(), 10.0F, 3);
   EXPECT_EQ(near, (std::vector<std::size_t>{3, 1, 0}));
-  EXPECT_EQ(StreetLamps::Nearest(lamps, Vector3::Zero(), Vector3::Forward(), 10.0F, 10).size(),
-            4U);
+  EXPECT_EQ(StreetLamps::Nearest(lamps, Vector3::Zero(), Vector3::Forward(), 10.0F, 10).size(), 4U);
   EXPECT_TRUE(StreetLamps::Nearest({}, Vector3::Zero(), Vector3::Forward(), 10.0F, 3).empty());
 }
 

@@ -112,9 +112,9 @@ TEST_F(DayCycleTest, LightsSwitchOnAtDuskAndOffAtDawn) {
     float hour;
     bool on;
   };
-  for (const Case c : {Case{12.0F, false}, Case{18.0F, false}, Case{18.25F, true},
-                       Case{23.0F, true}, Case{0.0F, true}, Case{5.7F, true}, Case{5.75F, false},
-                       Case{7.0F, false}}) {
+  for (const Case c :
+       {Case{12.0F, false}, Case{18.0F, false}, Case{18.25F, true}, Case{23.0F, true},
+        Case{0.0F, true}, Case{5.7F, true}, Case{5.75F, false}, Case{7.0F, false}}) {
     EXPECT_EQ(cycle.LightsOnAt(c.hour), c.on) << c.hour;
   }
   // The running clock flips the switch as it passes dusk (18:15 is 187.5 s after 18:00).
@@ -187,7 +187,8 @@ TEST_F(DayCycleTest, CarLightsFollowTheNightLights) {
   EXPECT_EQ(body->sharedMaterials()[lights->tailSlot], lights->tailGlow);
   EXPECT_NE(lights->headGlow->shader.find("Unlit"), std::string::npos);
   int active = 0;
-  for (const auto& tag : lights->tags) active += tag->active ? 1 : 0;
+  for (const auto& tag : lights->tags)
+    active += tag->active ? 1 : 0;
   EXPECT_EQ(active, 4);  // two headlights, two brake lights
   // Its beam points ahead and down onto the road.
   const engine::Vector3 ahead = beam->transform().rotation() * engine::Vector3::Forward();
