@@ -382,6 +382,7 @@ std::vector<std::string> DemoReport::SummaryLines() const {
   lines.push_back("busted: " + std::to_string(busted));
   lines.push_back("escaped: " + std::to_string(escaped));
   lines.push_back("escape bonus: +" + std::to_string(escapeCoins) + " coins");
+  lines.push_back("time of day: " + timeOfDay);
   if (gpsArrived) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", gpsArrivalSeconds);

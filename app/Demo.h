@@ -26,6 +26,8 @@ struct DemoReport {
   int busted = 0;       // arrests
   int escaped = 0;      // chases got away from
   int escapeCoins = 0;  // paid for them
+  // The game clock as the drive ended.
+  std::string timeOfDay = "--:--";
   bool gpsArrived = false;
   double gpsArrivalSeconds = 0.0;  // game time from the drive's start
   int tutorialPages = 0;           // pages of the first drive's tutorial tapped through

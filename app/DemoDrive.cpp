@@ -20,6 +20,7 @@
 #include "engine/input/ScriptedInputBackend.h"
 #include "engine/ui/Button.h"
 #include "game/data/Save.h"
+#include "game/gameplay/DayCycle.h"
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/PursuitAIControl.h"
 #include "game/gameplay/ScoreSystem.h"
@@ -264,6 +265,9 @@ void DemoDrive::Run() {
       report_.escapeCoins = wanted->bonusPaid();
     }
     report_.scoreCoins = game::Save::coins() - coinsAtStart - report_.escapeCoins;
+    if (const game::DayCycle* clock = game::DayCycle::instance()) {
+      report_.timeOfDay = clock->ClockText();
+    }
   };
 
   // The GPS comes on a few seconds after the car is in the city.

@@ -17,6 +17,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/LensFlare.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -27,6 +28,7 @@
 #include "game/car/CarEffects.h"
 #include "game/car/CarLight.h"
 #include "game/car/CarLight_Flare.h"
+#include "game/car/CarLights.h"
 #include "game/car/CarSounds.h"
 #include "game/car/CustomCarController.h"
 #include "game/car/Customs.h"
@@ -75,6 +77,12 @@ std::shared_ptr<engine::Material> Paint(const std::string& name, Color color, fl
   auto material = std::make_shared<engine::Material>("Default", name);
   material->SetColor(color);
   material->SetFloat("_Reflex", reflex);
+  return material;
+}
+
+std::shared_ptr<engine::Material> Glow(const std::string& name, Color color) {
+  auto material = std::make_shared<engine::Material>("Unlit", name);
+  material->SetColor(color);
   return material;
 }
 
@@ -194,6 +202,9 @@ struct CarFactory::Shared {
   std::shared_ptr<engine::Material> trim = Paint("Trim", {0.07F, 0.07F, 0.08F, 1.0F}, 0.2F);
   std::shared_ptr<engine::Material> headLamp = Paint("HeadLamp", {1.0F, 0.97F, 0.85F, 1.0F}, 0.9F);
   std::shared_ptr<engine::Material> tailLamp = Paint("TailLamp", {0.75F, 0.05F, 0.05F, 1.0F}, 0.6F);
+  // The lamps at night: unlit, so they glow whatever light reaches them.
+  std::shared_ptr<engine::Material> headGlow = Glow("HeadLampLit", {1.0F, 0.98F, 0.9F, 1.0F});
+  std::shared_ptr<engine::Material> tailGlow = Glow("TailLampLit", {1.0F, 0.12F, 0.08F, 1.0F});
   std::vector<std::shared_ptr<engine::Mesh>> bodies;
   std::vector<std::shared_ptr<engine::Mesh>> windows;
   GameObject* source = nullptr;
@@ -272,7 +283,9 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
       Plain("Windows", root.transform(), s.windows[static_cast<std::size_t>(which)],
             {Paint("CarGlass", m.items.colors.windows, 0.9F)});
 
-  // Lights: headlights with a flare, brake lights tagged.
+  // Lights: headlights with a flare, brake lights tagged; one spot light between the
+  // headlights lights the road ahead at night (two would only spend the light budget twice).
+  auto& lights = root.AddComponent<game::CarLights>();
   for (const float side : {-1.0F, 1.0F}) {
     GameObject& head = GameObject::Create("Headlight", &root.transform());
     head.transform().SetLocalPosition(
@@ -287,8 +300,25 @@ engine::GameObject& CarFactory::Build(int index, engine::Transform* parent) cons
     GameObject& brake = GameObject::Create("BrakeLight", &root.transform());
     brake.transform().SetLocalPosition(
         {side * 0.62F * m.halfWidth, m.trunkHeight - 0.25F, -0.5F * m.length - 0.02F});
-    brake.AddComponent<game::CarLight>().type = game::CarLightType::Freio;
+    auto& tag = brake.AddComponent<game::CarLight>();
+    tag.type = game::CarLightType::Freio;
+    lights.tags.emplace_back(light);
+    lights.tags.emplace_back(tag);
   }
+  GameObject& beam = GameObject::Create("HeadlightBeam", &root.transform());
+  beam.transform().SetLocalPosition({0.0F, m.hoodHeight - 0.2F, 0.5F * m.length + 0.1F});
+  beam.transform().SetLocalRotation(engine::Quaternion::Euler(9.0F, 0.0F, 0.0F));
+  auto& spot = beam.AddComponent<engine::Light>();
+  spot.type = engine::LightType::kSpot;
+  spot.color = Color{1.0F, 0.95F, 0.82F, 1.0F};
+  spot.intensity = 2.4F;
+  spot.range = 38.0F;
+  spot.spotAngle = 62.0F;
+  spot.SetEnabled(false);
+  lights.headlights.emplace_back(spot);
+  lights.body.Reset(&bodyRenderer);
+  lights.headGlow = s.headGlow;
+  lights.tailGlow = s.tailGlow;
 
   auto& car = root.AddComponent<game::CustomCarController>();
   auto& manager = root.AddComponent<game::WheelManager>();

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "content/city/CityLayout.h"
+#include "content/city/StreetLamps.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -151,6 +153,41 @@ void BuildEdgeBarrier(engine::GameObject& root, const CityLayout& city,
   Draw(barrier, mesh.Finish("CityEdgeBarrier"), material);
 }
 
+// The heads' glow, one unlit mesh a block a hair larger than its heads, and the pool of lights
+// the lamps share; StreetLamps shows them at night.
+void BuildStreetLamps(engine::GameObject& root, const CityLayout& city) {
+  engine::GameObject& object = engine::GameObject::Create("StreetLamps", &root.transform());
+  auto& lamps = object.AddComponent<StreetLamps>();
+  auto glow = std::make_shared<engine::Material>("Unlit", "LampGlow");
+  const Color lit{1.0F, 0.9F, 0.62F, 1.0F};
+  for (const CityBlock& block : city.blocks) {
+    if (block.lampHeads.empty()) continue;
+    engine::GameObject& heads = engine::GameObject::Create(
+        "Glow_" + std::to_string(block.column) + "_" + std::to_string(block.row),
+        &object.transform());
+    heads.transform().SetPosition(block.center);
+    BoxBatch mesh(block.center);
+    for (const CityBox& head : block.lampHeads) {
+      mesh.Add(head.center, head.size + Vector3{0.04F, 0.04F, 0.04F}, lit, lit);
+    }
+    Draw(heads, mesh.Finish(heads.name), glow);
+    heads.GetComponent<engine::MeshRenderer>()->shadowCastingMode = engine::ShadowCastingMode::kOff;
+    lamps.glows.emplace_back(heads);
+    lamps.lamps.insert(lamps.lamps.end(), block.lamps.begin(), block.lamps.end());
+  }
+  for (int i = 0; i < kStreetLampLights; ++i) {
+    engine::GameObject& holder =
+        engine::GameObject::Create("LampLight" + std::to_string(i), &object.transform());
+    auto& light = holder.AddComponent<engine::Light>();
+    light.type = engine::LightType::kPoint;
+    light.color = Color{1.0F, 0.82F, 0.55F, 1.0F};
+    light.intensity = 1.7F;
+    light.range = 18.0F;
+    light.SetEnabled(false);
+    lamps.pool.emplace_back(light);
+  }
+}
+
 }  // namespace
 
 engine::GameObject& BuildCity(const CityLayout& city) {
@@ -240,6 +277,7 @@ engine::GameObject& BuildCity(const CityLayout& city) {
       mesh.Add(d.center, d.size, d.color, d.color);
     Draw(object, mesh.Finish(name), painted);
   }
+  BuildStreetLamps(root, city);
   return root;
 }
 

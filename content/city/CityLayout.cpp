@@ -65,9 +65,12 @@ void AddLampPosts(CityBlock& block, const CityLayout::Settings& s) {
                           : side == 2 ? Vector3{0.0F, 0.0F, 0.6F}
                                       : Vector3{0.0F, 0.0F, -0.6F};
       const bool alongX = side >= 2;
-      block.decor.push_back(
-          CityBox{base + out + Vector3{0.0F, 6.0F, 0.0F},
-                  alongX ? Vector3{0.5F, 0.25F, 1.4F} : Vector3{1.4F, 0.25F, 0.5F}, kLampHead});
+      const CityBox head{base + out + Vector3{0.0F, 6.0F, 0.0F},
+                         alongX ? Vector3{0.5F, 0.25F, 1.4F} : Vector3{1.4F, 0.25F, 0.5F},
+                         kLampHead};
+      block.decor.push_back(head);
+      block.lampHeads.push_back(head);
+      block.lamps.push_back(head.center - Vector3{0.0F, 0.4F, 0.0F});
     }
   }
 }
@@ -342,11 +345,13 @@ std::uint64_t CityLayout::Hash() const {
     f.I(b.row);
     f.I(static_cast<int>(b.kind));
     f.V(b.center);
-    for (const auto* list : {&b.buildings, &b.props, &b.decor}) {
+    for (const auto* list : {&b.buildings, &b.props, &b.decor, &b.lampHeads}) {
       f.I(static_cast<std::int64_t>(list->size()));
       for (const CityBox& box : *list)
         f.Box(box);
     }
+    for (const Vector3& lamp : b.lamps)
+      f.V(lamp);
   }
   for (const CityWaypoint& w : waypoints) {
     f.V(w.position);

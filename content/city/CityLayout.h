@@ -35,6 +35,9 @@ struct CityBlock {
   std::vector<CityBox> buildings;  // static colliders, batched into one mesh per block
   std::vector<CityBox> props;      // lamp posts, tree trunks, kiosks: also colliders
   std::vector<CityBox> decor;      // drawn only: lamp heads, canopies, lot paint, doors
+  std::vector<CityBox> lampHeads;  // the lamp heads among the decor (they glow at night)
+  // World, m: where each lamp's light hangs, under its head.
+  std::vector<engine::Vector3> lamps;
 };
 
 // A place cars are put down: on a lane, facing along it.

@@ -16,6 +16,7 @@
 #include "content/city/CityMap.h"
 #include "content/gameplay/CityLife.h"
 #include "content/gameplay/CopTargets.h"
+#include "content/gameplay/DayCycleSetup.h"
 #include "content/gameplay/DriveHud.h"
 #include "content/gameplay/GameplayKeys.h"
 #include "content/gameplay/GameplayScript.h"
@@ -152,7 +153,7 @@ using hud::Clip;
 
 // ---- The world -------------------------------------------------------------------------------
 
-void BuildSun() {
+engine::Light& BuildSun() {
   GameObject& sun = GameObject::Create("Sun");
   sun.transform().SetRotation(engine::Quaternion::Euler(48.0F, -35.0F, 0.0F));
   auto& light = sun.AddComponent<engine::Light>();
@@ -160,6 +161,7 @@ void BuildSun() {
   light.color = Color{1.0F, 0.96F, 0.88F, 1.0F};
   light.intensity = 1.1F;
   light.shadows = engine::LightShadows::kSoft;
+  return light;
 }
 
 // The city's lanes as the GPS's waypoints: same order, so a lane index is a GPS index.
@@ -694,7 +696,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   GameObject::Create("Monetise").AddComponent<game::MonetiseInitializer>();
 
   const CityLayout city = CityLayout::Generate(kCitySeed);
-  BuildSun();
+  BuildDayCycle(BuildSun());
   BuildCity(city);
   const CityMap mapPixels = CityMap::Render(city, kMapPixels, kMapHalfExtent);
   const engine::Sprite picture = SpriteOf(

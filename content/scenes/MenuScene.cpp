@@ -22,6 +22,7 @@
 #include "content/menu/SelectedCarLabel.h"
 #include "content/menu/SettingsPopups.h"
 #include "content/menu/SpawnChoices.h"
+#include "content/menu/TimeOfDayOptions.h"
 #include "content/menu/WalletLog.h"
 #include "content/meshes/Primitives.h"
 #include "content/scenes/CityScene.h"
@@ -882,6 +883,7 @@ void BuildMenuScene(engine::Scene& /*scene*/) {
       [optionsRef](bool on) { optionsRef->SetGlobalReflection(on); });
   options.toggleShadows = engine::Ref<engine::Toggle>(shadows);
   options.toggleReflections = engine::Ref<engine::Toggle>(reflections);
+  menu::BuildTimeOfDayRow(optionsBox, {0.0F, 45.0F});
   // One button switches the scene's resolution between following the frame time and 100 %.
   game::CustomButton& resolution =
       MenuButton("SceneResolution", optionsBox, {0.0F, -155.0F}, {900.0F, 90.0F},

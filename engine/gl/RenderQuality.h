@@ -11,8 +11,9 @@ struct RenderQuality {
                                      // still applies when nearer)
   int pointLights = 0;               // most point and spot lights shading a frame (nearest first)
   int shadowTaps = 1;                // shadow map samples a pixel: 1 or 4 (softer edges)
-  bool pointLightsPerPixel = false;  // else at the vertices: a software rasteriser cannot
-                                     // afford a light loop for every pixel
+  bool pointLightsPerPixel = false;  // else at the vertices (level 1): cheaper, but a big
+                                     // quad far from every light stays dark
+  bool pointLightSpecular = false;   // highlights of point and spot lights (per pixel only)
 
   static constexpr int kLevels = 6;
   // The settings of `level`, clamped to 0..5.

@@ -26,6 +26,7 @@
 #include "engine/gl/EffectsRenderer.h"
 #include "engine/gl/GpuMesh.h"
 #include "engine/gl/GpuResources.h"
+#include "engine/gl/LightList.h"
 #include "engine/gl/LineMesh.h"
 #include "engine/gl/Matrix4.h"
 #include "engine/gl/RenderInterpolation.h"
@@ -39,6 +40,7 @@
 #include "engine/render/CullingGrid.h"
 #include "engine/render/LensFlare.h"
 #include "engine/render/Light.h"
+#include "engine/render/LightEnvironment.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -53,12 +55,13 @@ namespace {
 
 constexpr std::string_view kReflectionKeyword = "GLOBALREFLECTION_ON";
 constexpr std::string_view kBakedKeyword = "DISABLEBAKE_ON";
-constexpr int kMaxPointLights = 8;
 
-// Sky colours; the ambient light and reflections use the same ones.
-constexpr Color kSkyZenith{0.30F, 0.52F, 0.86F, 1.0F};
-constexpr Color kSkyHorizon{0.74F, 0.83F, 0.92F, 1.0F};
-constexpr Color kSkyGround{0.36F, 0.35F, 0.33F, 1.0F};
+// The sky of this frame (the day cycle's, or the noon default); the ambient light, fog and
+// reflections use the same colours.
+LightEnvironment::Sky CurrentSky() {
+  if (const LightEnvironment* environment = LightEnvironment::Find()) return environment->sky;
+  return LightEnvironment::Sky{};
+}
 
 // One camera's view of this frame.
 struct View {
@@ -214,6 +217,7 @@ struct SceneRenderer::Impl {
   std::unique_ptr<ShaderProgram> lit;
   std::unique_ptr<ShaderProgram> shadow;
   std::unique_ptr<ShaderProgram> sky;
+  LightList lightList;
   std::unique_ptr<ShaderProgram> color;
   std::unique_ptr<ShaderProgram> flare;
   std::map<std::string, std::pair<std::string, std::string>, std::less<>> overrides;
@@ -300,6 +304,7 @@ struct SceneRenderer::Impl {
   void DrawShadowPass(const SunSetup& sun);
   void DrawSky(const View& view, const SunSetup& sun);
   void SetLitUniforms(const View& view, const SunSetup& sun, const Camera& camera);
+  void SetPointLightUniforms(const View& view);
   void DrawLines(const View& view, const std::vector<const LineRenderer*>& lines);
   void DrawTransparent(const View& view);
   void DrawFlares(const View& view, int width, int height);
@@ -1010,9 +1015,10 @@ void SceneRenderer::Impl::DrawSky(const View& view, const SunSetup& sun) {
   SetVectorUniform(*sky, "uCameraPosition", view.position);
   SetVectorUniform(*sky, "uSunDirection", sun.direction);
   SetColorUniform(*sky, "uSunColor", sun.color);
-  SetColorUniform(*sky, "uSkyZenith", kSkyZenith);
-  SetColorUniform(*sky, "uSkyHorizon", kSkyHorizon);
-  SetColorUniform(*sky, "uSkyGround", kSkyGround);
+  const LightEnvironment::Sky colors = CurrentSky();
+  SetColorUniform(*sky, "uSkyZenith", colors.zenith);
+  SetColorUniform(*sky, "uSkyHorizon", colors.horizon);
+  SetColorUniform(*sky, "uSkyGround", colors.ground);
   glBindVertexArray(emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
@@ -1036,70 +1042,38 @@ void SceneRenderer::Impl::SetLitUniforms(const View& view, const SunSetup& sun,
   glUniform1f(p.Uniform("uShadowTexel"), 1.0F / static_cast<float>(std::max(shadowSize, 1)));
   glUniform1i(p.Uniform("uBaked"), baked ? 1 : 0);
   glUniform1i(p.Uniform("uReflections"), reflections ? 1 : 0);
-  SetColorUniform(p, "uSkyZenith", kSkyZenith);
-  SetColorUniform(p, "uSkyHorizon", kSkyHorizon);
-  SetColorUniform(p, "uSkyGround", kSkyGround);
-  // Ambient light from the sky above and the ground below, at half the sky's tint: a blue
-  // ambient alone would turn every grey surface blue.
-  const auto soften = [](Color c) {
-    const float grey = (c.r + c.g + c.b) / 3.0F;
-    return Color{(c.r + grey) * 0.5F, (c.g + grey) * 0.5F, (c.b + grey) * 0.5F, 1.0F};
-  };
-  SetColorUniform(p, "uAmbientUp", soften(kSkyZenith));
-  SetColorUniform(p, "uAmbientDown", soften(kSkyGround));
+  const LightEnvironment::Sky colors = CurrentSky();
+  SetColorUniform(p, "uSkyZenith", colors.zenith);
+  SetColorUniform(p, "uSkyHorizon", colors.horizon);
+  SetColorUniform(p, "uSkyGround", colors.ground);
+  SetColorUniform(p, "uAmbientUp", colors.ambientUp);
+  SetColorUniform(p, "uAmbientDown", colors.ambientDown);
   glUniform1i(p.Uniform("uShadowTaps"), quality.shadowTaps);
   // Fog into the horizon hides where the draw distance cuts objects off.
   const Color fog =
-      camera.clearFlags == CameraClearFlags::kSolidColor ? camera.backgroundColor : kSkyHorizon;
+      camera.clearFlags == CameraClearFlags::kSolidColor ? camera.backgroundColor : colors.horizon;
   SetColorUniform(p, "uFogColor", fog);
   glUniform2f(p.Uniform("uFogRange"), view.drawDistance * 0.6F, view.drawDistance);
-
-  // The nearest lights that reach the view.
-  std::vector<std::pair<float, const Light*>> near;
-  for (const Light* l : RenderRegistry::Current().lights()) {
-    if (l->type == LightType::kDirectional || !l->isActiveAndEnabled() || l->intensity <= 0.0F) {
-      continue;
-    }
-    const Vector3 pos = WorldMatrix(l->transform()).translation();
-    if (!view.Sees(pos, l->range)) continue;
-    near.emplace_back(Vector3::Distance(pos, view.position), l);
-  }
-  std::sort(near.begin(), near.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  const int count = std::min({static_cast<int>(near.size()), kMaxPointLights, quality.pointLights});
-  constexpr std::size_t kFloats = static_cast<std::size_t>(kMaxPointLights) * 4;
-  std::array<float, kFloats> positions{};
-  std::array<float, kFloats> colors{};
-  std::array<float, kFloats> directions{};
-  for (int i = 0; i < count; ++i) {
-    const Light& l = *near[static_cast<std::size_t>(i)].second;
-    const Matrix4 pose = WorldMatrix(l.transform());
-    const Vector3 pos = pose.translation();
-    const Vector3 dir = Vector3{pose.at(0, 2), pose.at(1, 2), pose.at(2, 2)}.normalized();
-    const std::size_t k = static_cast<std::size_t>(i) * 4;
-    positions[k] = pos.x;
-    positions[k + 1] = pos.y;
-    positions[k + 2] = pos.z;
-    positions[k + 3] = std::max(l.range, 0.01F);
-    colors[k] = l.color.r * l.intensity;
-    colors[k + 1] = l.color.g * l.intensity;
-    colors[k + 2] = l.color.b * l.intensity;
-    colors[k + 3] = l.type == LightType::kSpot ? std::cos(std::clamp(l.spotAngle, 1.0F, 179.0F) *
-                                                          0.5F * std::numbers::pi_v<float> / 180.0F)
-                                               : -1.0F;
-    directions[k] = dir.x;
-    directions[k + 1] = dir.y;
-    directions[k + 2] = dir.z;
-  }
-  glUniform1i(p.Uniform("uPointCount"), count);
-  glUniform1i(p.Uniform("uPointPerVertex"), quality.pointLightsPerPixel ? 0 : 1);
-  if (count > 0) {
-    glUniform4fv(p.Uniform("uPointPositionRange"), count, positions.data());
-    glUniform4fv(p.Uniform("uPointColor"), count, colors.data());
-    glUniform4fv(p.Uniform("uPointDirection"), count, directions.data());
-  }
+  SetPointLightUniforms(view);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
+}
+
+// The nearest lights that reach the view, within the quality's budget.
+void SceneRenderer::Impl::SetPointLightUniforms(const View& view) {
+  ShaderProgram& p = *lit;
+  lightList.Build(RenderRegistry::Current().lights(), view.volume, quality.pointLights,
+                  [this](const Transform& t) { return WorldMatrix(t); });
+  const int count = lightList.count();
+  stats.lights = count;
+  glUniform1i(p.Uniform("uPointCount"), count);
+  glUniform1i(p.Uniform("uPointPerVertex"), quality.pointLightsPerPixel ? 0 : 1);
+  glUniform1i(p.Uniform("uPointSpecular"), quality.pointLightSpecular ? 1 : 0);
+  if (count > 0) {
+    glUniform4fv(p.Uniform("uPointPositionRange"), count, lightList.positionRange());
+    glUniform4fv(p.Uniform("uPointColor"), count, lightList.color());
+    glUniform4fv(p.Uniform("uPointDirection"), count, lightList.direction());
+  }
 }
 
 void SceneRenderer::Impl::DrawLines(const View& view,
@@ -1279,10 +1253,12 @@ void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsi
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
   switch (camera.clearFlags) {
-    case CameraClearFlags::kSkybox:
-      glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0F);
+    case CameraClearFlags::kSkybox: {
+      const Color horizon = CurrentSky().horizon;
+      glClearColor(horizon.r, horizon.g, horizon.b, 1.0F);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
+    }
     case CameraClearFlags::kSolidColor: {
       const Color c = camera.backgroundColor;
       glClearColor(c.r, c.g, c.b, c.a);

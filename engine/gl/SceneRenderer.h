@@ -22,6 +22,7 @@ class SceneRenderer {
     double cpuMilliseconds = 0.0;  // wall time spent in Render, GL calls included
     int instances = 0;             // mesh instances drawn (main passes)
     int cameras = 0;
+    int lights = 0;  // point and spot lights shading the last camera drawn
   };
 
   SceneRenderer();

@@ -28,9 +28,9 @@ uniform mat4 uShadowMatrix;
 uniform float uShadowNormalOffset;
 uniform int uPointCount;
 uniform int uPointPerVertex;  // point lights shaded at the vertices (cheap) or the pixels
-uniform vec4 uPointPositionRange[8];
-uniform vec4 uPointColor[8];  // rgb × intensity, w = cosine of the half cone (-1: all round)
-uniform vec4 uPointDirection[8];
+uniform vec4 uPointPositionRange[12];
+uniform vec4 uPointColor[12];  // rgb × intensity, w = cosine of the half cone (-1: all round)
+uniform vec4 uPointDirection[12];
 out vec3 vPointLight;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -91,9 +91,10 @@ uniform int uBaked;        // flat baked-style light, no sun shading or shadows
 uniform int uReflections;  // metals reflect the sky
 uniform int uPointCount;
 uniform int uPointPerVertex;
-uniform vec4 uPointPositionRange[8];
-uniform vec4 uPointColor[8];
-uniform vec4 uPointDirection[8];
+uniform int uPointSpecular;  // highlights of point and spot lights (the top levels)
+uniform vec4 uPointPositionRange[12];
+uniform vec4 uPointColor[12];
+uniform vec4 uPointDirection[12];
 uniform sampler2D uMainTex;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, end in metres
@@ -159,11 +160,11 @@ void main() {
   int perPixel = uPointPerVertex == 1 ? 0 : uPointCount;
   for (int i = 0; i < perPixel; ++i) {
     vec3 toLight = uPointPositionRange[i].xyz - vWorld;
-    float d = length(toLight);
+    float d2 = dot(toLight, toLight);
     float range = uPointPositionRange[i].w;
-    if (d >= range) continue;
-    vec3 l = toLight / max(d, 1e-4);
-    float falloff = 1.0 - (d * d) / (range * range);
+    if (d2 >= range * range) continue;
+    vec3 l = toLight * inversesqrt(max(d2, 1e-8));
+    float falloff = 1.0 - d2 / (range * range);
     falloff *= falloff;
     float cone = 1.0;
     if (uPointColor[i].w > -1.0) {
@@ -172,9 +173,11 @@ void main() {
     }
     float ndl = max(dot(n, l), 0.0);
     light += uPointColor[i].rgb * ndl * falloff * cone;
-    vec3 h = normalize(l + v);
-    specular += uPointColor[i].rgb * pow(max(dot(n, h), 0.0), shininess) * specularStrength *
-                falloff * cone * step(0.0, ndl);
+    if (uPointSpecular == 1) {
+      vec3 h = normalize(l + v);
+      specular += uPointColor[i].rgb * pow(max(dot(n, h), 0.0), shininess) * specularStrength *
+                  falloff * cone * step(0.0, ndl);
+    }
   }
   vec3 color = albedo.rgb * light + specular;
   if (uReflections == 1 && reflex > 0.0) {

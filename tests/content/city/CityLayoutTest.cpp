@@ -233,7 +233,7 @@ TEST_F(CityBuilderTest, BuildingsAreSolidAndTheRoadsClear) {
   small.blocks = 4;
   const CityLayout city = CityLayout::Generate(7, small);
   engine::GameObject& root = content::BuildCity(city);
-  EXPECT_EQ(root.transform().childCount(), 3 + 16);
+  EXPECT_EQ(root.transform().childCount(), 4 + 16);  // ground, markings, barrier, lamps; blocks
   Step();
   const content::CityBlock& block = city.blocks[5];
   ASSERT_FALSE(block.buildings.empty());

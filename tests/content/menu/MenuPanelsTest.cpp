@@ -33,6 +33,7 @@
 #include "game/data/Files.h"
 #include "game/data/Save.h"
 #include "game/flow/SceneProps.h"
+#include "game/gameplay/DayCycle.h"
 #include "game/i18n/LanguageTestPanel.h"
 #include "game/i18n/Languages.h"
 #include "game/net/ClientServer.h"
@@ -273,8 +274,19 @@ TEST_F(MenuPanelsTest, EveryPanelOfTheHomeOpensOnScreenWithoutAnError) {
   StepSeconds(1.0);
   Draw("options.png");
   ExpectButtonOnScreen("OptionsPanel/Box/Quality0");
+  for (const char* time : {"TimeDay", "TimeNight", "TimeCycle"}) {
+    ExpectButtonOnScreen(std::string("OptionsPanel/Box/") + time);
+  }
   ExpectButtonOnScreen("OptionsPanel/Box/Languages");
   ExpectButtonOnScreen("OptionsPanel/Box/Back");
+  // The time of day is stored for the next drive; the choice is the one button not pressable.
+  EXPECT_FALSE(Find("OptionsPanel/Box/TimeCycle")->GetComponent<engine::Button>()->interactable());
+  Press("OptionsPanel/Box/TimeNight");
+  EXPECT_EQ(engine::Prefs::GetInt(game::DayCycle::kModeKey, -1), 1);
+  EXPECT_FALSE(Find("OptionsPanel/Box/TimeNight")->GetComponent<engine::Button>()->interactable());
+  EXPECT_TRUE(Find("OptionsPanel/Box/TimeCycle")->GetComponent<engine::Button>()->interactable());
+  Press("OptionsPanel/Box/TimeDay");
+  EXPECT_EQ(game::DayCycle::StoredMode(), game::DayMode::kDay);
   Press("OptionsPanel/Box/Languages");
   StepSeconds(1.0);
   Draw("languages.png");

@@ -159,7 +159,7 @@ TEST_F(RenderSceneTest, PointLightsLightWhatIsInRangePerVertexAndPerPixel) {
   light.type = LightType::kPoint;
   light.range = 3.0F;
   light.intensity = 2.0F;
-  for (const int level : {2, 4}) {
+  for (const int level : {1, 2, 4}) {  // per vertex at 1, per pixel from 2
     SCOPED_TRACE("quality level " + std::to_string(level));
     Platform::qualityLevel() = level;
     Shot("point-light-" + std::to_string(level));
@@ -171,6 +171,31 @@ TEST_F(RenderSceneTest, PointLightsLightWhatIsInRangePerVertexAndPerPixel) {
   Shot();
   EXPECT_NEAR(AtWorld(camera, {-2, 0, -1}).brightness(), AtWorld(camera, {2, 0, -1}).brightness(),
               3);
+}
+
+// A headlight over a road that is one big quad: the light is worked out at the pixels, so it
+// lights the road ahead of the car although no vertex of the road lies near it.
+TEST_F(RenderSceneTest, ASpotLightsTheRoadAheadOfItFromTheMiddleLevels) {
+  Camera& camera = AddCamera({0, 5, -12}, {0, 0, 6}, Color::Black());
+  AddBox({0, -0.5F, 0}, {200, 1, 200}, Color{0.3F, 0.3F, 0.3F, 1.0F});
+  GameObject& lamp = GameObject::Create("Headlight");
+  lamp.transform().SetPosition({0, 0.7F, 0});
+  lamp.transform().SetRotation(Quaternion::Euler(9.0F, 0.0F, 0.0F));
+  auto& light = lamp.AddComponent<Light>();
+  light.type = LightType::kSpot;
+  light.range = 38.0F;
+  light.spotAngle = 62.0F;
+  light.intensity = 2.4F;
+  for (const int level : {2, 4}) {
+    SCOPED_TRACE("quality level " + std::to_string(level));
+    Platform::qualityLevel() = level;
+    Shot("headlight-" + std::to_string(level));
+    const int ahead = AtWorld(camera, {0, 0, 8}).brightness();
+    const int behind = AtWorld(camera, {0, 0, -3}).brightness();
+    const int aside = AtWorld(camera, {7, 0, 8}).brightness();
+    EXPECT_GT(ahead, behind + 30) << "ahead " << ahead << " behind " << behind;
+    EXPECT_GT(ahead, aside + 30) << "ahead " << ahead << " aside " << aside;
+  }
 }
 
 TEST_F(RenderSceneTest, NoCameraGivesABlackView) {
