@@ -64,7 +64,7 @@ void GameplayScript::BackUpToWall(kit::VehicleController& car) {
 
 void GameplayScript::ChooseDestination(float t) {
   // After the spawner's first route: the full map opens, and a tap north-east of the start
-  // picks a street there.
+  // picks a corner there.
   if (t > 6.0F && !done_ && fullMap) {
     done_ = true;
     fullMap->SetActive(true);

@@ -52,7 +52,7 @@ class GameplayScript : public engine::Component {
   void ChooseDestination(float t);
 
   // Where "destination" taps, in the full map picture's units from its centre.
-  static constexpr engine::Vector2 kChosenMapPoint{150.0F, 95.0F};
+  static constexpr engine::Vector2 kChosenMapPoint{63.0F, 126.0F};
 
   float startTime_ = 0.0F;  // real seconds
   bool placed_ = false;
