@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "game/gameplay/DayCycle.h"
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/PursuitAIControl.h"
+#include "game/gameplay/PursuitDriver.h"
 #include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/gameplay/WantedLevel.h"
@@ -30,6 +32,7 @@
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/BlipsBehaviour.h"
 #include "game/navigation/GPS.h"
+#include "game/navigation/GpsDestination.h"
 #include "game/store/InGameStoreUI.h"
 #include "game/traffic/TrafficCar.h"
 #include "game/traffic/TrafficSystem.h"
@@ -57,6 +60,11 @@ kit::VehicleController* PlayerCar() {
 // and backing out when stuck against something.
 class KeyboardPilot {
  public:
+  // Police cars the pilot keeps from boxing it in, once `avoidArrest` is set (arrested once,
+  // it will not stand and wait for the next arrest).
+  std::vector<const game::PursuitDriver*> police;
+  bool avoidArrest = false;
+
   void Drive(kit::VehicleController& car, const std::vector<Vector3>& path, Vector3 goal) {
     engine::ScriptedInputBackend& keys = engine::Input::Script();
     const Vector3 at = car.transform().position();
@@ -105,7 +113,9 @@ class KeyboardPilot {
       return;
     }
     stuck_ = speed < 4.0F ? stuck_ + kFrameSeconds : 0.0;
-    if (stuck_ > 2.0) {
+    // Standing beside a police car is how arrests happen: get out at once.
+    const bool boxedIn = avoidArrest && speed < 6.0F && NearestPolice(at, false) < 10.0F;
+    if (stuck_ > 2.0 || (boxedIn && stuck_ > 0.3)) {
       stuck_ = 0.0;
       escaping_ = 2.0;
       return;
@@ -125,6 +135,25 @@ class KeyboardPilot {
     Hold(keys, KeyCode::kSpace, drift);
     Hold(keys, KeyCode::kD, steerAngle > 3.0F);
     Hold(keys, KeyCode::kA, steerAngle < -3.0F);
+  }
+
+  // Metres to the nearest police car (pursuing the car, with `pursuing`).
+  float NearestPolice(Vector3 at, bool pursuing) const {
+    float nearest = 1e30F;
+    for (const game::PursuitDriver* cop : police) {
+      if (pursuing && !cop->InPursuit) continue;
+      nearest = std::min(nearest, Vector3::Distance(cop->transform().position(), at));
+    }
+    return nearest;
+  }
+
+  // Foot off, handbrake on: standing still.
+  static void Stand() {
+    engine::ScriptedInputBackend& keys = engine::Input::Script();
+    for (const KeyCode key :
+         {KeyCode::kW, KeyCode::kS, KeyCode::kA, KeyCode::kD, KeyCode::kLeftShift})
+      Hold(keys, key, false);
+    Hold(keys, KeyCode::kSpace, true);
   }
 
   static void Release() {
@@ -201,12 +230,17 @@ class ScoreWatch {
     game::ScoreSystem* score = game::ScoreSystem::instance();
     if (score == nullptr) return;
     const float now = score->score();
-    if (now < last_ && last_ > kBankablePoints) ++report.scoreRunsBanked;
+    // An arrest drops the run unpaid: that is not a banked run.
+    const game::WantedLevel* wanted = game::WantedLevel::instance();
+    const int busted = wanted != nullptr ? wanted->busted() : 0;
+    if (now < last_ && last_ > kBankablePoints && busted == busted_) ++report.scoreRunsBanked;
     last_ = now;
+    busted_ = busted;
   }
 
  private:
   float last_ = 0.0F;
+  int busted_ = 0;
 };
 
 // With $CORVANTEL_DEMO_TRACE set, where the car is every two seconds, for tuning the pilot.
@@ -228,6 +262,87 @@ std::string Rounded(const char* what, Vector3 p) {
   std::snprintf(text, sizeof text, "%s %.1f %.1f %.1f", what, std::round(p.x * 10.0F) / 10.0F,
                 std::round(p.y * 10.0F) / 10.0F, std::round(p.z * 10.0F) / 10.0F);
   return text;
+}
+
+// The police car nearest `at` that the roads reach, one within the 30 m a police car always
+// notices from of a road waypoint (a chase can leave one among the buildings, where driving at
+// it gets nowhere); the nearest of all when none is.
+const game::PursuitAIControl* ReachableCop(game::GPS& gps,
+                                           const std::vector<game::PursuitAIControl*>& police,
+                                           Vector3 at) {
+  const game::PursuitAIControl* best = nullptr;
+  bool bestReachable = false;
+  float bestDistance = 1e30F;
+  for (const game::PursuitAIControl* cop : police) {
+    const Vector3 p = cop->transform().position();
+    const bool reachable = Vector3::Distance(gps.FindNearestPoint(p).posicao, p) < 24.0F;
+    const float d = Vector3::Distance(p, at);
+    if ((reachable && !bestReachable) || (reachable == bestReachable && d < bestDistance)) {
+      best = cop;
+      bestReachable = reachable;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+// Drives up to a police car until it notices the car (within its 30 m it always does), then,
+// with `stand`, stands beside it until it makes the arrest; else drives away, far from it,
+// until every police car has lost the car for long enough: an escape.
+void MeetThePolice(UiDriver& ui, game::GPS& gps, const std::vector<game::PursuitAIControl*>& police,
+                   KeyboardPilot& pilot, const std::function<void()>& look, bool stand) {
+  const game::WantedLevel* wanted = game::WantedLevel::instance();
+  auto* chosen = engine::FindObjectOfType<game::GpsDestination>();
+  if (wanted == nullptr || chosen == nullptr) throw DemoError("the city has no wanted level");
+  const int busted = wanted->busted();
+  const int escaped = wanted->escaped();
+  const auto done = [&] { return wanted->busted() != busted || wanted->escaped() != escaped; };
+  const int frames = static_cast<int>(DemoDrive::kMaxPoliceSeconds / kFrameSeconds);
+  kit::VehicleController* start = PlayerCar();
+  if (start == nullptr) throw DemoError("the player's car went away");
+  const game::PursuitAIControl* cop = ReachableCop(gps, police, start->transform().position());
+  if (cop == nullptr) throw DemoError("the city has no police");
+  gps.LigarGPS(engine::Ref<engine::GameObject>(start->gameObject()),
+               engine::Ref<engine::GameObject>(cop->gameObject()));
+  bool fleeing = false;
+  pilot.avoidArrest = !stand;
+  for (int i = 0; i < frames && !done(); ++i) {
+    kit::VehicleController* car = PlayerCar();
+    if (car == nullptr) throw DemoError("the player's car went away");
+    const Vector3 at = car->transform().position();
+    if (!wanted->ChaseOn()) {
+      fleeing = false;
+      // Off to the nearest police car the roads reach.
+      if (const game::PursuitAIControl* nearest = ReachableCop(gps, police, at); nearest != cop) {
+        cop = nearest;
+        gps.LigarGPS(engine::Ref<engine::GameObject>(car->gameObject()),
+                     engine::Ref<engine::GameObject>(cop->gameObject()));
+      }
+    } else if (!stand && (!fleeing || !gps.gpsAtivado)) {
+      // Seen: away across the city, 700 m from here on the side away from the police.
+      fleeing = true;
+      Vector3 away = at - cop->transform().position();
+      away.y = 0.0F;
+      Vector3 target = at + away.normalized() * 700.0F;
+      target.x = std::clamp(target.x, -850.0F, 850.0F);
+      target.z = std::clamp(target.z, -850.0F, 850.0F);
+      chosen->Choose(target);
+    }
+    const Vector3 goal = gps.gpsAtivado && gps.destinoT ? gps.destinoT->position() : at;
+    if (stand && Vector3::Distance(cop->transform().position(), at) < DemoDrive::kStandDistance) {
+      KeyboardPilot::Stand();
+    } else {
+      pilot.Drive(*car, gps.route, goal);
+    }
+    Trace(stand ? "stand" : "flee ", i, *car, goal, gps);
+    ui.Frames(1);
+    look();
+  }
+  KeyboardPilot::Release();
+  if (!done()) throw DemoError(stand ? "the police never made the arrest" : "no escape in time");
+  // "Preso!" or "Escapou!" shows.
+  ui.Seconds(3.0);
+  look();
 }
 
 }  // namespace
@@ -280,14 +395,23 @@ void DemoDrive::Run() {
   const engine::Ref<engine::Transform> destination = gps->destinoT;
   if (!destination) throw DemoError("the GPS has no destination");
   KeyboardPilot pilot;
+  for (const game::PursuitAIControl* cop : police)
+    pilot.police.push_back(cop);
 
-  // First the car shop, a few blocks from the start: its place routes the GPS there (as the
-  // full map's pin would), the car drives into its zone and the blip button opens the shop.
+  // First the car shop, a few blocks from the start: the player opens the full map and taps
+  // the shop's pin, which routes the GPS there; the car drives into its zone and the blip
+  // button opens the shop.
   game::BlipsBehaviour* blips = game::BlipsBehaviour::instance();
   game::BlipPoint* shop = blips == nullptr ? nullptr : blips->carShopBlip.Get();
   if (shop == nullptr) throw DemoError("the city has no car shop");
-  gps->LigarGPS(engine::Ref<engine::GameObject>(PlayerCar()->gameObject()),
-                engine::Ref<engine::GameObject>(shop->gameObject()));
+  ui_.Click(kMapButton);
+  ui_.Seconds(2.0);  // the map eases out to its resting zoom
+  ui_.Click(kShopPin);
+  ui_.Click(kMapClose);
+  if (!gps->gpsAtivado || !gps->destinoT ||
+      gps->destinoT->gameObject().name != kChosenDestination) {
+    throw DemoError("the shop's pin did not route the GPS");
+  }
   const Vector3 shopAt = shop->transform().position();
   const int shopFrames = static_cast<int>(kMaxShopSeconds / kFrameSeconds);
   for (int i = 0; i < shopFrames && !shop->collided; ++i) {
@@ -327,13 +451,34 @@ void DemoDrive::Run() {
   const Vector3 goal = destination->position();
   const double start = engine::Time::timeAsDouble();
   const int frames = static_cast<int>(kMaxDriveSeconds / kFrameSeconds);
+  const game::WantedLevel* wanted = game::WantedLevel::instance();
+  if (wanted == nullptr) throw DemoError("the city has no wanted level");
+  double standing = 0.0;  // s stood waiting for the police
   for (int i = 0; i < frames && !report_.gpsArrived; ++i) {
     kit::VehicleController* car = PlayerCar();
     if (car == nullptr) throw DemoError("the player's car went away");
-    pilot.Drive(*car, gps->route, goal);
+    // The first chase ends in an arrest: the car stands where the police notice it and waits
+    // for them (for a while: one stuck among the buildings never comes). After that the pilot
+    // keeps clear of them.
+    const int arrests = wanted != nullptr ? wanted->busted() : 1;
+    pilot.avoidArrest = arrests > 0;
+    if (arrests == 0 && wanted->ChaseOn() && standing < kMaxStandSeconds) {
+      standing += kFrameSeconds;
+      KeyboardPilot::Stand();
+    } else {
+      pilot.Drive(*car, gps->route, goal);
+    }
     Trace("drive", i, *car, goal, *gps);
     ui_.Frames(1);
     look();
+    if (arrests == 0 && wanted->busted() > 0 && wanted->escaped() == 0) {
+      // Put down at a spawn point near where the police now stand back: once they notice
+      // again, a getaway. Then on to the destination.
+      ui_.Seconds(kPoliceCalmSeconds);
+      MeetThePolice(ui_, *gps, police, pilot, look, false);
+      gps->LigarGPS(engine::Ref<engine::GameObject>(PlayerCar()->gameObject()),
+                    engine::Ref<engine::GameObject>(destination->gameObject()));
+    }
     if (!gps->gpsAtivado) {
       report_.gpsArrived = true;
       report_.gpsArrivalSeconds = engine::Time::timeAsDouble() - start;
@@ -345,6 +490,13 @@ void DemoDrive::Run() {
   // Let the last score run end and be paid before leaving.
   ui_.Seconds(game::ScoreSystem::kTimeoutSeconds + 3.0);
   look();
+
+  // A chase that the drive did not end both ways yet ends the missing way now: the car meets
+  // a police car and stands for the arrest, or gets away from it.
+  if (wanted != nullptr && wanted->busted() == 0)
+    MeetThePolice(ui_, *gps, police, pilot, look, true);
+  if (wanted != nullptr && wanted->escaped() == 0)
+    MeetThePolice(ui_, *gps, police, pilot, look, false);
   report_.positions.push_back(Rounded("player", PlayerCar()->transform().position()));
   for (const game::PursuitAIControl* cop : police) {
     report_.positions.push_back(Rounded("police", cop->transform().position()));

@@ -15,6 +15,7 @@
 #include "game/gameplay/PursuitDriver.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/navigation/BlipPoint.h"
+#include "game/navigation/FullMapTap.h"
 #include "game/store/InGameStoreUI.h"
 #include "kit/VehicleController.h"
 #include "kit/VehicleInput.h"
@@ -37,7 +38,8 @@ void GameplayScript::Start() {
     script = "drift";
   }
   if (script != "drift" && script != "shop" && script != "store" && script != "map" &&
-      script != "pause" && script != "wall" && script != "busted" && script != "traffic") {
+      script != "pause" && script != "wall" && script != "busted" && script != "traffic" &&
+      script != "destination" && script != "map-destination") {
     if (!script.empty()) engine::Log::Warning("Unknown gameplay script \"" + script + "\"");
     SetEnabled(false);
   }
@@ -57,6 +59,24 @@ void GameplayScript::BackUpToWall(kit::VehicleController& car) {
   if (engine::Rigidbody* body = car.rigidbody()) {
     body->SetVelocity(engine::Vector3::Zero());
     body->SetAngularVelocity(engine::Vector3::Zero());
+  }
+}
+
+void GameplayScript::ChooseDestination(float t) {
+  // After the spawner's first route: the full map opens, and a tap north-east of the start
+  // picks a corner there.
+  if (t > 6.0F && !done_ && fullMap) {
+    done_ = true;
+    fullMap->SetActive(true);
+  }
+  auto* tap = engine::FindObjectOfType<game::FullMapTap>();
+  if (t > 8.0F && !placed_ && tap != nullptr && tap->map) {
+    placed_ = true;
+    const engine::Vector3 at = tap->map->LocalToWorld({kChosenMapPoint.x, kChosenMapPoint.y, 0});
+    engine::PointerEventData press;
+    press.position = {at.x, at.y};
+    tap->OnPointerClick(press);
+    if (script == "destination") fullMap->SetActive(false);
   }
 }
 
@@ -119,6 +139,11 @@ void GameplayScript::Update() {
       if (game::TargetManager* targets = game::TargetManager::instance())
         targets->SetTarget(engine::Ref<kit::VehicleController>(*car));
     }
+    car->input() = input;
+    return;
+  }
+  if (script == "destination" || script == "map-destination") {
+    ChooseDestination(t);
     car->input() = input;
     return;
   }

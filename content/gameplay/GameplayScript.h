@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/math/Vector2.h"
 
 namespace game {
 class BlipPoint;
@@ -29,6 +30,8 @@ namespace content {
 //          inside them.
 // "traffic" stands in the street, the traffic driving past;
 // "busted" stands in the street while every police car comes for it, until they arrest it.
+// "map-destination" stands, opens the full map after 6 s and taps a street on it at 8 s;
+// "destination" the same, then closes the map: the interface shows where to go.
 // While a script drives, the car takes its controls from here, not from the player.
 class GameplayScript : public engine::Component {
  public:
@@ -46,6 +49,10 @@ class GameplayScript : public engine::Component {
 
  private:
   static void BackUpToWall(kit::VehicleController& car);
+  void ChooseDestination(float t);
+
+  // Where "destination" taps, in the full map picture's units from its centre.
+  static constexpr engine::Vector2 kChosenMapPoint{63.0F, 126.0F};
 
   float startTime_ = 0.0F;  // real seconds
   bool placed_ = false;

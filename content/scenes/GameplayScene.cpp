@@ -14,9 +14,11 @@
 #include "content/city/CityBuilder.h"
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
+#include "content/city/CityStreets.h"
 #include "content/gameplay/CityLife.h"
 #include "content/gameplay/CopTargets.h"
 #include "content/gameplay/DayCycleSetup.h"
+#include "content/gameplay/DestinationPanel.h"
 #include "content/gameplay/DriveHud.h"
 #include "content/gameplay/GameplayKeys.h"
 #include "content/gameplay/GameplayScript.h"
@@ -83,7 +85,9 @@
 #include "game/navigation/BlipInteractionButton.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/BlipsBehaviour.h"
+#include "game/navigation/FullMapTap.h"
 #include "game/navigation/GPS.h"
+#include "game/navigation/GpsDestination.h"
 #include "game/navigation/InteractiveMap.h"
 #include "game/navigation/MapButton.h"
 #include "game/navigation/Marker.h"
@@ -218,8 +222,8 @@ RectTransform& IconLayer(RectTransform& map) {
 }
 
 // The route and the destination pin over a map picture, drawn from the GPS's route.
-void BuildRoute(RectTransform& map, RectTransform& icons, game::GPS& gps, float lineWidth,
-                const std::string& name) {
+game::MinimapNodes& BuildRoute(RectTransform& map, RectTransform& icons, game::GPS& gps,
+                               float lineWidth, const std::string& name) {
   RectTransform& lineRect = RectTransform::CreateChild("Route", map, {}, {1024.0F, 1024.0F});
   lineRect.SetPivot({0.0F, 0.0F});
   lineRect.SetAnchoredPosition({0.0F, 0.0F});
@@ -243,6 +247,7 @@ void BuildRoute(RectTransform& map, RectTransform& icons, game::GPS& gps, float 
   nodes.gps = engine::Ref<game::GPS>(gps);
   nodes.lineRenderer = engine::Ref<engine::UiLineRenderer>(line);
   nodes.marker = engine::Ref<engine::Image>(marker);
+  return nodes;
 }
 
 // A police marker on the minimap: a white spot turning under a blinking light.
@@ -261,6 +266,7 @@ void CopIcon(engine::Transform& icons, engine::Transform& police) {
 struct MinimapParts {
   game::MinimapController* controller = nullptr;
   RectTransform* frame = nullptr;
+  game::MinimapNodes* nodes = nullptr;
 };
 
 // The minimap at the bottom left: the city's map picture turning under the car's arrow, the
@@ -275,7 +281,7 @@ MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& pic
   RectTransform& map = Centred("Map", window, {}, {1024.0F, 1024.0F});
   Panel(map, Color::White()).sprite() = picture;
   RectTransform& icons = IconLayer(map);
-  BuildRoute(map, icons, gps, 7.0F, "MinimapNodes");
+  game::MinimapNodes& nodes = BuildRoute(map, icons, gps, 7.0F, "MinimapNodes");
   for (engine::Transform* car : police)
     CopIcon(icons, *car);
   RectTransform& arrow = Centred("CarArrow", window, {}, {40.0F, 40.0F});
@@ -296,7 +302,7 @@ MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& pic
       }};
   Fill("Hint", frame, {360.0F, 34.0F}, "Mapa: M", 24, Color{0.85F, 0.88F, 0.95F, 1.0F},
        {0.0F, 206.0F});
-  return MinimapParts{&controller, &frame};
+  return MinimapParts{&controller, &frame, &nodes};
 }
 
 struct PlaceInfo {
@@ -308,9 +314,10 @@ struct PlaceInfo {
 };
 
 // The full map over the whole screen (north up): the city picture that drags and pinches
-// (finger, mouse drag, mouse wheel), the route, the places and the player's arrow.
+// (finger, mouse drag, mouse wheel), the route, the places and the player's arrow. A tap on
+// the picture or a place's pin chooses where the GPS heads.
 GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
-                         const std::vector<PlaceInfo>& places) {
+                         const std::vector<PlaceInfo>& places, game::GpsDestination& destination) {
   GameObject& canvas = Canvas("FullMapCanvas", 3);
   RectTransform& backdrop = Stretch("Backdrop", canvas.transform());
   Panel(backdrop, Color{0.07F, 0.08F, 0.1F, 1.0F}, true);
@@ -331,8 +338,13 @@ GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
   drag.onPinch.AddUnownedListener([mapRef](float pinch) {
     if (game::InteractiveMap* m = mapRef.Get()) m->OnPinch(pinch);
   });
+  auto& tap = dragArea.gameObject().AddComponent<game::FullMapTap>();
+  tap.map = engine::Ref<RectTransform>(map);
+  tap.halfExtent = kMapHalfExtent;
+  tap.destination = engine::Ref<game::GpsDestination>(destination);
   RectTransform& icons = IconLayer(map);
-  BuildRoute(map, icons, gps, 5.0F, "FullMapNodes");
+  destination.maps.emplace_back(BuildRoute(map, icons, gps, 5.0F, "FullMapNodes"));
+  const engine::Ref<game::GpsDestination> destinationRef(destination);
 
   // The places as pulsing pins with their names, above and below in turn so neighbours' names
   // do not run into each other.
@@ -347,6 +359,10 @@ GameObject& BuildFullMap(const engine::Sprite& picture, game::GPS& gps,
     pin.sprite() = SpriteOf(PinPicture(place.colour, place.symbol));
     auto& button = buttonRect.gameObject().AddComponent<game::MapButton>();
     button.targetGraphic() = engine::Ref<engine::Graphic>(pin);
+    button.onClick().AddUnownedListener(
+        [destinationRef, position = place.position, title = std::string(place.title)] {
+          if (game::GpsDestination* d = destinationRef.Get()) d->Choose(position, title);
+        });
     RectTransform& nameRect =
         Centred("Name", buttonRect, {0.0F, labelSide * 32.0F}, {150.0F, 26.0F});
     Panel(nameRect, Color{1.0F, 1.0F, 1.0F, 0.8F});
@@ -755,6 +771,12 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   speed.label = engine::Ref<engine::Text>(speedText);
 
   const MinimapParts minimap = BuildMinimap(gameplay, picture, gps, police);
+  // Where the player chose to go (the full map's taps and pins), named by the city's streets.
+  auto& destination = GameObject::Create("GpsDestination").AddComponent<game::GpsDestination>();
+  destination.gps = engine::Ref<game::GPS>(gps);
+  destination.nameAt = [streets = CityStreets(city)](Vector3 at) { return streets.NameAt(at); };
+  destination.maps.emplace_back(*minimap.nodes);
+  BuildDestinationPanel(top, gps, destination);
   // Above the thumbs once the pads show: the left pads reach 35 % up, the right ones 55 %.
   touch.lifts.push_back({engine::Ref<RectTransform>(*minimap.frame), {0.0F, 0.37F}});
   touch.lifts.push_back({engine::Ref<RectTransform>(gauge), {1.0F, 0.57F}});
@@ -817,7 +839,7 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   const std::vector<PlaceInfo> places{
       {"CarShop", "Loja de carros", city.carShop.entrance, kShopColour, PinSymbol::kCar},
       {"Garage", "Garagem", city.garage.entrance, kGarageColour, PinSymbol::kHouse}};
-  GameObject& fullMap = BuildFullMap(picture, gps, places);
+  GameObject& fullMap = BuildFullMap(picture, gps, places, destination);
   const engine::Ref<GameObject> fullMapRef(fullMap);
   TextButton("MapButton", top, {0.0F, 1.0F}, {250.0F, -85.0F}, {180.0F, 110.0F}, "Mapa", 44,
              kPanelColour)

@@ -16,6 +16,10 @@ class MinimapNodes : public engine::Component {
   engine::Ref<engine::Image> marker;                 // the destination's icon
   bool activeRoute = false;                          // the GPS was on in the previous frame
 
+  // Puts the marker at the GPS's destination: done as the GPS turns on, and when the player
+  // chooses a new destination while it stays on.
+  void PlaceMarker();
+
  protected:
   void Update() override;
 };

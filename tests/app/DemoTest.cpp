@@ -140,8 +140,10 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   EXPECT_NE(facts["police that noticed the player"].find(" of 6"), std::string::npos);
   EXPECT_GT(Leading(facts["police that noticed the player"]), 0);
   EXPECT_GT(Leading(facts["traffic cars met"]), 0) << "the drive goes through traffic";
-  EXPECT_EQ(facts.count("busted"), 1U);
-  EXPECT_EQ(facts.count("escaped"), 1U);
+  // The drive ends a chase both ways: an arrest and an escape.
+  EXPECT_GE(Leading(facts["busted"]), 1) << first.output;
+  EXPECT_GE(Leading(facts["escaped"]), 1) << first.output;
+  EXPECT_GT(Leading(facts["escape bonus"]), 0);
   EXPECT_TRUE(facts["GPS arrival"].starts_with("yes, after ")) << facts["GPS arrival"];
   // The drive's clock starts at noon and runs 30 s of game time an hour, so it has gone past
   // noon by at least the GPS drive's time.
