@@ -9,6 +9,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Clock.h"
+#include "engine/core/DataDirectoryLock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -46,7 +47,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
 // How the run went, not what the player has: left out of the copy. The device's identity
 // stays on the device too.
 bool IsRunFile(const std::string& name) {
-  return StartsWith(name, "corvantel.log") || name == ".lock" || name == "device-id" ||
+  return StartsWith(name, "corvantel.log") || name == engine::DataDirectoryLock::kFileName ||
+         name == "device-id" || fs::path(name).extension() == kExtension ||
          name.find(".unreadable-") != std::string::npos ||
          engine::AtomicFile::IsTemporaryName(name);
 }
@@ -80,10 +82,14 @@ std::vector<ReplayDataFile> CopyDataFiles(const std::string& directory) {
     if (auto bytes = engine::AtomicFile::ReadAll(entry.path().string())) {
       ReplayDataFile data{name, std::move(*bytes), false};
       if (!Files::keyword().empty() && !LooksLikeJson(data.bytes)) {
-        std::string plain = Files::EncryptDecrypt(data.bytes);
-        if (LooksLikeJson(plain)) {
-          data.bytes = std::move(plain);
-          data.scrambled = true;
+        try {
+          std::string plain = Files::EncryptDecrypt(data.bytes);
+          if (LooksLikeJson(plain)) {
+            data.bytes = std::move(plain);
+            data.scrambled = true;
+          }
+        } catch (const std::exception&) {
+          // Not text at all, so no save of ours: copied as it is.
         }
       }
       files.push_back(std::move(data));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -146,14 +147,15 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   EXPECT_GT(Leading(facts["escape bonus"]), 0);
   EXPECT_TRUE(facts["GPS arrival"].starts_with("yes, after ")) << facts["GPS arrival"];
   // The drive's clock starts at noon and runs 30 s of game time an hour, so it has gone past
-  // noon by at least the GPS drive's time.
+  // noon by at least the GPS drive's time (past midnight too on a long drive: 24 hours wrap).
   std::smatch clock;
   ASSERT_TRUE(std::regex_match(facts["time of day"], clock, std::regex("(\\d\\d):(\\d\\d)")))
       << facts["time of day"];
   const double hours = std::stod(clock[1].str()) + std::stod(clock[2].str()) / 60.0;
   const double gpsSeconds =
       std::stod(facts["GPS arrival"].substr(std::string("yes, after ").size()));
-  EXPECT_GE(hours, 12.0 + gpsSeconds / 30.0 - 1.0 / 60.0) << facts["time of day"];
+  const double sinceNoon = std::fmod(hours + 12.0, 24.0);
+  EXPECT_GE(sinceNoon, std::fmod(gpsSeconds / 30.0, 24.0) - 1.0 / 60.0) << facts["time of day"];
   EXPECT_EQ(facts["car shop entered"], "yes");
   EXPECT_EQ(facts["back in the menu"], "yes");
   EXPECT_EQ(facts["errors logged"], "0");
