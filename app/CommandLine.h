@@ -23,11 +23,11 @@ struct CommandLine {
   bool roomJoin = false;        // press the rooms panel's join button as soon as it shows
   // Press the rooms panel's AddObject button as soon as it shows.
   bool roomAddObject = false;
-  float sceneScale = 0.0F;  // --scene-scale: draw the 3D scene at this fixed scale; 0: not given
-  std::string audioOut;     // WAV file the run's sound is mixed into, in game time; empty: none
-  std::string replay;       // a drive's replay to play back; empty: none
-  std::string video;        // with --replay: the H.264 file it is rendered into; empty: none
-  std::string replayOut;    // also write the (demo's) drive's replay here; empty: none
+  float sceneScale = 0.0F;   // --scene-scale: draw the 3D scene at this fixed scale; 0: not given
+  std::string audioOut;      // WAV file the run's sound is mixed into, in game time; empty: none
+  std::string replay;        // a drive's replay to play back; empty: none
+  std::string video;         // with --replay: the H.264 file it is rendered into; empty: none
+  std::string replayOut;     // also write the (demo's) drive's replay here; empty: none
   float replaySpeed = 1.0F;  // playback speed in a window, 0.25 to 4
   bool orbit = false;        // with --replay: start with the free orbit camera
   int frameRate = 60;        // frames per second of the simulated clock in a headless run

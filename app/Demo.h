@@ -48,7 +48,7 @@ struct DemoReport {
 
 struct DemoOptions {
   int seed = 12345;
-  std::string audioOut;  // WAV file the session's sound is mixed into; empty: none
+  std::string audioOut;   // WAV file the session's sound is mixed into; empty: none
   std::string replayOut;  // where the drive's replay is also written; empty: only replays/
 };
 

@@ -125,11 +125,19 @@ class VideoPipe {
       return false;
     }
     std::vector<std::string> args = {
-        "ffmpeg",   "-loglevel", "error",    "-y",       "-f",   "rawvideo",
-        "-pix_fmt", "rgba",      "-s",       std::to_string(width) + "x" + std::to_string(height),
-        "-r",       std::to_string(kVideoRate),         "-i",   "-",        "-an",
-        "-c:v",     "libx264",   "-preset",  "veryfast", "-crf", "26",
-        "-pix_fmt", "yuv420p",   "-movflags", "+faststart", out};
+        "ffmpeg",     "-loglevel",
+        "error",      "-y",
+        "-f",         "rawvideo",
+        "-pix_fmt",   "rgba",
+        "-s",         std::to_string(width) + "x" + std::to_string(height),
+        "-r",         std::to_string(kVideoRate),
+        "-i",         "-",
+        "-an",        "-c:v",
+        "libx264",    "-preset",
+        "veryfast",   "-crf",
+        "26",         "-pix_fmt",
+        "yuv420p",    "-movflags",
+        "+faststart", out};
     std::vector<char*> argv;
     for (std::string& a : args)
       argv.push_back(a.data());
@@ -195,8 +203,7 @@ class OrbitView final : public engine::EngineModule {
   void OnLateUpdate() override {
     engine::Camera* camera = engine::Camera::main();
     game::TargetManager* targets = game::TargetManager::instance();
-    if (!on || camera == nullptr || targets == nullptr || targets->target.Get() == nullptr)
-      return;
+    if (!on || camera == nullptr || targets == nullptr || targets->target.Get() == nullptr) return;
     engine::Transform& t = camera->transform();
     savedPosition_ = t.position();
     savedRotation_ = t.rotation();
@@ -327,8 +334,9 @@ int RunReplay(const CommandLine& cl) {
     input.SetBackend(std::move(backend));
     // --frames plays only the start (a picture or a video of a part of the drive).
     const std::size_t total =
-        cl.framesGiven ? std::min<std::size_t>(file->frames.size(), static_cast<std::size_t>(cl.frames))
-                       : file->frames.size();
+        cl.framesGiven
+            ? std::min<std::size_t>(file->frames.size(), static_cast<std::size_t>(cl.frames))
+            : file->frames.size();
     OrbitView& orbit = engine.Module<OrbitView>();
     orbit.on = cl.orbit;
 

@@ -35,7 +35,7 @@ struct RoomServerOptions {
   double queueAge = 0.5;      // seconds a queued object state may wait before it is dropped
   double messageRate = 100;   // messages per second a client may send on average; 0: no limit
   double messageBurst = 200;  // messages a client may send at once above that rate
-  std::string redis;  // redis://HOST:PORT shared with other processes; empty: serve alone
+  std::string redis;          // redis://HOST:PORT shared with other processes; empty: serve alone
   bool help = false;
 
   // Parses the arguments after the program name; nullopt with `error` set when they are wrong.

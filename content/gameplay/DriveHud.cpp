@@ -208,9 +208,9 @@ game::PauseUI& BuildPausePanel(engine::Transform& canvas, GameObject& gameplay) 
     if (game::PauseUI* p = pauseRef.Get()) p->SaveReplay();
   });
   pause.saveReplay = engine::Ref<GameObject>(save.gameObject());
-  pause.replayStatus = engine::Ref<engine::Text>(
-      Fill("ReplayStatus", panel, {1100.0F, 50.0F}, "", 30, Color{0.8F, 0.84F, 0.9F, 1.0F},
-           {0.0F, -400.0F}));
+  pause.replayStatus =
+      engine::Ref<engine::Text>(Fill("ReplayStatus", panel, {1100.0F, 50.0F}, "", 30,
+                                     Color{0.8F, 0.84F, 0.9F, 1.0F}, {0.0F, -400.0F}));
   panel.gameObject().SetActive(false);
   return pause;
 }

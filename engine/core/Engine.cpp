@@ -751,9 +751,8 @@ void Engine::RestoreClock(const ClockState& clock) {
   t.timeScale = clock.timeScale;
   t.frameCount = clock.frameCount;
   fixedAccumulator_ = clock.fixedAccumulator;
-  t.fixedInterpolation = t.fixedDeltaTime > 0.0F
-                             ? static_cast<float>(fixedAccumulator_ / t.fixedDeltaTime)
-                             : 0.0F;
+  t.fixedInterpolation =
+      t.fixedDeltaTime > 0.0F ? static_cast<float>(fixedAccumulator_ / t.fixedDeltaTime) : 0.0F;
 }
 
 std::unique_ptr<Scene> Engine::BuildScene(int buildIndex,

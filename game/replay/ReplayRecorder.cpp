@@ -1,10 +1,10 @@
 #include "game/replay/ReplayRecorder.h"
 
 #include <algorithm>
-#include <exception>
-#include <string_view>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/AtomicFile.h"
@@ -12,6 +12,7 @@
 #include "engine/core/DataDirectoryLock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
@@ -19,7 +20,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
-#include "engine/core/Objects.h"
 #include "game/data/Files.h"
 #include "game/flow/LoadingScreen.h"
 #include "game/gameplay/TargetManager.h"
@@ -75,8 +75,9 @@ std::vector<ReplayDataFile> CopyDataFiles(const std::string& directory) {
     if (!entry.is_regular_file(error) || IsRunFile(name)) continue;
     total += entry.file_size(error);
     if (total > kMaxDataBytes) {
-      engine::Log::Warning("Replay: the data directory is too large to copy; the drive's replay "
-                           "starts from what was copied");
+      engine::Log::Warning(
+          "Replay: the data directory is too large to copy; the drive's replay "
+          "starts from what was copied");
       break;
     }
     if (auto bytes = engine::AtomicFile::ReadAll(entry.path().string())) {

@@ -76,9 +76,8 @@ TEST(Replay, DrivesAtThirtyAndAHundredFortyFourHertzReplayExactly) {
     const std::string file = (temp.path() / ("drive-" + std::to_string(rate) + ".replay")).string();
     const auto drive = testing_support::RunCommand(
         "CORVANTEL_DATA_DIR=" + Quoted(temp.str()) + " " + Quoted(CORVANTEL_BINARY) +
-            " --headless --scene Gameplay --frames " +
-            std::to_string(rate * 8) + " --frame-rate " + std::to_string(rate) +
-            " --replay-out " + Quoted(file),
+            " --headless --scene Gameplay --frames " + std::to_string(rate * 8) + " --frame-rate " +
+            std::to_string(rate) + " --replay-out " + Quoted(file),
         false);
     ASSERT_EQ(drive.exitCode, 0) << drive.output;
     const std::string recorded = HashAfter(drive.output, "drive state hash");
@@ -88,8 +87,7 @@ TEST(Replay, DrivesAtThirtyAndAHundredFortyFourHertzReplayExactly) {
     EXPECT_EQ(HashAfter(replay.output, "\nstate hash"), recorded) << replay.output;
     EXPECT_NE(replay.output.find("replayed " + std::to_string(rate * 8) + " frames"),
               std::string::npos)
-        << "the city loads before the first frame; every frame is the drive's: "
-        << replay.output;
+        << "the city loads before the first frame; every frame is the drive's: " << replay.output;
   }
 }
 
@@ -150,8 +148,9 @@ TEST(Replay, BadFilesStopWithOneClearErrorAndTouchNothing) {
     const std::string file = (dir / "inner" / "drive.replay").string();
     engine::AtomicFile::Replace(file, c.bytes);
     const auto r = testing_support::RunCommand(
-        "cd " + Quoted((dir / "inner").string()) + " && TMPDIR=" + Quoted((dir / "inner").string()) +
-        " " + Quoted(CORVANTEL_BINARY) + " --headless --replay drive.replay 2>&1 >/dev/null",
+        "cd " + Quoted((dir / "inner").string()) +
+            " && TMPDIR=" + Quoted((dir / "inner").string()) + " " + Quoted(CORVANTEL_BINARY) +
+            " --headless --replay drive.replay 2>&1 >/dev/null",
         false);
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
