@@ -147,7 +147,8 @@ void BuildRoomDrive(const RoomDriveParts& parts) {
 
   if (parts.pause != nullptr) {
     engine::Text& line = hud::Fill("Room", parts.pause->transform(), {1100.0F, 110.0F}, "", 32,
-                                   engine::Color{0.75F, 0.9F, 1.0F, 1.0F}, {0.0F, -330.0F});
+                                   engine::Color{0.75F, 0.9F, 1.0F, 1.0F},
+                                   {0.0F, 340.0F});  // over the title: "Salvar replay" is below
     auto& info = line.gameObject().AddComponent<game::RoomPauseInfo>();
     info.label = engine::Ref<engine::Text>(line);
     info.ownName = name;
