@@ -64,6 +64,8 @@ class CityEvent : public engine::Component {
   virtual float Result() const = 0;
   // The player's car, or null.
   static CustomCarController* PlayerCar();
+  // Distance on the ground (x and z), m.
+  static float GroundDistance(engine::Vector3 a, engine::Vector3 b);
 
  protected:
   void Update() override;
@@ -81,9 +83,6 @@ class CityEvent : public engine::Component {
 
   // Ends the run: `completed` false earns no medal.
   void Finish(bool completed);
-
-  // Distance on the ground (x and z), m.
-  static float GroundDistance(engine::Vector3 a, engine::Vector3 b);
 
  private:
   void Stop();
