@@ -79,8 +79,9 @@ void CityEvent::OnDisable() {
 
 void CityEvent::Stop() {
   state_ = EventState::kIdle;
-  // Still in the marker at the end: the player drives out and in again, or retries.
-  wasInside_ = true;
+  // Ending in the marker does not start again: the player drives out and in, or retries.
+  const CustomCarController* car = PlayerCar();
+  wasInside_ = car != nullptr && InStart(car->transform().position());
   if (engine::GameObject* look = markerVisual.Get()) look->SetActive(true);
   OnEnd();
 }

@@ -127,18 +127,18 @@ TEST_F(RaceTest, TheClockRunningOutEndsWithoutAMedal) {
 
 TEST_F(RaceTest, OnlyDrivingInAgainOrRetryingStartsAgain) {
   race->transform().SetRotation(engine::Quaternion::Euler(0.0F, 90.0F, 0.0F));
+  race->timeLimit = 2.0F;
   Put({0, 0, 0});
-  Put({0, 0, 300});
+  StepSeconds(2.5);  // the clock runs out with the car still on the marker
   ASSERT_EQ(outcomes.size(), 1U);
   // Parked on the marker after a run: nothing starts.
-  Put({0, 0, 0});
   Put({2, 0, 0});
   EXPECT_EQ(race->state(), EventState::kIdle);
   Put({0, 0, 50});
   Put({0, 0, 0});
   EXPECT_EQ(race->state(), EventState::kRunning);
   race->Abandon();
-  EXPECT_TRUE(outcomes.size() == 1U);
+  EXPECT_EQ(outcomes.size(), 1U);  // an abandoned run has no outcome
   // A retry from far away puts the car on the marker, facing its way, and starts at once.
   Put({200, 0, -200});
   ASSERT_TRUE(race->Retry());
