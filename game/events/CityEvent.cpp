@@ -10,6 +10,7 @@
 #include "game/car/CustomCarController.h"
 #include "game/events/CityEvents.h"
 #include "game/gameplay/CarCamera.h"
+#include "game/navigation/MinimapController.h"
 
 namespace game {
 
@@ -27,6 +28,12 @@ float CityEvent::timeLeft() const {
 
 bool CityEvent::InStart(engine::Vector3 position) const {
   return GroundDistance(position, transform().position()) < startRadius;
+}
+
+void CityEvent::Start() {
+  if (MinimapController* minimap = MinimapController::instance()) {
+    minimap->NewIcon(transform().position(), mapIcon);
+  }
 }
 
 bool CityEvent::Begin() {

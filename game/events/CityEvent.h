@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/math/Vector3.h"
+#include "engine/ui/Sprite.h"
 #include "game/events/EventMedals.h"
 
 namespace engine {
@@ -44,6 +46,7 @@ class CityEvent : public engine::Component {
   float startRadius = 8.0F;   // m on the ground from the marker that starts a run
   EventMedals medals;
   engine::Ref<engine::GameObject> markerVisual;  // the marker's look, hidden during a run
+  std::optional<engine::Sprite> mapIcon;         // the event's blip on the minimap
   engine::Event<const EventOutcome&> onFinished;  // raised at the end of every run
 
   // Starts a run where the car is (no other event may be running). Whether it started.
@@ -68,6 +71,8 @@ class CityEvent : public engine::Component {
   static float GroundDistance(engine::Vector3 a, engine::Vector3 b);
 
  protected:
+  // Puts the event's blip on the minimap, once, as the places do.
+  void Start() override;
   void Update() override;
   void OnDisable() override;
 
