@@ -44,6 +44,7 @@
 #include "engine/core/math/Vector3.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -163,7 +164,10 @@ void BuildSun() {
 // The city's lanes as the GPS's waypoints: same order, so a lane index is a GPS index.
 game::GPS& BuildGps(const CityLayout& city) {
   GameObject& object = GameObject::Create("GPS");
-  object.AddComponent<game::RouteDrawer>();
+  // The street's own route line (a race shows it): the maps' blue.
+  auto routeLine = std::make_shared<engine::Material>("Default", "RouteLine");
+  routeLine->SetColor(kRouteColour);
+  object.AddComponent<game::RouteDrawer>().materialLinha = std::move(routeLine);
   auto& gps = object.AddComponent<game::GPS>();
   gps.points.reserve(city.waypoints.size());
   for (const CityWaypoint& waypoint : city.waypoints) {

@@ -10,6 +10,7 @@
 #include "engine/core/math/Quaternion.h"
 #include "game/car/CustomCarController.h"
 #include "game/navigation/GPS.h"
+#include "game/navigation/RouteDrawer.h"
 
 namespace game {
 
@@ -89,6 +90,7 @@ void CheckpointRace::ClearGates(int upTo) {
 }
 
 void CheckpointRace::Tick(CustomCarController& car, float /*dt*/) {
+  ShowRouteLine();
   const engine::Vector3 at = car.transform().position();
   const int count = static_cast<int>(gates.size());
   for (int j = nextGate_; j < count; ++j) {
@@ -102,7 +104,23 @@ void CheckpointRace::Tick(CustomCarController& car, float /*dt*/) {
   if (nextGate_ >= count) Finish(true);
 }
 
+void CheckpointRace::ShowRouteLine() {
+  GPS* finder = gps.Get();
+  RouteDrawer* drawer = finder != nullptr ? finder->routeDrawer.Get() : nullptr;
+  if (drawer == nullptr || !finder->gpsAtivado) return;
+  // Just over the road, so the way shows in the street too, not only on the maps.
+  routeLine_.clear();
+  for (const engine::Vector3& point : finder->route) {
+    routeLine_.push_back(point + engine::Vector3{0.0F, kRouteLineRise, 0.0F});
+  }
+  drawer->DesenharRota(routeLine_);
+  drawer->AtivarLinhas();
+}
+
 void CheckpointRace::OnEnd() {
+  if (GPS* finder = gps.Get()) {
+    if (RouteDrawer* drawer = finder->routeDrawer.Get()) drawer->DesativarLinhas();
+  }
   ClearGates(static_cast<int>(gateObjects_.size()));
   gateObjects_.clear();
   for (const engine::Ref<engine::GameObject>& cop : benched_) {

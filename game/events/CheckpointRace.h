@@ -55,12 +55,15 @@ class CheckpointRace : public CityEvent {
 
  private:
   void StandGates();
+  void ShowRouteLine();
   void ClearGates(int upTo);
 
   int nextGate_ = 0;  // index of the gate to drive through next
   int missed_ = 0;    // gates skipped this run
   std::vector<engine::Ref<engine::GameObject>> gateObjects_;  // one per gate while it stands
   std::vector<engine::Ref<engine::GameObject>> benched_;      // police switched off for the run
+  std::vector<engine::Vector3> routeLine_;                    // the route, lifted off the road
+  static constexpr float kRouteLineRise = 0.1F;               // m
 };
 
 }  // namespace game
