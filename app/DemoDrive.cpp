@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Demo.h"
+#include "app/DemoEvents.h"
 #include "app/UiDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
@@ -338,9 +339,10 @@ void DemoDrive::Run() {
   KeyboardPilot::Release();
   if (!report_.gpsArrived) throw DemoError("the GPS destination was not reached in time");
 
-  // Let the last score run end and be paid before leaving.
+  // Let the last score run end and be paid before the events.
   ui_.Seconds(game::ScoreSystem::kTimeoutSeconds + 3.0);
   look();
+  DemoEvents(ui_, report_).Run();
   report_.positions.push_back(Rounded("player", PlayerCar()->transform().position()));
   for (const game::PursuitAIControl* cop : police) {
     report_.positions.push_back(Rounded("police", cop->transform().position()));

@@ -44,18 +44,17 @@ std::size_t NearestLane(const CityLayout& city, engine::Vector3 target) {
 EventSites EventSites::Place(const CityLayout& city) {
   EventSites sites;
   const std::size_t roads = city.roads.size();
-  // West of the middle, where the drive's own spawn points and places are not.
-  sites.drift.center = {city.roads[roads / 2 - 3], 0.0F, city.roads[roads / 2 + 2]};
-
-  const engine::Vector3 raceStart{city.roads[roads / 2 + 3], 0.0F, -city.halfExtent * 0.45F};
+  const float h = city.halfExtent;
+  // All three in the city's east, a few blocks apart: the race runs north from the south-east,
+  // the drift zone is a junction past its finish, the pickup a little west of that.
+  const engine::Vector3 raceStart{city.roads[roads / 2 + 3], 0.0F, -0.45F * h};
   sites.race.start = LanePoint(city, NearestLane(city, raceStart));
   sites.race.finish =
       city.waypoints[NearestLane(city, raceStart + engine::Vector3{kRaceLength * 0.6F, 0.0F,
                                                                    kRaceLength * 0.8F})]
           .position;
-
-  const engine::Vector3 pickup{-city.halfExtent * 0.45F, 0.0F, city.roads[roads / 2 - 4]};
-  sites.delivery.pickup = LanePoint(city, NearestLane(city, pickup));
+  sites.drift.center = {city.roads[roads / 2 + 5], 0.0F, city.roads[roads / 2 + 3]};
+  sites.delivery.pickup = LanePoint(city, NearestLane(city, {0.3F * h, 0.0F, 0.5F * h}));
   for (int k = 0; k < kAddresses; ++k) {
     // Round the pickup a quarter turn at a time, starting north-east.
     const float angle = (45.0F + 90.0F * static_cast<float>(k)) * engine::kDeg2Rad;

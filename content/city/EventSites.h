@@ -9,15 +9,16 @@ namespace content {
 
 // Where the city's events take place, picked from the layout alone (so every run and every
 // machine has them in the same spots): a drift zone over a junction, a race from a lane to a
-// lane about `kRaceLength` away, a delivery from a lane to four addresses round it.
+// lane about `kRaceLength` away, a delivery from a lane to four addresses round it, all in the
+// east of the city within a few blocks of each other.
 struct EventSites {
-  static constexpr float kRaceLength = 800.0F;      // m in a straight line, start to finish
-  static constexpr float kAddressDistance = 260.0F; // m from the pickup to each address
+  static constexpr float kRaceLength = 800.0F;       // m in a straight line, start to finish
+  static constexpr float kAddressDistance = 260.0F;  // m from the pickup to each address
   static constexpr int kAddresses = 4;
 
   struct Drift {
-    engine::Vector3 center;                       // the junction, road level
-    engine::Vector3 size{44.0F, 10.0F, 44.0F};    // m, the marked area
+    engine::Vector3 center;                     // the junction, road level
+    engine::Vector3 size{44.0F, 10.0F, 44.0F};  // m, the marked area
   };
   struct Race {
     CitySpawn start;

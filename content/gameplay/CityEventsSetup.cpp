@@ -58,8 +58,8 @@ constexpr float kMarkRise = 0.06F;  // m over the road: the marks must not flick
 // Tuning of the three events: time limits (s), medal thresholds and coins.
 constexpr float kDriftSeconds = 30.0F;
 const game::EventMedals kDriftMedals{600.0F, 1400.0F, 2400.0F, 150, 300, 600, true};
-constexpr float kRaceSeconds = 150.0F;
-const game::EventMedals kRaceMedals{110.0F, 85.0F, 65.0F, 150, 350, 700, false};
+constexpr float kRaceSeconds = 180.0F;
+const game::EventMedals kRaceMedals{135.0F, 100.0F, 75.0F, 150, 350, 700, false};
 constexpr float kDeliverySeconds = 300.0F;
 const game::EventMedals kDeliveryMedals{220.0F, 170.0F, 130.0F, 200, 400, 800, false};
 
@@ -93,9 +93,9 @@ GameObject& Beacon(engine::Transform& parent, Color colour, float radius) {
   constexpr int kDashes = 16;
   for (int i = 0; i < kDashes; ++i) {
     const float angle = 6.2831853F * static_cast<float>(i) / kDashes;
-    GameObject& dash = Shape("Ring", look.transform(), CubeMesh(), i % 2 == 0 ? material : white,
-                             {std::sin(angle) * radius, kMarkRise, std::cos(angle) * radius},
-                             {0.6F, 0.04F, 2.6F});
+    GameObject& dash =
+        Shape("Ring", look.transform(), CubeMesh(), i % 2 == 0 ? material : white,
+              {std::sin(angle) * radius, kMarkRise, std::cos(angle) * radius}, {0.6F, 0.04F, 2.6F});
     dash.transform().SetLocalRotation(
         engine::Quaternion::Euler(0.0F, angle * 57.29578F + 90.0F, 0.0F));
   }
@@ -112,14 +112,15 @@ GameObject& AreaMarks(engine::Transform& parent, Vector3 size, float roadWidth) 
   constexpr int kChecks = 8;
   const float check = roadWidth / kChecks;
   for (int arm = 0; arm < 4; ++arm) {
-    const engine::Quaternion turn = engine::Quaternion::Euler(0.0F, 90.0F * static_cast<float>(arm), 0.0F);
+    const engine::Quaternion turn =
+        engine::Quaternion::Euler(0.0F, 90.0F * static_cast<float>(arm), 0.0F);
     for (int i = 0; i < kChecks; ++i) {
       for (int row = 0; row < 2; ++row) {
         const Vector3 at{-roadWidth * 0.5F + check * (static_cast<float>(i) + 0.5F), kMarkRise,
                          reach - check * static_cast<float>(row)};
-        GameObject& square = Shape("Check", look.transform(), CubeMesh(),
-                                   (i + row) % 2 == 0 ? material : white, turn * at,
-                                   {check, 0.04F, check});
+        GameObject& square =
+            Shape("Check", look.transform(), CubeMesh(), (i + row) % 2 == 0 ? material : white,
+                  turn * at, {check, 0.04F, check});
         square.transform().SetLocalRotation(turn);
       }
     }
@@ -128,17 +129,17 @@ GameObject& AreaMarks(engine::Transform& parent, Vector3 size, float roadWidth) 
   const float ring = roadWidth * 0.5F - 1.0F;
   for (int i = 0; i < kDashes; ++i) {
     const float angle = 6.2831853F * static_cast<float>(i) / kDashes;
-    GameObject& dash = Shape("Ring", look.transform(), CubeMesh(), material,
-                             {std::sin(angle) * ring, kMarkRise, std::cos(angle) * ring},
-                             {0.5F, 0.04F, 1.6F});
+    GameObject& dash =
+        Shape("Ring", look.transform(), CubeMesh(), material,
+              {std::sin(angle) * ring, kMarkRise, std::cos(angle) * ring}, {0.5F, 0.04F, 1.6F});
     dash.transform().SetLocalRotation(
         engine::Quaternion::Euler(0.0F, angle * 57.29578F + 90.0F, 0.0F));
   }
   const float corner = roadWidth * 0.5F + 0.6F;
   for (const float sx : {-1.0F, 1.0F}) {
     for (const float sz : {-1.0F, 1.0F}) {
-      Shape("Corner", look.transform(), CylinderMesh(10), material, {sx * corner, 1.6F, sz * corner},
-            {0.45F, 3.2F, 0.45F});
+      Shape("Corner", look.transform(), CylinderMesh(10), material,
+            {sx * corner, 1.6F, sz * corner}, {0.45F, 3.2F, 0.45F});
       Shape("Cap", look.transform(), CubeMesh(), white, {sx * corner, 3.3F, sz * corner},
             {0.7F, 0.3F, 0.7F});
     }
@@ -156,15 +157,14 @@ engine::Prefab GatePrefab() {
                             Shape("Post", gate.transform(), CubeMesh(), posts,
                                   {side * 6.0F, 2.5F, 0.0F}, {0.5F, 5.0F, 0.5F});
                           }
-                          Shape("Banner", gate.transform(), CubeMesh(), banner,
-                                {0.0F, 5.2F, 0.0F}, {12.5F, 1.0F, 0.3F});
+                          Shape("Banner", gate.transform(), CubeMesh(), banner, {0.0F, 5.2F, 0.0F},
+                                {12.5F, 1.0F, 0.3F});
                           return gate;
                         }};
 }
 
 engine::Sprite Pin(Color colour, PinSymbol symbol) {
-  return engine::Sprite(
-      std::shared_ptr<const engine::Texture>(PinPicture(colour, symbol)));
+  return engine::Sprite(std::shared_ptr<const engine::Texture>(PinPicture(colour, symbol)));
 }
 
 GameObject& Canvas(const std::string& name, int sortOrder) {
@@ -180,14 +180,12 @@ GameObject& Canvas(const std::string& name, int sortOrder) {
 game::EventHud& BuildEventHud() {
   GameObject& canvas = Canvas("EventCanvas", 4);
   auto& eventHud = canvas.AddComponent<game::EventHud>();
-  RectTransform& run =
-      UiRect("EventRun", canvas.transform(), {1.0F, 1.0F}, {1.0F, 1.0F}, {-30.0F, -230.0F},
-             {460.0F, 220.0F});
+  RectTransform& run = UiRect("EventRun", canvas.transform(), {1.0F, 1.0F}, {1.0F, 1.0F},
+                              {-30.0F, -230.0F}, {460.0F, 220.0F});
   Panel(run, kPanelColour);
   eventHud.runPanel = engine::Ref<GameObject>(run.gameObject());
-  eventHud.runTitle =
-      engine::Ref<engine::Text>(Fill("Title", run, {430.0F, 44.0F}, "", 34, kGoldColour,
-                                     {0.0F, 76.0F}));
+  eventHud.runTitle = engine::Ref<engine::Text>(
+      Fill("Title", run, {430.0F, 44.0F}, "", 34, kGoldColour, {0.0F, 76.0F}));
   eventHud.timer = engine::Ref<engine::Text>(
       Fill("Timer", run, {430.0F, 90.0F}, "0:00.0", 80, Color::White(), {0.0F, 8.0F}));
   eventHud.progress = engine::Ref<engine::Text>(Fill(
@@ -208,16 +206,17 @@ game::EventHud& BuildEventHud() {
       Fill("Result", result, {560.0F, 100.0F}, "", 84, Color::White(), {110.0F, 120.0F}));
   eventHud.medalText = engine::Ref<engine::Text>(
       Fill("Medal", result, {560.0F, 60.0F}, "", 44, kGoldColour, {110.0F, 40.0F}));
-  eventHud.detailText = engine::Ref<engine::Text>(Fill(
-      "Detail", result, {560.0F, 50.0F}, "", 32, Color{0.8F, 0.84F, 0.92F, 1.0F}, {110.0F, -20.0F}));
+  eventHud.detailText =
+      engine::Ref<engine::Text>(Fill("Detail", result, {560.0F, 50.0F}, "", 32,
+                                     Color{0.8F, 0.84F, 0.92F, 1.0F}, {110.0F, -20.0F}));
   eventHud.bestText = engine::Ref<engine::Text>(
       Fill("Best", result, {900.0F, 56.0F}, "", 40, Color::White(), {0.0F, -110.0F}));
   eventHud.retryButton = engine::Ref<engine::Button>(
       TextButton("Retry", result, {0.5F, 0.5F}, {-200.0F, -220.0F}, {360.0F, 100.0F},
                  "Tentar de novo", 40, kButtonColour));
-  eventHud.closeButton = engine::Ref<engine::Button>(
-      TextButton("Close", result, {0.5F, 0.5F}, {220.0F, -220.0F}, {300.0F, 100.0F}, "Fechar",
-                 40, kSecondaryColour));
+  eventHud.closeButton =
+      engine::Ref<engine::Button>(TextButton("Close", result, {0.5F, 0.5F}, {220.0F, -220.0F},
+                                             {300.0F, 100.0F}, "Fechar", 40, kSecondaryColour));
   result.gameObject().SetActive(false);
   return eventHud;
 }
@@ -234,12 +233,13 @@ GameObject& EventObject(const std::string& name, Vector3 position, float heading
 std::vector<EventPin> BuildCityEvents(const CityEventsParts& parts) {
   const CityLayout& city = *parts.city;
   const EventSites sites = EventSites::Place(city);
-  const engine::Ref<game::GPS> gps = parts.gps != nullptr ? engine::Ref<game::GPS>(*parts.gps)
-                                                          : engine::Ref<game::GPS>();
+  const engine::Ref<game::GPS> gps =
+      parts.gps != nullptr ? engine::Ref<game::GPS>(*parts.gps) : engine::Ref<game::GPS>();
 
   auto& events = GameObject::Create("CityEvents").AddComponent<game::CityEvents>();
   events.hud = engine::Ref<game::EventHud>(BuildEventHud());
-  if (parts.coins != nullptr) events.animatedCoins = engine::Ref<game::AnimatedCoinsUI>(*parts.coins);
+  if (parts.coins != nullptr)
+    events.animatedCoins = engine::Ref<game::AnimatedCoinsUI>(*parts.coins);
 
   GameObject& driftObject = EventObject("DriftZone", sites.drift.center, 0.0F);
   auto& drift = driftObject.AddComponent<game::DriftZone>();
@@ -252,8 +252,7 @@ std::vector<EventPin> BuildCityEvents(const CityEventsParts& parts) {
   // The area's marks stay through a run: they show where the points count.
   AreaMarks(driftObject.transform(), drift.areaSize, city.settings.roadWidth);
 
-  GameObject& raceObject =
-      EventObject("Race", sites.race.start.position, sites.race.start.heading);
+  GameObject& raceObject = EventObject("Race", sites.race.start.position, sites.race.start.heading);
   auto& race = raceObject.AddComponent<game::CheckpointRace>();
   race.id = "corrida-leste";
   race.title = "Corrida";
@@ -263,7 +262,8 @@ std::vector<EventPin> BuildCityEvents(const CityEventsParts& parts) {
   race.gatePrefab = GatePrefab();
   // The police stay out of this one: a clean race against the clock.
   race.policeOn = false;
-  for (GameObject* cop : parts.police) race.police.emplace_back(*cop);
+  for (GameObject* cop : parts.police)
+    race.police.emplace_back(*cop);
   GameObject& finish = GameObject::Create("RaceFinish");
   finish.transform().SetPosition(sites.race.finish);
   race.finish = engine::Ref<engine::Transform>(finish.transform());

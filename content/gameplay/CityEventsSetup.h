@@ -34,8 +34,8 @@ struct CityEventsParts {
   const CityLayout* city = nullptr;
   game::GPS* gps = nullptr;
   std::shared_ptr<const game::GameStoreScriptable> store;  // the driven car's capacity
-  game::AnimatedCoinsUI* coins = nullptr;                   // pays the medals
-  std::vector<engine::GameObject*> police;                  // benched by a race without police
+  game::AnimatedCoinsUI* coins = nullptr;                  // pays the medals
+  std::vector<engine::GameObject*> police;                 // benched by a race without police
 };
 
 // The drive's events: "Zona de drift", "Corrida" and "Entrega" at their sites, their markers

@@ -18,8 +18,8 @@ CheckpointRace::CheckpointRace() {
   medals.higherIsBetter = false;
 }
 
-std::vector<engine::Vector3> CheckpointRace::GatesAlong(
-    const std::vector<engine::Vector3>& route, float spacing, engine::Vector3 end) {
+std::vector<engine::Vector3> CheckpointRace::GatesAlong(const std::vector<engine::Vector3>& route,
+                                                        float spacing, engine::Vector3 end) {
   std::vector<engine::Vector3> result;
   if (spacing > 0.0F && route.size() >= 2) {
     float toNext = spacing;
@@ -75,8 +75,8 @@ void CheckpointRace::StandGates() {
     const engine::Vector3 before = i == 0 ? transform().position() : gates[i - 1];
     const engine::Vector3 along = gates[i] - before;
     const float heading = std::atan2(along.x, along.z) * engine::kRad2Deg;
-    engine::GameObject& gate = engine::Instantiate(gatePrefab, gates[i],
-                                                   engine::Quaternion::Euler(0.0F, heading, 0.0F));
+    engine::GameObject& gate =
+        engine::Instantiate(gatePrefab, gates[i], engine::Quaternion::Euler(0.0F, heading, 0.0F));
     gateObjects_.emplace_back(gate);
   }
 }
@@ -134,9 +134,11 @@ float CheckpointRace::Result() const {
 }
 
 std::string CheckpointRace::Progress() const {
-  std::string text = "Portão " + std::to_string(std::min<int>(nextGate_ + 1, static_cast<int>(gates.size()))) + "/" +
-                     std::to_string(gates.size());
-  if (missed_ > 0) text += "  (" + std::to_string(missed_) + " perdido" + (missed_ > 1 ? "s)" : ")");
+  std::string text = "Portão " +
+                     std::to_string(std::min<int>(nextGate_ + 1, static_cast<int>(gates.size()))) +
+                     "/" + std::to_string(gates.size());
+  if (missed_ > 0)
+    text += "  (" + std::to_string(missed_) + " perdido" + (missed_ > 1 ? "s)" : ")");
   return text;
 }
 
@@ -146,8 +148,8 @@ std::string CheckpointRace::FormatResult(float result) const {
 
 std::string CheckpointRace::Detail() const {
   if (missed_ == 0) return "Nenhum portão perdido";
-  return std::to_string(missed_) + (missed_ > 1 ? " portões perdidos" : " portão perdido") +
-         " (+" + std::to_string(static_cast<int>(missedGatePenalty * missed_)) + " s)";
+  return std::to_string(missed_) + (missed_ > 1 ? " portões perdidos" : " portão perdido") + " (+" +
+         std::to_string(static_cast<int>(missedGatePenalty * missed_)) + " s)";
 }
 
 }  // namespace game

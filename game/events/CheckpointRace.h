@@ -23,13 +23,13 @@ class GPS;
 // `missedGatePenalty` to the time. The last gate is the finish.
 class CheckpointRace : public CityEvent {
  public:
-  engine::Ref<engine::Transform> finish;         // where the race ends
-  engine::Ref<GPS> gps;                          // finds the route and draws it
-  float gateSpacing = 150.0F;                    // m along the route between gates
-  float gateRadius = 12.0F;                      // m on the ground that count as through a gate
-  float missedGatePenalty = 5.0F;                // s added per missed gate
-  engine::Prefab gatePrefab;                     // a gate's look, stood at each gate
-  bool policeOn = true;                          // false: the police sit the race out
+  engine::Ref<engine::Transform> finish;  // where the race ends
+  engine::Ref<GPS> gps;                   // finds the route and draws it
+  float gateSpacing = 150.0F;             // m along the route between gates
+  float gateRadius = 12.0F;               // m on the ground that count as through a gate
+  float missedGatePenalty = 5.0F;         // s added per missed gate
+  engine::Prefab gatePrefab;              // a gate's look, stood at each gate
+  bool policeOn = true;                   // false: the police sit the race out
   std::vector<engine::Ref<engine::GameObject>> police;  // switched off while policeOn is false
   // The gates in order, finish last; made from the GPS's route at each start when a GPS is set.
   std::vector<engine::Vector3> gates;

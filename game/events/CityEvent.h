@@ -22,16 +22,16 @@ enum class EventState { kIdle, kRunning };
 
 // How a run of an event ended, for the result panel and the books.
 struct EventOutcome {
-  std::string id;           // the event's key
-  std::string title;        // the event's name
-  bool completed = false;   // false: time ran out (or the parcels did) before the end
-  float result = 0.0F;      // points or seconds, as the event counts
+  std::string id;          // the event's key
+  std::string title;       // the event's name
+  bool completed = false;  // false: time ran out (or the parcels did) before the end
+  float result = 0.0F;     // points or seconds, as the event counts
   Medal medal = Medal::kNone;
-  int coins = 0;            // what the medal paid
-  std::string resultText;   // the result as the panel shows it
-  std::string detail;       // missed gates, lost parcels …
-  bool newBest = false;     // the run beat the saved best
-  std::string bestText;     // the best after this run, as shown ("" before any)
+  int coins = 0;           // what the medal paid
+  std::string resultText;  // the result as the panel shows it
+  std::string detail;      // missed gates, lost parcels …
+  bool newBest = false;    // the run beat the saved best
+  std::string bestText;    // the best after this run, as shown ("" before any)
 };
 
 // A thing to do in the city: it waits at its marker (this object's position and heading) until
@@ -40,13 +40,13 @@ struct EventOutcome {
 // scene has one, pays, keeps the best and shows the panels.
 class CityEvent : public engine::Component {
  public:
-  std::string id;             // key of the saved best; unique in the city
-  std::string title;          // shown on the HUD and the result panel
-  float timeLimit = 60.0F;    // s a run may last
-  float startRadius = 8.0F;   // m on the ground from the marker that starts a run
+  std::string id;            // key of the saved best; unique in the city
+  std::string title;         // shown on the HUD and the result panel
+  float timeLimit = 60.0F;   // s a run may last
+  float startRadius = 8.0F;  // m on the ground from the marker that starts a run
   EventMedals medals;
-  engine::Ref<engine::GameObject> markerVisual;  // the marker's look, hidden during a run
-  std::optional<engine::Sprite> mapIcon;         // the event's blip on the minimap
+  engine::Ref<engine::GameObject> markerVisual;   // the marker's look, hidden during a run
+  std::optional<engine::Sprite> mapIcon;          // the event's blip on the minimap
   engine::Event<const EventOutcome&> onFinished;  // raised at the end of every run
 
   // Starts a run where the car is (no other event may be running). Whether it started.

@@ -94,8 +94,7 @@ float DeliveryRun::Result() const {
 }
 
 std::string DeliveryRun::Progress() const {
-  std::string text =
-      "Entregas " + std::to_string(delivered_) + "/" + std::to_string(carried_);
+  std::string text = "Entregas " + std::to_string(delivered_) + "/" + std::to_string(carried_);
   if (lost_ > 0) text += "  (" + std::to_string(lost_) + (lost_ > 1 ? " perdidas)" : " perdida)");
   return text;
 }

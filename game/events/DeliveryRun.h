@@ -25,13 +25,13 @@ class GameStoreScriptable;
 // is delivered or lost.
 class DeliveryRun : public CityEvent {
  public:
-  int parcels = 4;                 // most parcels a run offers
-  float parcelWeight = 100.0F;     // transport capacity one parcel takes
+  int parcels = 4;                                        // most parcels a run offers
+  float parcelWeight = 100.0F;                            // transport capacity one parcel takes
   std::vector<engine::Ref<engine::Transform>> addresses;  // in delivery order
-  engine::Ref<GPS> gps;            // finds the way to each address
-  float dropRadius = 10.0F;        // m on the ground from an address that delivers
-  float crashSpeed = 30.0F;        // km/h of impact above which a parcel is lost
-  float lostParcelPenalty = 20.0F; // s added per lost parcel
+  engine::Ref<GPS> gps;                                   // finds the way to each address
+  float dropRadius = 10.0F;         // m on the ground from an address that delivers
+  float crashSpeed = 30.0F;         // km/h of impact above which a parcel is lost
+  float lostParcelPenalty = 20.0F;  // s added per lost parcel
   std::shared_ptr<const GameStoreScriptable> store;  // the driven car's capacity
 
   DeliveryRun();
@@ -62,10 +62,10 @@ class DeliveryRun : public CityEvent {
   void RouteToNext(CustomCarController& car);
   void CheckDone();
 
-  int carried_ = 0;    // parcels taken at the pickup
-  int delivered_ = 0;  // dropped at their address
-  int lost_ = 0;       // lost in crashes
-  engine::Ref<Customs> crashSource_;         // the car's Customs while listening
+  int carried_ = 0;                   // parcels taken at the pickup
+  int delivered_ = 0;                 // dropped at their address
+  int lost_ = 0;                      // lost in crashes
+  engine::Ref<Customs> crashSource_;  // the car's Customs while listening
   engine::ListenerId crashListener_ = 0;
 };
 

@@ -34,8 +34,8 @@ class DriftZone : public CityEvent {
   virtual double DriftTotal() const;
 
  private:
-  float points_ = 0.0F;      // drift points scored inside the area this run
-  double lastTotal_ = 0.0;   // the score system's total at the last frame
+  float points_ = 0.0F;     // drift points scored inside the area this run
+  double lastTotal_ = 0.0;  // the score system's total at the last frame
 };
 
 }  // namespace game

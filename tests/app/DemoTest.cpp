@@ -144,13 +144,15 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   EXPECT_EQ(facts.count("escaped"), 1U);
   EXPECT_TRUE(facts["GPS arrival"].starts_with("yes, after ")) << facts["GPS arrival"];
   EXPECT_EQ(facts["car shop entered"], "yes");
+  EXPECT_EQ(facts["events completed"], "3") << "one drift zone, one race, one delivery";
   EXPECT_EQ(facts["back in the menu"], "yes");
   EXPECT_EQ(facts["errors logged"], "0");
   EXPECT_EQ(facts.count("stopped at"), 0U);
   // Every coin is accounted for: the wallet after is the one before and what came and went.
   const int expected = Leading(facts["coins before"]) + Leading(facts["daily reward"]) +
                        Bracketed(facts["code redeemed"]) - price +
-                       Bracketed(facts["score runs banked"]) + Leading(facts["escape bonus"]);
+                       Bracketed(facts["score runs banked"]) + Leading(facts["escape bonus"]) +
+                       Leading(facts["event medals"]);
   EXPECT_EQ(Leading(facts["coins after"]), expected) << first.output;
 }
 

@@ -179,7 +179,8 @@ TEST_F(EventsSceneTest, ADamagedOrForeignFileIsKeptAsideAndANewBestWrittenAfresh
     const EventBests reread = reader.Load();
     ASSERT_NE(reread.Find("race"), nullptr);
     EXPECT_GT(reread.Find("race")->result, 8.0F);
-    for (const auto& kept : aside) std::filesystem::remove(kept);
+    for (const auto& kept : aside)
+      std::filesystem::remove(kept);
     std::filesystem::remove(path);
     Restart();
   }

@@ -58,8 +58,7 @@ TEST(CheckpointRaceGatesTest, GatesStandEverySpacingAlongTheRouteAndTheFinishLas
   const std::vector<Vector3> gates =
       game::CheckpointRace::GatesAlong(route, 150.0F, {100.0F, 0.0F, 510.0F});
   // 150, 300 and 450 m along; the one at 600 m (the route's end) is 10 m from the finish.
-  const std::vector<Vector3> expected{
-      {50, 0, 100}, {100, 0, 200}, {100, 0, 350}, {100, 0, 510}};
+  const std::vector<Vector3> expected{{50, 0, 100}, {100, 0, 200}, {100, 0, 350}, {100, 0, 510}};
   ASSERT_EQ(gates.size(), expected.size());
   for (std::size_t i = 0; i < gates.size(); ++i) {
     EXPECT_NEAR(Vector3::Distance(gates[i], expected[i]), 0.0F, 1e-3F) << i;
@@ -206,8 +205,8 @@ TEST_F(DriftTest, DriftPointsScoredInsideTheAreaUntilTheClockEndsAreTheResult) {
   ASSERT_EQ(outcomes.size(), 1U);
   EXPECT_TRUE(outcomes[0].completed);  // time up is how a drift zone ends
   EXPECT_EQ(outcomes[0].medal, Medal::kBronze);
-  EXPECT_EQ(outcomes[0].resultText, std::to_string(static_cast<int>(outcomes[0].result)) +
-                                        " pontos");
+  EXPECT_EQ(outcomes[0].resultText,
+            std::to_string(static_cast<int>(outcomes[0].result)) + " pontos");
 }
 
 TEST_F(DriftTest, NoDriftNoPoints) {
@@ -236,8 +235,8 @@ class DeliveryTest : public game_events_tests::EventsTest {
     run->timeLimit = 90.0F;
     run->parcels = 3;
     run->medals = {80.0F, 50.0F, 30.0F, 100, 200, 400, false};
-    for (const Vector3 at : {Vector3{0, 0, 100}, Vector3{100, 0, 100}, Vector3{200, 0, 0},
-                             Vector3{300, 0, 0}}) {
+    for (const Vector3 at :
+         {Vector3{0, 0, 100}, Vector3{100, 0, 100}, Vector3{200, 0, 0}, Vector3{300, 0, 0}}) {
       engine::GameObject& address = engine::GameObject::Create("Address");
       address.transform().SetPosition(at);
       run->addresses.emplace_back(address.transform());
