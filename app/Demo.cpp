@@ -364,7 +364,8 @@ void SetEnv(const char* name, const std::string& value) {
 
 void DemoReport::AddEventLines(std::vector<std::string>& lines) const {
   lines.push_back("events completed: " + std::to_string(eventsCompleted));
-  for (const std::string& result : eventResults) lines.push_back("  " + result);
+  for (const std::string& result : eventResults)
+    lines.push_back("  " + result);
   lines.push_back("event medals: +" + std::to_string(eventCoins) + " coins");
 }
 

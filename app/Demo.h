@@ -31,7 +31,7 @@ struct DemoReport {
   int tutorialPages = 0;           // pages of the first drive's tutorial tapped through
   bool carShopEntered = false;
   bool backInMenu = false;
-  int adsClosed = 0;  // full-screen ads of the stand-in the player closed
+  int adsClosed = 0;                      // full-screen ads of the stand-in the player closed
   int eventsCompleted = 0;                // city events finished within their rules
   int eventCoins = 0;                     // their medals paid
   std::vector<std::string> eventResults;  // each event's result and medal, as played

@@ -283,7 +283,8 @@ MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& pic
 
   // At the world's origin, not on the window: the controller measures the car from its own
   // position, and a window's position is in screen units.
-  auto& controller = GameObject::Create("MinimapController").AddComponent<game::MinimapController>();
+  auto& controller =
+      GameObject::Create("MinimapController").AddComponent<game::MinimapController>();
   controller.map = engine::Ref<RectTransform>(map);
   controller.iconsRect = engine::Ref<engine::Transform>(icons);
   controller.scale = kMapHalfExtent;
@@ -805,11 +806,12 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
       {"Garage", "Garagem", city.garage.entrance, kGarageColour, PinSymbol::kHouse}};
   // The events to drive into, pinned on the full map after the places.
   std::vector<engine::GameObject*> policeObjects;
-  for (engine::Transform* car : police) policeObjects.push_back(&car->gameObject());
+  for (engine::Transform* car : police)
+    policeObjects.push_back(&car->gameObject());
   for (EventPin& pin : BuildCityEvents(
            {&city, &gps, catalog, score.system->animatedCoins.Get(), std::move(policeObjects)})) {
-    places.push_back({std::move(pin.name), std::move(pin.title), pin.position, pin.colour,
-                      pin.symbol});
+    places.push_back(
+        {std::move(pin.name), std::move(pin.title), pin.position, pin.colour, pin.symbol});
   }
   GameObject& fullMap = BuildFullMap(picture, gps, places);
   const engine::Ref<GameObject> fullMapRef(fullMap);

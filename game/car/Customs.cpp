@@ -61,7 +61,8 @@ void Customs::Start() {
     const engine::Ref<Customs> self(*this);
     carDamage->collisionCallback = [self](const engine::Collision& collision) {
       if (ScoreSystem* score = ScoreSystem::instance()) score->Crash(false);
-      if (const Customs* customs = self.Get()) customs->onCrash.Invoke(collision.relativeVelocity.magnitude());
+      if (const Customs* customs = self.Get())
+        customs->onCrash.Invoke(collision.relativeVelocity.magnitude());
     };
   }
   if (error) std::rethrow_exception(error);
