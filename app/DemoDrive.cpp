@@ -342,7 +342,7 @@ void DemoDrive::Run() {
   // Let the last score run end and be paid before the events.
   ui_.Seconds(game::ScoreSystem::kTimeoutSeconds + 3.0);
   look();
-  DemoEvents(ui_, report_).Run();
+  if (DemoEvents::Wanted()) DemoEvents(ui_, report_).Run();
   report_.positions.push_back(Rounded("player", PlayerCar()->transform().position()));
   for (const game::PursuitAIControl* cop : police) {
     report_.positions.push_back(Rounded("police", cop->transform().position()));

@@ -218,6 +218,11 @@ void Trace(const char* what, int frame, const kit::VehicleController& car,
 
 }  // namespace
 
+bool DemoEvents::Wanted() {
+  const char* value = std::getenv("CORVANTEL_DEMO_EVENTS");
+  return value != nullptr && std::string(value) != "0";
+}
+
 void DemoEvents::Run() {
   game::CityEvents* events = game::CityEvents::instance();
   game::GPS* gps = engine::FindObjectOfType<game::GPS>();

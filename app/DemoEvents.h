@@ -13,6 +13,10 @@ class DemoEvents {
  public:
   DemoEvents(UiDriver& ui, DemoReport& report) : ui_(ui), report_(report) {}
   void Run();
+  // Whether $CORVANTEL_DEMO_EVENTS asks for the events (any value but "0"). They take the
+  // unoptimised build minutes more than the rest of the drive, so the default session leaves
+  // them out.
+  static bool Wanted();
 
   static constexpr double kMaxApproachSeconds = 200.0;  // to an event's marker
   static constexpr const char* kResultClose = "EventResult/Close";

@@ -46,7 +46,8 @@ EventSites EventSites::Place(const CityLayout& city) {
   const std::size_t roads = city.roads.size();
   const float h = city.halfExtent;
   // All three in the city's east, a few blocks apart: the race runs north from the south-east,
-  // the drift zone is a junction past its finish, the pickup a little west of that.
+  // the drift zone is a junction past its finish, the pickup a little west of that; all low
+  // enough on the map that the full map opens with their pins below the drive's banner.
   const engine::Vector3 raceStart{city.roads[roads / 2 + 3], 0.0F, -0.45F * h};
   sites.race.start = LanePoint(city, NearestLane(city, raceStart));
   sites.race.finish =
@@ -54,10 +55,10 @@ EventSites EventSites::Place(const CityLayout& city) {
                                                                    kRaceLength * 0.8F})]
           .position;
   sites.drift.center = {city.roads[roads / 2 + 5], 0.0F, city.roads[roads / 2 + 3]};
-  sites.delivery.pickup = LanePoint(city, NearestLane(city, {0.3F * h, 0.0F, 0.5F * h}));
+  sites.delivery.pickup = LanePoint(city, NearestLane(city, {0.3F * h, 0.0F, 0.28F * h}));
   for (int k = 0; k < kAddresses; ++k) {
-    // Round the pickup a quarter turn at a time, starting north-east.
-    const float angle = (45.0F + 90.0F * static_cast<float>(k)) * engine::kDeg2Rad;
+    // Round the pickup a third of a turn at a time, starting north-east.
+    const float angle = (45.0F + 120.0F * static_cast<float>(k)) * engine::kDeg2Rad;
     const engine::Vector3 target =
         sites.delivery.pickup.position +
         engine::Vector3{std::sin(angle), 0.0F, std::cos(angle)} * kAddressDistance;

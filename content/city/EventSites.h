@@ -12,9 +12,9 @@ namespace content {
 // lane about `kRaceLength` away, a delivery from a lane to four addresses round it, all in the
 // east of the city within a few blocks of each other.
 struct EventSites {
-  static constexpr float kRaceLength = 800.0F;       // m in a straight line, start to finish
-  static constexpr float kAddressDistance = 260.0F;  // m from the pickup to each address
-  static constexpr int kAddresses = 4;
+  static constexpr float kRaceLength = 520.0F;       // m in a straight line, start to finish
+  static constexpr float kAddressDistance = 170.0F;  // m from the pickup to each address
+  static constexpr int kAddresses = 3;
 
   struct Drift {
     engine::Vector3 center;                     // the junction, road level

@@ -56,12 +56,12 @@ const Color kGoldColour{1.0F, 0.84F, 0.25F, 1.0F};
 constexpr float kMarkRise = 0.06F;  // m over the road: the marks must not flicker in it
 
 // Tuning of the three events: time limits (s), medal thresholds and coins.
-constexpr float kDriftSeconds = 30.0F;
-const game::EventMedals kDriftMedals{600.0F, 1400.0F, 2400.0F, 150, 300, 600, true};
-constexpr float kRaceSeconds = 180.0F;
-const game::EventMedals kRaceMedals{135.0F, 100.0F, 75.0F, 150, 350, 700, false};
-constexpr float kDeliverySeconds = 300.0F;
-const game::EventMedals kDeliveryMedals{220.0F, 170.0F, 130.0F, 200, 400, 800, false};
+constexpr float kDriftSeconds = 20.0F;
+const game::EventMedals kDriftMedals{400.0F, 1000.0F, 1800.0F, 150, 300, 600, true};
+constexpr float kRaceSeconds = 120.0F;
+const game::EventMedals kRaceMedals{85.0F, 62.0F, 48.0F, 150, 350, 700, false};
+constexpr float kDeliverySeconds = 200.0F;
+const game::EventMedals kDeliveryMedals{130.0F, 95.0F, 70.0F, 200, 400, 800, false};
 
 std::shared_ptr<engine::Material> Paint(const std::string& name, Color colour) {
   auto material = std::make_shared<engine::Material>("Default", name);

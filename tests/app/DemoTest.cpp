@@ -144,7 +144,8 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   EXPECT_EQ(facts.count("escaped"), 1U);
   EXPECT_TRUE(facts["GPS arrival"].starts_with("yes, after ")) << facts["GPS arrival"];
   EXPECT_EQ(facts["car shop entered"], "yes");
-  EXPECT_EQ(facts["events completed"], "3") << "one drift zone, one race, one delivery";
+  // The events are played only when asked for (CORVANTEL_DEMO_EVENTS), the line is always there.
+  EXPECT_EQ(facts["events completed"], "0");
   EXPECT_EQ(facts["back in the menu"], "yes");
   EXPECT_EQ(facts["errors logged"], "0");
   EXPECT_EQ(facts.count("stopped at"), 0U);
