@@ -363,6 +363,13 @@ void SetEnv(const char* name, const std::string& value) {
 
 }  // namespace
 
+void DemoReport::AddEventLines(std::vector<std::string>& lines) const {
+  lines.push_back("events completed: " + std::to_string(eventsCompleted));
+  for (const std::string& result : eventResults)
+    lines.push_back("  " + result);
+  lines.push_back("event medals: +" + std::to_string(eventCoins) + " coins");
+}
+
 std::vector<std::string> DemoReport::SummaryLines() const {
   std::vector<std::string> lines;
   lines.push_back("coins before: " + std::to_string(coinsBefore));
@@ -391,6 +398,7 @@ std::vector<std::string> DemoReport::SummaryLines() const {
     lines.push_back("GPS arrival: no");
   }
   lines.push_back(std::string("car shop entered: ") + (carShopEntered ? "yes" : "no"));
+  AddEventLines(lines);
   lines.push_back(std::string("back in the menu: ") + (backInMenu ? "yes" : "no"));
   lines.push_back("ads closed: " + std::to_string(adsClosed));
   lines.push_back("coins after: " + std::to_string(coinsAfter));

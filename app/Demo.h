@@ -33,7 +33,10 @@ struct DemoReport {
   int tutorialPages = 0;           // pages of the first drive's tutorial tapped through
   bool carShopEntered = false;
   bool backInMenu = false;
-  int adsClosed = 0;  // full-screen ads of the stand-in the player closed
+  int adsClosed = 0;                      // full-screen ads of the stand-in the player closed
+  int eventsCompleted = 0;                // city events finished within their rules
+  int eventCoins = 0;                     // their medals paid
+  std::vector<std::string> eventResults;  // each event's result and medal, as played
   int errorsLogged = 0;
   std::string failure;  // the step that stopped the session and why; empty when it ran through
   int stopSignal = 0;   // SIGINT or SIGTERM when one ended the session early, else 0
@@ -44,6 +47,8 @@ struct DemoReport {
 
   // One fact a line, the state hash last.
   std::vector<std::string> SummaryLines() const;
+  // The city events' lines of the summary.
+  void AddEventLines(std::vector<std::string>& lines) const;
 };
 
 struct DemoOptions {

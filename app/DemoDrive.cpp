@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Demo.h"
+#include "app/DemoEvents.h"
 #include "app/UiDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
@@ -487,7 +488,7 @@ void DemoDrive::Run() {
   KeyboardPilot::Release();
   if (!report_.gpsArrived) throw DemoError("the GPS destination was not reached in time");
 
-  // Let the last score run end and be paid before leaving.
+  // Let the last score run end and be paid before the events.
   ui_.Seconds(game::ScoreSystem::kTimeoutSeconds + 3.0);
   look();
 
@@ -497,6 +498,7 @@ void DemoDrive::Run() {
     MeetThePolice(ui_, *gps, police, pilot, look, true);
   if (wanted != nullptr && wanted->escaped() == 0)
     MeetThePolice(ui_, *gps, police, pilot, look, false);
+  if (DemoEvents::Wanted()) DemoEvents(ui_, report_).Run();
   report_.positions.push_back(Rounded("player", PlayerCar()->transform().position()));
   for (const game::PursuitAIControl* cop : police) {
     report_.positions.push_back(Rounded("police", cop->transform().position()));

@@ -105,6 +105,24 @@ bool InSymbol(PinSymbol symbol, float x, float y) {
     case PinSymbol::kFlag:
       return InBox(x, y, -0.3F, -0.45F, -0.2F, 0.45F) ||
              InTriangle(x, y, -0.2F, 0.45F, -0.2F, 0.0F, 0.4F, 0.22F);
+    case PinSymbol::kDrift: {
+      // A ring broken on the right, with the arrow head of the slide.
+      const float r2 = x * x + y * y;
+      return (r2 > 0.2F * 0.2F && r2 < 0.36F * 0.36F && !(x > 0.0F && y > -0.12F && y < 0.12F)) ||
+             InTriangle(x, y, 0.12F, -0.12F, 0.46F, -0.12F, 0.29F, 0.1F);
+    }
+    case PinSymbol::kRace: {
+      // A chequered square.
+      if (!InBox(x, y, -0.4F, -0.4F, 0.4F, 0.4F)) return false;
+      const int column = static_cast<int>((x + 0.4F) / 0.2F);
+      const int row = static_cast<int>((y + 0.4F) / 0.2F);
+      return (column + row) % 2 == 0;
+    }
+    case PinSymbol::kDelivery:
+      // A parcel with its tape.
+      return (InBox(x, y, -0.38F, -0.32F, 0.38F, 0.3F) &&
+              !InBox(x, y, -0.29F, -0.23F, 0.29F, 0.21F)) ||
+             InBox(x, y, -0.05F, -0.32F, 0.05F, 0.3F);
   }
   return false;
 }

@@ -18,7 +18,8 @@ namespace content {
 std::shared_ptr<engine::Texture> CityMapPicture(int size, float scale, float streetSpacing);
 
 // What a place's pin shows on its coloured disc.
-enum class PinSymbol { kCar, kHouse, kFlag };
+// kDrift, kRace and kDelivery mark the city's events.
+enum class PinSymbol { kCar, kHouse, kFlag, kDrift, kRace, kDelivery };
 
 // A round pin: a disc in `fill` with a white rim and a white symbol, 64 × 64 pixels.
 std::shared_ptr<engine::Texture> PinPicture(engine::Color fill, PinSymbol symbol);

@@ -241,7 +241,9 @@ void BuildMinimap(const CityLayout& city, const CityChase& chase) {
   icons.SetPivot({0.0F, 0.0F});
   icons.SetAnchoredPosition({0.0F, 0.0F});
 
-  auto& minimap = window.gameObject().AddComponent<game::MinimapController>();
+  // At the world's origin: the controller measures the car from its own position.
+  auto& minimap =
+      engine::GameObject::Create("MinimapController").AddComponent<game::MinimapController>();
   minimap.map = engine::Ref<engine::RectTransform>(map);
   minimap.iconsRect = engine::Ref<engine::Transform>(icons);
   minimap.scale = kMapHalfExtent;

@@ -15,11 +15,13 @@
 #include "content/city/CityLayout.h"
 #include "content/city/CityMap.h"
 #include "content/city/CityStreets.h"
+#include "content/gameplay/CityEventsSetup.h"
 #include "content/gameplay/CityLife.h"
 #include "content/gameplay/CopTargets.h"
 #include "content/gameplay/DayCycleSetup.h"
 #include "content/gameplay/DestinationPanel.h"
 #include "content/gameplay/DriveHud.h"
+#include "content/gameplay/EventsScript.h"
 #include "content/gameplay/GameplayKeys.h"
 #include "content/gameplay/GameplayScript.h"
 #include "content/gameplay/MapCarArrow.h"
@@ -46,6 +48,7 @@
 #include "engine/core/math/Vector3.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -171,7 +174,10 @@ engine::Light& BuildSun() {
 // The city's lanes as the GPS's waypoints: same order, so a lane index is a GPS index.
 game::GPS& BuildGps(const CityLayout& city) {
   GameObject& object = GameObject::Create("GPS");
-  object.AddComponent<game::RouteDrawer>();
+  // The street's own route line (a race shows it): the maps' blue.
+  auto routeLine = std::make_shared<engine::Material>("Default", "RouteLine");
+  routeLine->SetColor(kRouteColour);
+  object.AddComponent<game::RouteDrawer>().materialLinha = std::move(routeLine);
   auto& gps = object.AddComponent<game::GPS>();
   gps.points.reserve(city.waypoints.size());
   for (const CityWaypoint& waypoint : city.waypoints) {
@@ -287,7 +293,10 @@ MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& pic
   RectTransform& arrow = Centred("CarArrow", window, {}, {40.0F, 40.0F});
   Panel(arrow, Color::White()).sprite() = SpriteOf(CarArrowPicture());
 
-  auto& controller = window.gameObject().AddComponent<game::MinimapController>();
+  // At the world's origin, not on the window: the controller measures the car from its own
+  // position, and a window's position is in screen units.
+  auto& controller =
+      GameObject::Create("MinimapController").AddComponent<game::MinimapController>();
   controller.map = engine::Ref<RectTransform>(map);
   controller.iconsRect = engine::Ref<engine::Transform>(icons);
   controller.scale = kMapHalfExtent;
@@ -306,8 +315,8 @@ MinimapParts BuildMinimap(engine::Transform& gameplay, const engine::Sprite& pic
 }
 
 struct PlaceInfo {
-  const char* name;
-  const char* title;
+  std::string name;
+  std::string title;
   Vector3 position;
   Color colour;
   PinSymbol symbol;
@@ -836,9 +845,18 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
       });
 
   // Places: the car shop (its stand on the lot, in front of the showroom) and the garage.
-  const std::vector<PlaceInfo> places{
+  std::vector<PlaceInfo> places{
       {"CarShop", "Loja de carros", city.carShop.entrance, kShopColour, PinSymbol::kCar},
       {"Garage", "Garagem", city.garage.entrance, kGarageColour, PinSymbol::kHouse}};
+  // The events to drive into, pinned on the full map after the places.
+  std::vector<engine::GameObject*> policeObjects;
+  for (engine::Transform* car : police)
+    policeObjects.push_back(&car->gameObject());
+  for (EventPin& pin : BuildCityEvents(
+           {&city, &gps, catalog, score.system->animatedCoins.Get(), std::move(policeObjects)})) {
+    places.push_back(
+        {std::move(pin.name), std::move(pin.title), pin.position, pin.colour, pin.symbol});
+  }
   GameObject& fullMap = BuildFullMap(picture, gps, places, destination);
   const engine::Ref<GameObject> fullMapRef(fullMap);
   TextButton("MapButton", top, {0.0F, 1.0F}, {250.0F, -85.0F}, {180.0F, 110.0F}, "Mapa", 44,
@@ -948,6 +966,9 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
     engine::Prefs::SetInt(kTutorialSeenKey, 1);
   }
 
+  // Pictures of the events drive the car from a script of their own.
+  const std::string eventsScript = EventsScript::FromEnvironment();
+  if (!eventsScript.empty()) controls.AddComponent<EventsScript>().script = eventsScript;
   // Pictures and demos drive the car from a script named in the environment.
   const std::string script = GameplayScript::FromEnvironment();
   if (!script.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Transform.h"
+#include "engine/physics/Collision.h"
 #include "game/data/Files.h"
 #include "game/gameplay/ScoreSystem.h"
 
@@ -57,8 +58,11 @@ void Customs::Start() {
     error = std::current_exception();
   }
   if (carDamage) {
-    carDamage->collisionCallback = [](const engine::Collision& /*collision*/) {
+    const engine::Ref<Customs> self(*this);
+    carDamage->collisionCallback = [self](const engine::Collision& collision) {
       if (ScoreSystem* score = ScoreSystem::instance()) score->Crash(false);
+      if (const Customs* customs = self.Get())
+        customs->onCrash.Invoke(collision.relativeVelocity.magnitude());
     };
   }
   if (error) std::rethrow_exception(error);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/math/Color.h"
@@ -46,6 +47,9 @@ class Customs : public engine::Component {
  public:
   engine::Ref<engine::GameObject> probeRoot;  // authoring aid; nothing reads it
   std::shared_ptr<MechanicParts> mechanics;   // the tier catalog
+  // Every collision of the car with its impact speed (m/s, the relative speed at first contact),
+  // after the score system has heard of it: what a delivery loses a parcel to.
+  engine::Event<float> onCrash;
 
   const std::string& id() const { return id_; }
   void SetId(std::string id) { id_ = std::move(id); }

@@ -81,7 +81,10 @@ void ScoreSystem::Scoring(bool drifting, bool speeding, float dt) {
   ScoreUI* panel = ui.Get();
   // The panel shows from the second scoring frame of a run on.
   if (score_ > 1.0F && panel != nullptr) panel->ActivateScore();
-  if (drifting) score_ += kPointsPerSecond * dt;
+  if (drifting) {
+    score_ += kPointsPerSecond * dt;
+    driftPoints_ += kPointsPerSecond * dt;
+  }
   if (speeding) score_ += kPointsPerSecond * dt;
   if (panel != nullptr) panel->TimeoutMode(false);
   if (engine::AudioSource* source = audioSource.Get()) {

@@ -56,6 +56,9 @@ class ScoreSystem : public kit::SingleInstance<ScoreSystem> {
   float score() const { return score_; }
   float timeout() const { return timeout_; }
   bool crashed() const { return crashed_; }
+  // Every drift point scored since the scene began, banked or not: a drift zone counts the
+  // part scored inside it.
+  double driftPoints() const { return driftPoints_; }
 
  protected:
   void OnEnable() override;
@@ -70,9 +73,10 @@ class ScoreSystem : public kit::SingleInstance<ScoreSystem> {
   void Scoring(bool drifting, bool speeding, float dt);
   void NotScoring(float dt);
 
-  float score_ = 0.0F;    // points of the current run
-  float timeout_ = 0.0F;  // s left before the run ends; held at 5 while scoring
-  bool crashed_ = false;  // banked, and nothing scored since
+  float score_ = 0.0F;        // points of the current run
+  float timeout_ = 0.0F;      // s left before the run ends; held at 5 while scoring
+  bool crashed_ = false;      // banked, and nothing scored since
+  double driftPoints_ = 0.0;  // drift points ever scored here
 };
 
 }  // namespace game

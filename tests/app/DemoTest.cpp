@@ -157,13 +157,16 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   const double sinceNoon = std::fmod(hours + 12.0, 24.0);
   EXPECT_GE(sinceNoon, std::fmod(gpsSeconds / 30.0, 24.0) - 1.0 / 60.0) << facts["time of day"];
   EXPECT_EQ(facts["car shop entered"], "yes");
+  // The events are played only when asked for (CORVANTEL_DEMO_EVENTS), the line is always there.
+  EXPECT_EQ(facts["events completed"], "0");
   EXPECT_EQ(facts["back in the menu"], "yes");
   EXPECT_EQ(facts["errors logged"], "0");
   EXPECT_EQ(facts.count("stopped at"), 0U);
   // Every coin is accounted for: the wallet after is the one before and what came and went.
   const int expected = Leading(facts["coins before"]) + Leading(facts["daily reward"]) +
                        Bracketed(facts["code redeemed"]) - price +
-                       Bracketed(facts["score runs banked"]) + Leading(facts["escape bonus"]);
+                       Bracketed(facts["score runs banked"]) + Leading(facts["escape bonus"]) +
+                       Leading(facts["event medals"]);
   EXPECT_EQ(Leading(facts["coins after"]), expected) << first.output;
 }
 
