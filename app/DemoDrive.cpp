@@ -44,7 +44,6 @@ namespace app {
 
 namespace {
 
-using engine::KeyCode;
 using engine::Vector3;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
