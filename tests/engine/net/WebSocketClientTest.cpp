@@ -683,7 +683,7 @@ bool WaitForLine(const std::filesystem::path& file, std::string_view prefix) {
 // peer never answers our keep-alive pings, so only the trickle itself keeps a 0.4 s idle
 // timeout from ending the connection.
 TEST(WebSocketPeerTest, FramesCutAcrossReadsArriveWholeAndKeepTheConnectionAlive) {
-  using namespace frames;
+  using namespace frames;  // NOLINT(google-build-using-namespace): this file's frame builders
   const Bytes small = Pattern(5, 1);
   const Bytes medium = Pattern(127, 2);  // a 16-bit length that reads as the 64-bit marker
   const Bytes large = Pattern(70'000, 3);
@@ -722,7 +722,7 @@ TEST(WebSocketPeerTest, FramesCutAcrossReadsArriveWholeAndKeepTheConnectionAlive
 // What breaks the protocol or the size limit ends the connection once, as dropped here, and
 // the peer is told why with the matching close code.
 TEST(WebSocketPeerTest, BrokenFramesEndTheConnectionOnceWithTheMatchingCloseCode) {
-  using namespace frames;
+  using namespace frames;  // NOLINT(google-build-using-namespace): this file's frame builders
   struct Case {
     const char* name;
     Bytes stream;
@@ -768,7 +768,7 @@ TEST(WebSocketPeerTest, BrokenFramesEndTheConnectionOnceWithTheMatchingCloseCode
 // point where a payload stops being copied into the batch; the close queued behind them goes
 // last, and nothing queued before it is lost.
 TEST(WebSocketPeerTest, MessagesQueuedInOneTickArriveInOrderBeforeAQueuedClose) {
-  using namespace frames;
+  using namespace frames;  // NOLINT(google-build-using-namespace): this file's frame builders
   const testing_support::TempDir dir;
   const auto record = dir.path() / "record.txt";
   const testing_support::PythonPeer peer("record", 30.0, {record.string()});

@@ -24,7 +24,6 @@
 
 namespace {
 
-using engine::Vector3;
 using game::EventBests;
 using game::EventSave;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -37,7 +38,7 @@ game::ReplayFile SampleFile() {
     frame.quality = i % 6;
     frame.input.keys.set(static_cast<std::size_t>(engine::KeyCode::kW), i > 3 && i < 30);
     if (i == 12) frame.input.keysTapped.set(static_cast<std::size_t>(engine::KeyCode::kR));
-    frame.input.mousePosition = {static_cast<float>(i / 4) * 10.5F, 300.0F};
+    frame.input.mousePosition = {std::floor(static_cast<float>(i) / 4.0F) * 10.5F, 300.0F};
     frame.input.mouseButtons.set(0, i >= 20 && i < 22);
     if (i == 25) frame.input.mouseButtonsTapped.set(1);
     if (i == 26) frame.input.scrollDelta = {0.0F, -2.0F};
