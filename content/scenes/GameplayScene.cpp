@@ -60,6 +60,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnchor.h"
 #include "engine/ui/UiLineRenderer.h"
+#include "game/replay/GhostCar.h"
 #include "game/ads/AdBannerLayoutResizer.h"
 #include "game/ads/GameplayAds.h"
 #include "game/ads/MonetiseInitializer.h"
@@ -868,6 +869,8 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   auto& keys = controls.AddComponent<GameplayKeys>();
   keys.pause = pauseRef;
   keys.fullMap = fullMapRef;
+  // The best run's ghost follows the score system's car; G shows it.
+  controls.AddComponent<game::GhostCar>();
 
   GameObject& actionCanvas = Canvas("ActionCanvas", 1);
   auto& blips = GameObject::Create("Blips").AddComponent<game::BlipsBehaviour>();
