@@ -14,13 +14,13 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/gameplay/CarCamera.h"
-#include "game/gameplay/ScoreSystem.h"
-#include "game/replay/GhostCar.h"
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/PursuitDriver.h"
+#include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/FullMapTap.h"
+#include "game/replay/GhostCar.h"
 #include "game/store/InGameStoreUI.h"
 #include "kit/VehicleController.h"
 #include "kit/VehicleInput.h"
@@ -96,7 +96,8 @@ void GameplayScript::GhostBeside(kit::VehicleController& car, float t) {
     engine::Vector3 ahead = run[std::min<std::size_t>(run.size() - 1, 50)].position - from;
     ahead.y = 0.0F;
     ahead = ahead.magnitude() > 0.1F ? ahead.normalized() : engine::Vector3::Forward();
-    const engine::Quaternion facing = engine::Quaternion::LookRotation(ahead, engine::Vector3::Up());
+    const engine::Quaternion facing =
+        engine::Quaternion::LookRotation(ahead, engine::Vector3::Up());
     const engine::Vector3 side = facing * engine::Vector3::Left();
     car.transform().SetPositionAndRotation(
         from - ahead * 6.0F + side * 1.5F + engine::Vector3{0, 0.2F, 0}, facing);

@@ -31,8 +31,8 @@ std::vector<std::shared_ptr<engine::Material>> SeeThrough(
     }
     auto copy = std::make_shared<engine::Material>(*slot);
     // A material that never set its colour draws white.
-    engine::Color color = slot->HasProperty(engine::Material::kColor) ? slot->color()
-                                                                      : engine::Color{1, 1, 1, 1};
+    engine::Color color =
+        slot->HasProperty(engine::Material::kColor) ? slot->color() : engine::Color{1, 1, 1, 1};
     color.a *= GhostCar::kAlpha;
     copy->SetColor(color);
     out.push_back(std::move(copy));
@@ -42,7 +42,8 @@ std::vector<std::shared_ptr<engine::Material>> SeeThrough(
 
 void CollectParts(engine::Transform& node, std::vector<engine::Transform*>& out) {
   out.push_back(&node);
-  for (engine::Transform* child : node.children()) CollectParts(*child, out);
+  for (engine::Transform* child : node.children())
+    CollectParts(*child, out);
 }
 
 }  // namespace
@@ -113,13 +114,15 @@ void GhostCar::MakeBody(engine::Transform& from) {
       drawn = renderer;
     }
     if (drawn == nullptr) continue;
-    engine::GameObject& piece = engine::GameObject::Create(part->gameObject().name, &root.transform());
+    engine::GameObject& piece =
+        engine::GameObject::Create(part->gameObject().name, &root.transform());
     piece.layer() = part->gameObject().layer();
     engine::Transform& t = piece.transform();
     t.SetLocalPosition(from.InverseTransformPoint(part->position()));
     t.SetLocalRotation(toCar * part->rotation());
     const engine::Vector3 s = part->lossyScale();
-    t.SetLocalScale({carScale.x != 0 ? s.x / carScale.x : s.x, carScale.y != 0 ? s.y / carScale.y : s.y,
+    t.SetLocalScale({carScale.x != 0 ? s.x / carScale.x : s.x,
+                     carScale.y != 0 ? s.y / carScale.y : s.y,
                      carScale.z != 0 ? s.z / carScale.z : s.z});
     piece.AddComponent<engine::MeshFilter>().sharedMesh() = mesh;
     auto& look = piece.AddComponent<engine::MeshRenderer>();

@@ -89,8 +89,8 @@ TEST(GhostTrackTest, PosesBlendBetweenSamplesAndLoop) {
     float yaw;
   };
   const Case cases[] = {
-      {0.0F, {0, 0, 0}, 0.0F},   {0.5F, {5, 0, 0}, 45.0F},  {1.0F, {10, 0, 0}, 90.0F},
-      {2.0F, {10, 0, 10}, 90.0F}, {3.5F, {5, 0, 0}, 45.0F},  // looped
+      {0.0F, {0, 0, 0}, 0.0F},     {0.5F, {5, 0, 0}, 45.0F}, {1.0F, {10, 0, 0}, 90.0F},
+      {2.0F, {10, 0, 10}, 90.0F},  {3.5F, {5, 0, 0}, 45.0F},  // looped
       {-0.5F, {10, 0, 15}, 90.0F},
   };
   for (const Case& c : cases) {
@@ -140,7 +140,8 @@ class GhostCarTest : public testing_support::EngineTest {
 
 TEST_F(GhostCarTest, ReplaysTheBestRunSeeThroughAndWithoutABodyWhileShown) {
   ghost->score = 50.0F;
-  for (int i = 0; i < 60; ++i) Frame(static_cast<float>(i));
+  for (int i = 0; i < 60; ++i)
+    Frame(static_cast<float>(i));
   ghost->score = 0.0F;
   Frame(500.0F);
   ASSERT_TRUE(ghost->track().hasBest());
@@ -157,7 +158,8 @@ TEST_F(GhostCarTest, ReplaysTheBestRunSeeThroughAndWithoutABodyWhileShown) {
   EXPECT_NEAR(body->transform().position().x, 0.0F, 1e-3F);
   const float startedAt = engine::Time::time();
 
-  for (int i = 0; i < 20; ++i) Frame(500.0F);
+  for (int i = 0; i < 20; ++i)
+    Frame(500.0F);
   const float into = engine::Time::time() - startedAt;
   EXPECT_NEAR(body->transform().position().x, ghost->track().PoseAt(into).position.x, 1e-3F);
   EXPECT_GT(body->transform().position().x, 5.0F);
@@ -182,12 +184,14 @@ TEST_F(GhostCarTest, ReplaysTheBestRunSeeThroughAndWithoutABodyWhileShown) {
 TEST_F(GhostCarTest, ABetterRunRestartsTheGhostOnIt) {
   ghost->SetShown(true);
   ghost->score = 50.0F;
-  for (int i = 0; i < 30; ++i) Frame(static_cast<float>(i));
+  for (int i = 0; i < 30; ++i)
+    Frame(static_cast<float>(i));
   ghost->score = 0.0F;
   Frame(0.0F);
   ASSERT_NE(ghost->body(), nullptr);
   ghost->score = 90.0F;
-  for (int i = 0; i < 30; ++i) Frame(1000.0F + static_cast<float>(i));
+  for (int i = 0; i < 30; ++i)
+    Frame(1000.0F + static_cast<float>(i));
   ghost->score = 0.0F;
   Frame(0.0F);
   EXPECT_FLOAT_EQ(ghost->track().bestScore(), 90.0F);
