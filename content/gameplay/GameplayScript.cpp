@@ -1,6 +1,8 @@
 #include "content/gameplay/GameplayScript.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "content/city/CityLayout.h"
 #include "content/gameplay/TouchControls.h"
@@ -11,11 +13,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/gameplay/CarCamera.h"
 #include "game/gameplay/PauseUI.h"
 #include "game/gameplay/PursuitDriver.h"
+#include "game/gameplay/ScoreSystem.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/navigation/BlipPoint.h"
 #include "game/navigation/FullMapTap.h"
+#include "game/replay/GhostCar.h"
 #include "game/store/InGameStoreUI.h"
 #include "kit/VehicleController.h"
 #include "kit/VehicleInput.h"
@@ -39,7 +44,7 @@ void GameplayScript::Start() {
   }
   if (script != "drift" && script != "shop" && script != "store" && script != "map" &&
       script != "pause" && script != "wall" && script != "busted" && script != "traffic" &&
-      script != "destination" && script != "map-destination") {
+      script != "destination" && script != "map-destination" && script != "ghost") {
     if (!script.empty()) engine::Log::Warning("Unknown gameplay script \"" + script + "\"");
     SetEnabled(false);
   }
@@ -78,6 +83,41 @@ void GameplayScript::ChooseDestination(float t) {
     tap->OnPointerClick(press);
     if (script == "destination") fullMap->SetActive(false);
   }
+}
+
+void GameplayScript::GhostBeside(kit::VehicleController& car, float t) {
+  auto* ghost = engine::FindObjectOfType<game::GhostCar>();
+  const game::ScoreSystem* score = game::ScoreSystem::instance();
+  if (!placed_ && ghost != nullptr && score != nullptr && ghost->track().hasBest()) {
+    // The run is banked: stand beside and behind where it began, and the ghost sets off from there.
+    placed_ = true;
+    const std::vector<game::GhostPose>& run = ghost->track().best();
+    const engine::Vector3 from = run.front().position;
+    engine::Vector3 ahead = run[std::min<std::size_t>(run.size() - 1, 50)].position - from;
+    ahead.y = 0.0F;
+    ahead = ahead.magnitude() > 0.1F ? ahead.normalized() : engine::Vector3::Forward();
+    const engine::Quaternion facing =
+        engine::Quaternion::LookRotation(ahead, engine::Vector3::Up());
+    const engine::Vector3 side = facing * engine::Vector3::Left();
+    car.transform().SetPositionAndRotation(
+        from - ahead * 6.0F + side * 1.5F + engine::Vector3{0, 0.2F, 0}, facing);
+    if (engine::Rigidbody* body = car.rigidbody()) {
+      body->SetVelocity(engine::Vector3::Zero());
+      body->SetAngularVelocity(engine::Vector3::Zero());
+    }
+    ghost->SetShown(true);
+    if (auto* camera = engine::FindObjectOfType<Mavren::CarCamera>()) {
+      camera->Initialize(engine::Ref<kit::VehicleController>(car));
+    }
+  }
+  kit::VehicleInput input;
+  // The drift's handbrake turn scores; then the car stops until the run is banked.
+  if (!placed_ && t > 0.5F) {
+    input = t < 5.0F   ? kit::VehicleInput{0.0F, 1.0F, false, false}
+            : t < 6.2F ? kit::VehicleInput{1.0F, 0.0F, true, false}
+                       : kit::VehicleInput{0.0F, -1.0F, false, false};
+  }
+  car.input() = input;
 }
 
 void GameplayScript::Update() {
@@ -145,6 +185,10 @@ void GameplayScript::Update() {
   if (script == "destination" || script == "map-destination") {
     ChooseDestination(t);
     car->input() = input;
+    return;
+  }
+  if (script == "ghost") {
+    GhostBeside(*car, engine::Time::time());  // game time: headless frames outrun the clock
     return;
   }
   if (t > 0.5F) input.throttle = 1.0F;

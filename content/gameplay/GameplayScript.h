@@ -32,6 +32,8 @@ namespace content {
 // "busted" stands in the street while every police car comes for it, until they arrest it.
 // "map-destination" stands, opens the full map after 6 s and taps a street on it at 8 s;
 // "destination" the same, then closes the map: the interface shows where to go.
+// "ghost"  "drift", then stops until the run is banked, then stands beside where
+//          the run began with the ghost shown, setting off past it.
 // While a script drives, the car takes its controls from here, not from the player.
 class GameplayScript : public engine::Component {
  public:
@@ -49,6 +51,7 @@ class GameplayScript : public engine::Component {
 
  private:
   static void BackUpToWall(kit::VehicleController& car);
+  void GhostBeside(kit::VehicleController& car, float t);
   void ChooseDestination(float t);
 
   // Where "destination" taps, in the full map picture's units from its centre.

@@ -98,6 +98,7 @@
 #include "game/navigation/MinimapNodes.h"
 #include "game/navigation/Point.h"
 #include "game/navigation/RouteDrawer.h"
+#include "game/replay/GhostCar.h"
 #include "game/store/AnimatedCoinsUI.h"
 #include "game/store/Aviso.h"
 #include "game/store/CarAspects.h"
@@ -868,6 +869,8 @@ void BuildGameplayScene(engine::Scene& /*scene*/) {
   auto& keys = controls.AddComponent<GameplayKeys>();
   keys.pause = pauseRef;
   keys.fullMap = fullMapRef;
+  // The best run's ghost follows the score system's car; G shows it.
+  controls.AddComponent<game::GhostCar>();
 
   GameObject& actionCanvas = Canvas("ActionCanvas", 1);
   auto& blips = GameObject::Create("Blips").AddComponent<game::BlipsBehaviour>();
