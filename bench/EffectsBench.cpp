@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/support/BenchCity.h"
+#include "bench/support/OffscreenGl.h"
 #include "content/BuildList.h"
 #include "content/cars/CarFactory.h"
 #include "content/meshes/Primitives.h"
@@ -56,26 +57,10 @@ constexpr int kCars = 21;  // the player and 20 police
 constexpr float kFrame = 1.0F / 60.0F;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 
-struct Gl {
-  std::unique_ptr<engine::gl::Window> window;
-  std::unique_ptr<engine::gl::RenderTarget> target;
-  std::string error;
-};
-
+// Window and target shared by the cases; no window when there is no GL context.
+using Gl = bench::OffscreenGl;
 Gl& SharedGl() {
-  static Gl gl = [] {
-    Gl g;
-    engine::gl::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.hidden = true;
-    options.vsync = false;
-    options.videoDriver = "offscreen";
-    g.window = engine::gl::Window::Open(options, g.error);
-    if (g.window) g.target = engine::gl::RenderTarget::Create(kWidth, kHeight);
-    return g;
-  }();
-  return gl;
+  return bench::SharedOffscreenGl(kWidth, kHeight);
 }
 
 double LoadAverage() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/OffscreenGl.h"
 #include "content/BuildList.h"
 #include "content/meshes/Primitives.h"
 #include "engine/core/Engine.h"
@@ -39,27 +40,10 @@ using engine::Vector3;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// Window, target and renderer shared by the cases; null when there is no GL context.
-struct Gl {
-  std::unique_ptr<engine::gl::Window> window;
-  std::unique_ptr<engine::gl::RenderTarget> target;
-  std::string error;
-};
-
+// Window and target shared by the cases; no window when there is no GL context.
+using Gl = bench::OffscreenGl;
 Gl& SharedGl() {
-  static Gl gl = [] {
-    Gl g;
-    engine::gl::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.hidden = true;
-    options.vsync = false;
-    options.videoDriver = "offscreen";
-    g.window = engine::gl::Window::Open(options, g.error);
-    if (g.window) g.target = engine::gl::RenderTarget::Create(kWidth, kHeight);
-    return g;
-  }();
-  return gl;
+  return bench::SharedOffscreenGl(kWidth, kHeight);
 }
 
 void Visual(engine::Transform& parent, const std::shared_ptr<engine::Mesh>& mesh,

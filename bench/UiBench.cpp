@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/OffscreenGl.h"
 #include "content/BuildList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -37,26 +38,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-struct Gl {
-  std::unique_ptr<engine::gl::Window> window;
-  std::unique_ptr<engine::gl::RenderTarget> target;
-  std::string error;
-};
-
+// Window and target shared by the cases; no window when there is no GL context.
+using Gl = bench::OffscreenGl;
 Gl& SharedGl() {
-  static Gl gl = [] {
-    Gl g;
-    engine::gl::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.hidden = true;
-    options.vsync = false;
-    options.videoDriver = "offscreen";
-    g.window = engine::gl::Window::Open(options, g.error);
-    if (g.window) g.target = engine::gl::RenderTarget::Create(kWidth, kHeight);
-    return g;
-  }();
-  return gl;
+  return bench::SharedOffscreenGl(kWidth, kHeight);
 }
 
 void Prepare(const std::string& name) {
