@@ -244,6 +244,100 @@ std::string HitPath(engine::Engine& engine, engine::Vector2 point) {
   return path.empty() ? "nothing" : path;
 }
 
+#if defined(CORVANTEL_HAS_DESKTOP)
+// Steps the first `total` frames drawing only those that reach the next 1/30 s, into ffmpeg.
+// A long frame is shown for every video frame it covers. Returns the exit code.
+int RenderVideo(engine::Engine& engine, engine::gl::DesktopModule& desktop,
+                const game::ReplayFile& file, std::size_t total, const std::string& out) {
+  const int width = engine::Platform::screen().width;
+  const int height = engine::Platform::screen().height;
+  std::string error;
+  VideoPipe pipe;
+  if (!pipe.Start(out, width, height, error)) {
+    std::fprintf(stderr, "corvantel: %s\n", error.c_str());
+    return 1;
+  }
+  double seconds = 0.0;
+  for (std::size_t i = 0; i < total; ++i)
+    seconds += file.frames[i].seconds;
+  const auto videoFrames = static_cast<int>(std::floor(seconds * kVideoRate + 1e-6));
+  double elapsed = 0.0;
+  int written = 0;
+  bool failed = false;
+  const auto due = [&] {
+    return written < videoFrames && elapsed * kVideoRate + 1e-6 >= written + 1;
+  };
+  ShowProgress(0, videoFrames);
+  for (std::size_t i = 0; i < total && !failed; ++i) {
+    elapsed += file.frames[i].seconds;
+    desktop.renderEnabled() = due();
+    StepFrame(engine, file.frames[i]);
+    if (!desktop.renderEnabled()) continue;
+    int w = 0;
+    int h = 0;
+    const std::vector<std::uint8_t> pixels = desktop.ReadPixels(w, h);
+    while (!failed && due()) {
+      failed = w != width || h != height || !pipe.Write(pixels);
+      ++written;
+      if (written % 15 == 0 || written == videoFrames) ShowProgress(written, videoFrames);
+    }
+  }
+  if (!pipe.Finish() || failed) {
+    std::fprintf(stderr, "corvantel: ffmpeg could not write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("corvantel: video written to %s (%d frames of %dx%d at %d fps)\n", out.c_str(),
+              written, width, height, kVideoRate);
+  return 0;
+}
+
+// Steps the first `total` frames and draws the last, as a --screenshot run does.
+int TakePicture(engine::Engine& engine, engine::gl::DesktopModule& desktop,
+                const game::ReplayFile& file, std::size_t total, const std::string& out) {
+  for (std::size_t i = 0; i < total; ++i) {
+    desktop.renderEnabled() = i + 1 == total;
+    StepFrame(engine, file.frames[i]);
+  }
+  std::string error;
+  if (!desktop.SaveScreenshot(out, error)) {
+    std::fprintf(stderr, "corvantel: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("corvantel: screenshot written to %s\n", out.c_str());
+  return 0;
+}
+
+// The viewer in a window, at the recorded pace times `speed`: C the orbit camera, +/- the
+// speed, Space pause; closing the window ends it.
+void Watch(engine::Engine& engine, engine::gl::DesktopModule& desktop, const game::ReplayFile& file,
+           std::size_t total, game::ReplayInputBackend& input, OrbitView& orbit, float speed) {
+  bool paused = false;
+  std::bitset<engine::kKeyCodeCount> held;
+  std::size_t frame = 0;
+  while (!desktop.quitRequested() && frame < total) {
+    const auto started = Clock::now();
+    if (paused) {
+      input.PollLive();  // the window still answers; the drive stands still
+    } else {
+      StepFrame(engine, file.frames[frame++]);
+    }
+    const engine::InputSample& keys = input.live();
+    const auto pressed = [&keys, &held](engine::KeyCode key) {
+      const auto k = static_cast<std::size_t>(key);
+      return keys.keysTapped[k] || (keys.keys[k] && !held[k]);
+    };
+    if (pressed(engine::KeyCode::kC)) orbit.on = !orbit.on;
+    if (pressed(engine::KeyCode::kSpace)) paused = !paused;
+    if (pressed(engine::KeyCode::kEquals)) speed = std::min(4.0F, speed * 2.0F);
+    if (pressed(engine::KeyCode::kMinus)) speed = std::max(0.25F, speed / 2.0F);
+    held = keys.keys;
+    if (orbit.on) orbit.yaw += 0.5F * speed;
+    const double seconds = frame < total ? file.frames[frame].seconds / speed : 1.0 / 60.0;
+    std::this_thread::sleep_until(started + std::chrono::duration<double>(seconds));
+  }
+}
+#endif
+
 }  // namespace
 
 int RunReplay(const CommandLine& cl) {
@@ -339,87 +433,15 @@ int RunReplay(const CommandLine& cl) {
             : file->frames.size();
     OrbitView& orbit = engine.Module<OrbitView>();
     orbit.on = cl.orbit;
+    if (cl.orbit) orbit.yaw = 35.0F;  // a three-quarter view for a picture or a video
 
 #if defined(CORVANTEL_HAS_DESKTOP)
     if (video && desktop != nullptr) {
-      VideoPipe pipe;
-      if (!pipe.Start(cl.video, width, height, error)) {
-        std::fprintf(stderr, "corvantel: %s\n", error.c_str());
-        return 1;
-      }
-      double seconds = 0.0;
-      for (std::size_t i = 0; i < total; ++i)
-        seconds += file->frames[i].seconds;
-      const auto videoFrames = static_cast<int>(std::floor(seconds * kVideoRate + 1e-6));
-      double elapsed = 0.0;
-      int written = 0;
-      bool failed = false;
-      ShowProgress(0, videoFrames);
-      for (std::size_t i = 0; i < total && !failed; ++i) {
-        const game::ReplayFrame& frame = file->frames[i];
-        elapsed += frame.seconds;
-        // Drawn only when this frame reaches the next video frame's time; a long frame is shown
-        // for every video frame it covers.
-        const bool due = written < videoFrames && elapsed * kVideoRate + 1e-6 >= written + 1;
-        desktop->renderEnabled() = due;
-        StepFrame(engine, frame);
-        if (!due) continue;
-        int w = 0;
-        int h = 0;
-        const std::vector<std::uint8_t> pixels = desktop->ReadPixels(w, h);
-        while (!failed && written < videoFrames && elapsed * kVideoRate + 1e-6 >= written + 1) {
-          failed = w != width || h != height || !pipe.Write(pixels);
-          ++written;
-          if (written % 15 == 0 || written == videoFrames) ShowProgress(written, videoFrames);
-        }
-      }
-      if (!pipe.Finish() || failed) {
-        std::fprintf(stderr, "corvantel: ffmpeg could not write %s\n", cl.video.c_str());
-        code = 1;
-      } else {
-        std::printf("corvantel: video written to %s (%d frames of %dx%d at %d fps)\n",
-                    cl.video.c_str(), written, width, height, kVideoRate);
-      }
+      code = RenderVideo(engine, *desktop, *file, total, cl.video);
     } else if (desktop != nullptr && !windowedViewer) {
-      // A picture of the last frame, as a --screenshot run takes one.
-      for (std::size_t i = 0; i < total; ++i) {
-        desktop->renderEnabled() = i + 1 == total;
-        if (cl.orbit) orbit.yaw = 35.0F;
-        StepFrame(engine, file->frames[i]);
-      }
-      if (desktop->SaveScreenshot(cl.screenshot, error)) {
-        std::printf("corvantel: screenshot written to %s\n", cl.screenshot.c_str());
-      } else {
-        std::fprintf(stderr, "corvantel: %s\n", error.c_str());
-        code = 1;
-      }
+      code = TakePicture(engine, *desktop, *file, total, cl.screenshot);
     } else if (desktop != nullptr) {
-      // The viewer: C the orbit camera, +/- the speed, Space pause; closing the window ends it.
-      float speed = cl.replaySpeed;
-      bool paused = false;
-      std::bitset<engine::kKeyCodeCount> held;
-      std::size_t frame = 0;
-      while (!desktop->quitRequested() && frame < total) {
-        const auto started = Clock::now();
-        if (paused) {
-          replayInput.PollLive();  // the window still answers; the drive stands still
-        } else {
-          StepFrame(engine, file->frames[frame++]);
-        }
-        const engine::InputSample& keys = replayInput.live();
-        const auto pressed = [&keys, &held](engine::KeyCode key) {
-          const auto k = static_cast<std::size_t>(key);
-          return keys.keysTapped[k] || (keys.keys[k] && !held[k]);
-        };
-        if (pressed(engine::KeyCode::kC)) orbit.on = !orbit.on;
-        if (pressed(engine::KeyCode::kSpace)) paused = !paused;
-        if (pressed(engine::KeyCode::kEquals)) speed = std::min(4.0F, speed * 2.0F);
-        if (pressed(engine::KeyCode::kMinus)) speed = std::max(0.25F, speed / 2.0F);
-        held = keys.keys;
-        if (orbit.on) orbit.yaw += 0.5F * speed;
-        const double seconds = frame < total ? file->frames[frame].seconds / speed : 1.0 / 60.0;
-        std::this_thread::sleep_until(started + std::chrono::duration<double>(seconds));
-      }
+      Watch(engine, *desktop, *file, total, replayInput, orbit, cl.replaySpeed);
     } else
 #endif
     {

@@ -35,10 +35,8 @@ void BM_DriveFrame(benchmark::State& state) {
     engine.Step(1.0 / 60.0);
   }
   state.SetLabel(recording ? "recorded" : "not recorded");
-  if (auto* recorder = engine.FindModule<game::ReplayRecorder>()) {
+  if (auto* recorder = engine.FindModule<game::ReplayRecorder>())
     state.counters["frames kept"] = recorder->framesRecorded();
-    recorder->enabled = false;
-  }
 }
 BENCHMARK(BM_DriveFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -20,8 +20,6 @@ class ReplayInputBackend final : public engine::InputBackend {
 
   void Sample(engine::InputSample& sample, std::int64_t frame) override;
 
-  // The frame whose input the next Sample hands out.
-  std::size_t next() const { return next_; }
   bool finished() const { return next_ >= frames_.size(); }
   // Samples the live backend alone (a paused viewer keeps its window answering).
   void PollLive();
