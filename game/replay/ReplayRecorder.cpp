@@ -128,7 +128,7 @@ ReplayRecorder::ReplayRecorder() {
   engine::Engine& engine = engine::Engine::Current();
   building_ = engine.sceneBuilding().AddUnownedListener([this](const std::string& scene) {
     if (current_) EndDrive();
-    if (enabled && scene == kDriveScene) Begin(scene);
+    if (scene == kDriveScene) Begin(scene);
   });
   loaded_ = engine::SceneManager::sceneLoaded().AddUnownedListener([this](engine::Scene& scene) {
     if (!current_ || started_ || scene.name() != current_->scene) return;

@@ -26,7 +26,6 @@ class ReplayRecorder final : public engine::EngineModule {
   ReplayRecorder(const ReplayRecorder&) = delete;
   ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-  bool enabled = true;  // off while a replay plays back: it is not a drive of its own
   int keep = kKeep;
   // Also written there when a drive ends (the demo's --replay-out); empty: none.
   std::string alsoWriteTo;
