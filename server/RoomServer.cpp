@@ -7,6 +7,7 @@
 
 #include "server/RoomServer.h"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -37,6 +38,7 @@
 
 #include "server/FrameBatch.h"
 #include "server/RoomHub.h"
+#include "server/SendFlusher.h"
 #include "server/TokenBucket.h"
 #include "server/common/LogQueue.h"
 #include "server/common/ServerProcess.h"
@@ -175,6 +177,7 @@ class PrefixedStream {
       then();
   }
   bool Flushing() const { return inFlight_ || !outbox_.empty(); }
+  bool OutboxWaiting() const { return !outbox_.empty(); }
   void AfterFlush(std::function<void()> then) { afterFlush_.push_back(std::move(then)); }
 
  private:
@@ -228,6 +231,10 @@ struct RoomServer::Impl {
     for (int i = 0; i < threads; ++i) {
       workers.push_back(std::make_unique<asio::io_context>(1));
       guards.emplace_back(workers.back()->get_executor());
+      if (options.sendWindow > 0) {
+        flushers.push_back(
+            std::make_unique<SendFlusher>(*workers.back(), Seconds(options.sendWindow)));
+      }
     }
   }
 
@@ -239,6 +246,7 @@ struct RoomServer::Impl {
   std::atomic<std::uint64_t> rejected{0};
   std::atomic<std::uint64_t> joinDeadlines{0};  // closed for not joining in time
   std::atomic<std::uint64_t> sent{0};           // messages written to clients
+  std::atomic<std::uint64_t> writes{0};         // gathered writes that carried them
   std::atomic<std::int64_t> readBuffers{0};     // bytes the connections' read buffers hold
   std::atomic<bool> stopping{false};
   // Set once the threads have ended: messages are no longer queued, so tearing down the
@@ -259,6 +267,8 @@ struct RoomServer::Impl {
   // The workers outlive `io`, whose pending accept holds a socket of one of them.
   std::vector<std::unique_ptr<asio::io_context>> workers;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+  // The send window of each worker, when there is one; they go before their workers.
+  std::vector<std::unique_ptr<SendFlusher>> flushers;
   std::atomic<std::size_t> nextWorker{0};
   asio::io_context io;
   // Listeners, timers, signals and the stop run on this strand, whichever thread wakes.
@@ -281,10 +291,13 @@ struct RoomServer::Impl {
 
 // One WebSocket client. Reads and writes run on the connection's strand; Deliver comes from
 // any thread and only queues.
-class WsSession final : public std::enable_shared_from_this<WsSession>, public RoomPeer {
+class WsSession final : public std::enable_shared_from_this<WsSession>,
+                        public RoomPeer,
+                        public Flushable {
  public:
-  WsSession(tcp::socket socket, RoomServer::Impl& server)
+  WsSession(tcp::socket socket, RoomServer::Impl& server, SendFlusher* flusher)
       : server_(server),
+        flusher_(flusher),
         ws_(std::move(socket)),
         joinTimer_(ws_.get_executor()),
         idleCheck_(ws_.get_executor()),
@@ -345,6 +358,11 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   }
 
   asio::any_io_executor executor() { return ws_.get_executor(); }
+
+  // The send window has passed: what waits goes out, on the strand.
+  void Flush() override {
+    asio::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -607,7 +625,11 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
     if (!writing_) {
       writing_ = true;
       writeStarted_ = now;  // the stall clock starts now, not at the last write long ago
-      asio::post(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
+      if (flusher_ != nullptr) {
+        flusher_->Schedule(shared_from_this());
+      } else {
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->WriteNext(); });
+      }
     }
   }
 
@@ -675,6 +697,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       }
       writeStarted_ = now;
     }
+    server_.writes.fetch_add(1, std::memory_order_relaxed);
     asio::async_write(
         beast::get_lowest_layer(ws_), batch_.Buffers(),
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
@@ -693,6 +716,20 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
       return;
     }
     server_.sent.fetch_add(batch_.messages(), std::memory_order_relaxed);
+    // With a send window, what came during the write waits for the next window, so it leaves
+    // with what comes after it; a batch that hit its cap is a backlog and goes on at once, as
+    // does the WebSocket layer's own (a close, a pong).
+    if (flusher_ != nullptr && batch_.bytes() < kMaxBatchBytes && !pingDue_ &&
+        !ws_.next_layer().OutboxWaiting()) {
+      const std::lock_guard lock(queueMutex_);
+      if (queue_.empty()) {
+        writing_ = false;
+        return;
+      }
+      writeStarted_ = Clock::now();
+      flusher_->Schedule(shared_from_this());
+      return;
+    }
     WriteNext();
   }
 
@@ -730,6 +767,7 @@ class WsSession final : public std::enable_shared_from_this<WsSession>, public R
   }
 
   RoomServer::Impl& server_;
+  SendFlusher* flusher_;  // its worker's send window; null: every wake-up writes at once
   websocket::stream<PrefixedStream> ws_;
   asio::steady_timer joinTimer_;
   asio::steady_timer idleCheck_;
@@ -874,8 +912,10 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
 };
 
 void RoomServer::Impl::Accept(tcp::acceptor& acceptor, bool webSocket) {
-  asio::io_context& worker = *workers[nextWorker.fetch_add(1) % workers.size()];
-  acceptor.async_accept(asio::make_strand(worker), [this, &acceptor, webSocket](
+  const std::size_t index = nextWorker.fetch_add(1) % workers.size();
+  asio::io_context& worker = *workers[index];
+  SendFlusher* const flusher = flushers.empty() ? nullptr : flushers[index].get();
+  acceptor.async_accept(asio::make_strand(worker), [this, &acceptor, webSocket, flusher](
                                                        beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || stopping) return;
     if (ec) {
@@ -888,7 +928,7 @@ void RoomServer::Impl::Accept(tcp::acceptor& acceptor, bool webSocket) {
       return;
     }
     if (webSocket) {
-      std::make_shared<WsSession>(std::move(socket), *this)->Start();
+      std::make_shared<WsSession>(std::move(socket), *this, flusher)->Start();
     } else {
       std::make_shared<HttpSession>(std::move(socket), *this)->Start();
     }
@@ -975,9 +1015,9 @@ std::string RoomServer::Impl::StatsJson() const {
   }
   return fmt::format(
       R"({{"clients":{},"sockets":{},"rooms":{},"accepted":{},"rejected":{},"joinDeadlines":{},)"
-      R"("sent":{},"readBufferBytes":{},"dropped":{}}})",
+      R"("sent":{},"writes":{},"readBufferBytes":{},"dropped":{}}})",
       hub.connectedClients(), open, hub.Rooms().size(), accepted.load(), rejected.load(),
-      joinDeadlines.load(), sent.load(), readBuffers.load(), hub.drops().Json());
+      joinDeadlines.load(), sent.load(), writes.load(), readBuffers.load(), hub.drops().Json());
 }
 
 RoomServer::RoomServer(const RoomServerOptions& options) : impl_(std::make_unique<Impl>(options)) {}

@@ -69,6 +69,8 @@ std::string RoomServerOptions::Usage() {
          "  --send-buffer N          kernel send buffer per client socket in bytes (default\n"
          "                           16384; 0: the system's own)\n"
          "  --queue-age S            seconds an object's state may wait to be sent (default 0.5)\n"
+         "  --send-window S          seconds a client's messages wait for more before they are\n"
+         "                           written together (default 0.002; 0: at once)\n"
          "  --message-rate N         messages a second one client may send (default 100; 0: any)\n"
          "  --message-burst N        messages one client may send at once (default 200)\n"
          "  --redis URL              share rooms with every process on this Redis\n"
@@ -103,6 +105,7 @@ std::optional<RoomServerOptions> RoomServerOptions::Parse(const std::vector<std:
       {"--queue-bytes", &options.queueBytes, 1024, kGiB},
       {"--send-buffer", &options.sendBuffer, 0, 64 * 1024 * 1024},
       {"--queue-age", &options.queueAge, 0.001, kDay},
+      {"--send-window", &options.sendWindow, 0, 1},
       {"--message-rate", &options.messageRate, 0, 1e9},
       {"--message-burst", &options.messageBurst, 1, 1e9},
   };

@@ -32,7 +32,10 @@ struct RoomServerOptions {
   // The kernel's send buffer of a client socket: what waits there is past coalescing and the
   // age bound, so it is kept to a few dozen states. 0: the system's own, growing buffer.
   int sendBuffer = 16 * 1024;
-  double queueAge = 0.5;      // seconds a queued object state may wait before it is dropped
+  double queueAge = 0.5;  // seconds a queued object state may wait before it is dropped
+  // Seconds a connection with something to send waits for more before the write, so what its
+  // roommates send meanwhile shares one write and one wake-up; 0: every wake-up writes at once.
+  double sendWindow = 0.002;
   double messageRate = 100;   // messages per second a client may send on average; 0: no limit
   double messageBurst = 200;  // messages a client may send at once above that rate
   std::string redis;          // redis://HOST:PORT shared with other processes; empty: serve alone

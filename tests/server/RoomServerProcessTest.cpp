@@ -38,13 +38,14 @@ int Count(const std::string& text, const std::regex& pattern) {
 struct Scenario {
   const char* mode;
   std::vector<std::string> flags;
-  int connections;        // WebSocket connections the scenario opens and closes
-  const char* inSummary;  // a part of the exit summary it must leave
+  int connections;             // WebSocket connections the scenario opens and closes
+  const char* inSummary;       // a part of the exit summary it must leave
+  const char* name = nullptr;  // when a mode runs twice
 };
 
 // Names the scenario in the test's output.
 void PrintTo(const Scenario& scenario, std::ostream* out) {
-  *out << scenario.mode;
+  *out << (scenario.name != nullptr ? scenario.name : scenario.mode);
 }
 
 class PythonPeerScenario : public ::testing::TestWithParam<Scenario> {};
@@ -87,9 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "summary: 6 connections, 3 refused"},
         Scenario{"bigmessage", {"--max-per-address", "0"}, 300, "unknown code 300"},
         Scenario{"order", {"--message-rate", "0", "--queue-age", "30"}, 8, "send queue full 0"},
+        // The same with every wake-up writing at once, as with no send window.
+        Scenario{"order",
+                 {"--message-rate", "0", "--queue-age", "30", "--send-window", "0"},
+                 8,
+                 "send queue full 0",
+                 "order_at_once"},
+        Scenario{"window", {"--send-window", "0.25"}, 8, "dropped 0 messages from clients"},
         Scenario{
             "idle", {"--idle-timeout", "1", "--join-timeout", "0"}, 2, "2 connections, 0 refused"}),
-    [](const auto& info) { return std::string(info.param.mode); });
+    [](const auto& info) {
+      return std::string(info.param.name != nullptr ? info.param.name : info.param.mode);
+    });
 
 // The log never holds up the serving: with the output in a pipe that nobody reads (it fills
 // after a few hundred lines) and with its reader gone, every connection is served at once.

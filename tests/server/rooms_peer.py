@@ -571,6 +571,57 @@ async def order(ws_port, http_port):
         await c.ws.close()
 
 
+async def window(ws_port, http_port):
+    """Run with a long send window: what roommates send within it reaches each member in one
+    write, the newest state of each object last, and nothing waits much past the window."""
+    members = [await Client(ws_port).open() for _ in range(8)]
+    for c in members:
+        await c.join()
+    check(len({c.room for c in members}) == 1, "the eight share one room")
+    ids = []
+    for c in members:
+        await c.add(0, 0)
+        ids.append((await c.read_add())[4])
+        for other in members:
+            if other is not c:
+                await other.read_add()
+    await asyncio.sleep(0.5)  # every window of the set-up has closed
+    before = stats(http_port)
+    rounds = 3
+    started = time.monotonic()
+    for sequence in range(rounds):
+        for i, c in enumerate(members):
+            await c.ws.send(stamped_update(ids[i], sequence))
+    got = [dict() for _ in members]
+    latest = 0.0
+    for r, c in enumerate(members):
+        # A newer state of an object replaces the one still waiting: the newest always comes.
+        while any(got[r].get(ids[i], [None])[-1] != rounds - 1 for i in range(8) if i != r):
+            reader = Reader(await c.recv())
+            reader.int(), reader.int()
+            object_id = reader.string()
+            sequence, = struct.unpack_from("<i", reader.data, reader.at)
+            got[r].setdefault(object_id, []).append(sequence)
+        latest = max(latest, time.monotonic() - started)
+    quiet = [await c.quiet(0.4) for c in members]
+    check(all(quiet), "nothing more comes")
+    after = stats(http_port)
+    sent = after["sent"] - before["sent"]
+    writes = after["writes"] - before["writes"]
+    superseded = after["dropped"]["superseded"] - before["dropped"]["superseded"]
+    print("   %d messages in %d writes (%d superseded), the last %.0f ms after the first send" % (
+        sent, writes, superseded, latest * 1000), flush=True)
+    check(sent + superseded == len(members) * (len(members) - 1) * rounds,
+          "every update reaches every roommate or gives way to a newer one")
+    check(all(got[r][ids[i]] == sorted(set(got[r][ids[i]]))
+              for r in range(8) for i in range(8) if i != r),
+          "each roommate's states arrive in order")
+    check(writes <= 2 * len(members), "a window's messages to a member leave in one write")
+    check(latest < 3.0, "nothing waits long past the window")
+    for c in members:
+        await c.ws.close()
+
+
 def raw_request(ws_port, request, source="127.0.0.1", extra=b""):
     """Sends `request` (and `extra` right behind it) on a plain socket: the status, the head,
     what came after the head, and the socket, still open."""
@@ -789,7 +840,7 @@ def main():
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 0
     modes = {"protocol": protocol, "capacity": capacity, "hostile": hostile, "refused": refused,
              "slowreader": slowreader, "paused": paused, "flood": flood, "http": http_checks,
-             "limits": limits, "order": order,
+             "limits": limits, "order": order, "window": window,
              "idle": idle}
     counted = {"churn": churn, "bigmessage": bigmessage}
     try:
