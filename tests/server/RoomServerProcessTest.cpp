@@ -185,25 +185,30 @@ TEST(RoomServerCommandLine, SaysWhichPortIsTaken) {
       << second.output;
 }
 
-// The load tool against the server, small: every update relayed to every roommate.
+// The load tool against the server, small: every update relayed to every roommate, whether
+// roommates send close together or at random times of the period.
 TEST(RoomBot, RelaysEveryUpdateToEveryRoommate) {
-  RoomServerProcess server;
-  ASSERT_TRUE(server.started()) << server.problem();
-  const RunResult bot = RunCommand(std::string("'") + CORVANTEL_ROOM_BOT_BINARY + "' --url '" +
-                                   server.Url() + "' --clients 20 --rate 10 --duration 1.5");
-  ASSERT_EQ(bot.exitCode, 0) << bot.output;
-  // 20 clients in rooms of 8, 8 and 4; 15 updates each, each reaching the other 7, 7 or 3.
-  EXPECT_NE(bot.output.find("20 clients connected, joined 3 rooms"), std::string::npos)
-      << bot.output;
-  EXPECT_NE(bot.output.find("updates sent 300, received 1860 of 1860 expected, lost 0, stray 0"),
-            std::string::npos)
-      << bot.output;
-  EXPECT_TRUE(std::regex_search(bot.output, std::regex(R"(median \d+\.\d+ ms, p99 \d+\.\d+ ms)")))
-      << bot.output;
-  EXPECT_EQ(server.Stop(), 0);
-  EXPECT_NE(server.Output().find("summary: 20 connections, 0 refused; dropped 0 messages"),
-            std::string::npos)
-      << server.Output();
+  for (const char* phases : {"even", "random"}) {
+    SCOPED_TRACE(phases);
+    RoomServerProcess server;
+    ASSERT_TRUE(server.started()) << server.problem();
+    const RunResult bot =
+        RunCommand(std::string("'") + CORVANTEL_ROOM_BOT_BINARY + "' --url '" + server.Url() +
+                   "' --clients 20 --rate 10 --duration 1.5 --phases " + phases);
+    ASSERT_EQ(bot.exitCode, 0) << bot.output;
+    // 20 clients in rooms of 8, 8 and 4; 15 updates each, each reaching the other 7, 7 or 3.
+    EXPECT_NE(bot.output.find("20 clients connected, joined 3 rooms"), std::string::npos)
+        << bot.output;
+    EXPECT_NE(bot.output.find("updates sent 300, received 1860 of 1860 expected, lost 0, stray 0"),
+              std::string::npos)
+        << bot.output;
+    EXPECT_TRUE(std::regex_search(bot.output, std::regex(R"(median \d+\.\d+ ms, p99 \d+\.\d+ ms)")))
+        << bot.output;
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_NE(server.Output().find("summary: 20 connections, 0 refused; dropped 0 messages"),
+              std::string::npos)
+        << server.Output();
+  }
 }
 
 TEST(RoomBot, ExplainsItselfAndSaysWhyItCannotRun) {
@@ -218,6 +223,10 @@ TEST(RoomBot, ExplainsItselfAndSaysWhyItCannotRun) {
   const RunResult badUrl = RunCommand("'" + binary + "' --url http://127.0.0.1:1/");
   EXPECT_EQ(badUrl.exitCode, 2);
   EXPECT_NE(badUrl.output.find("ws:// or wss://"), std::string::npos) << badUrl.output;
+  const RunResult badPhases = RunCommand("'" + binary + "' --phases sideways");
+  EXPECT_EQ(badPhases.exitCode, 2);
+  EXPECT_NE(badPhases.output.find("--phases takes even or random"), std::string::npos)
+      << badPhases.output;
 
   // Nothing listens there (the server that had the port has stopped).
   int freePort = 0;

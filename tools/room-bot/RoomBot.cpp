@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -250,6 +251,8 @@ std::string RoomBot::Usage() {
          "  --sender-threads N    threads that send the updates (default 4)\n"
          "  --io-threads N        run every client on N threads instead of one thread each\n"
          "  --sender-base N       number of this bot's first sender, for several bots at once\n"
+         "  --phases even|random  when in the period each client sends: evenly by number, so\n"
+         "                        roommates send close together (default), or at random\n"
          "  --start-at MS         start sending at this time (ms since the epoch), so several\n"
          "                        bots send together; each then expects what its clients'\n"
          "                        roommates send, in whichever bot they are\n"
@@ -323,6 +326,12 @@ std::optional<RoomBot::Options> RoomBot::ParseOptions(const std::vector<std::str
     } else if (arg == "--sender-base") {
       if (!numeric(0, 1000000, true)) return std::nullopt;
       options.senderBase = static_cast<int>(number);
+    } else if (arg == "--phases") {
+      if (value != "even" && value != "random") {
+        error = "--phases takes even or random, not \"" + value + "\"";
+        return std::nullopt;
+      }
+      options.randomPhases = value == "random";
     } else if (arg == "--start-at") {
       if (!numeric(0, 1e15, true)) return std::nullopt;
       options.startAt = static_cast<std::int64_t>(number);
@@ -449,16 +458,31 @@ RoomBot::Report RoomBot::Run(const Options& options, std::ostream& log) {
                      options.duration);
   log.flush();
 
-  // Updates: client i sends at i/N of the period, so the load is even over time.
+  // Updates: client i sends at its phase of each period (i/N, or a seeded random one), so the
+  // load is even over time.
   const auto period = std::chrono::duration<double>(1.0 / options.rate);
   const Clock::time_point sendStart = Clock::now() + std::chrono::milliseconds(100);
   const int senderThreads = std::clamp(options.senderThreads, 1, run.clients);
+  std::vector<double> phases(static_cast<std::size_t>(run.clients));
+  std::mt19937 phaseRandom(static_cast<std::uint32_t>(1 + options.senderBase));
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < run.clients; ++i) {
+    phases[static_cast<std::size_t>(i)] =
+        options.randomPhases ? unit(phaseRandom) : static_cast<double>(i) / run.clients;
+  }
   Parallel(senderThreads, senderThreads, [&](int t) {
+    // This thread's clients in the order they send within a period.
+    std::vector<int> mine;
+    for (int i = t; i < run.clients; i += senderThreads)
+      mine.push_back(i);
+    std::sort(mine.begin(), mine.end(), [&](int a, int b) {
+      return phases[static_cast<std::size_t>(a)] < phases[static_cast<std::size_t>(b)];
+    });
     for (int seq = 0; seq < steps; ++seq) {
-      for (int i = t; i < run.clients; i += senderThreads) {
+      for (const int i : mine) {
         BotClient& bot = *run.bots[static_cast<std::size_t>(i)];
         const auto due = sendStart + std::chrono::duration_cast<Clock::duration>(
-                                         period * (seq + (static_cast<double>(i) / run.clients)));
+                                         period * (seq + phases[static_cast<std::size_t>(i)]));
         std::this_thread::sleep_until(due);
         BytePacket& packet = bot.packet;
         packet.Clear();

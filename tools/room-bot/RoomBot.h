@@ -31,6 +31,10 @@ class RoomBot {
     int connectThreads = 16;
     int senderThreads = 4;
     int ioThreads = 0;  // above 0: every client on these threads (LeanSockets), not one each
+    // Each client's send time within the period: spread evenly by client number, so a room's
+    // members (who joined one after another) send close together; or at random, seeded, as
+    // players' own frame loops would.
+    bool randomPhases = false;
     bool help = false;
   };
 
