@@ -1,3 +1,10 @@
+// Under -fsanitize=thread GCC warns at each memory fence in Asio's handler calls, which
+// ThreadSanitizer does not model; the hand-over goes through Asio's scheduler mutex, which it
+// does see.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
