@@ -8,7 +8,7 @@
 namespace server {
 
 // The command line of corvantel-rooms. Every limit and deadline of the server is here, so an
-// operator can tune them without a rebuild; the defaults are what the server has always used.
+// operator can tune them without a rebuild; the defaults suit a public server of one machine.
 struct RoomServerOptions {
   std::string bind = "127.0.0.1";
   int wsPort = 4567;     // 0: any free port, printed on the first line
