@@ -277,9 +277,9 @@ VerifyOutcome RunVerification(const std::string& binary, const std::string& repl
 VerifierPool::VerifierPool(std::string binary, int workers, int queue, VerifyLimits limits)
     : binary_(std::move(binary)),
       queueLimit_(static_cast<std::size_t>(std::max(queue, 0))),
+      workerCount_(static_cast<std::size_t>(std::max(workers, 1))),
       limits_(limits) {
-  const int count = std::max(workers, 1);
-  for (int i = 0; i < count; ++i)
+  for (std::size_t i = 0; i < workerCount_; ++i)
     workers_.emplace_back([this] { Work(); });
 }
 
@@ -290,7 +290,8 @@ VerifierPool::~VerifierPool() {
 bool VerifierPool::Submit(std::string replay, std::string eventId, Done done) {
   {
     const std::lock_guard lock(mutex_);
-    if (stopping_ || queue_.size() >= queueLimit_) return false;
+    // A free worker takes the job at once; beyond the workers, `queue` may wait.
+    if (stopping_ || queue_.size() + running_ >= workerCount_ + queueLimit_) return false;
     queue_.push_back(Job{std::move(replay), std::move(eventId), std::move(done)});
   }
   wake_.notify_one();
@@ -323,10 +324,13 @@ void VerifierPool::Work() {
       if (stopping_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      ++running_;
     }
     const VerifyOutcome outcome =
         RunVerification(binary_, job.replay, job.eventId, limits_, &stopping_);
     job.done(outcome);
+    const std::lock_guard lock(mutex_);
+    --running_;
   }
 }
 

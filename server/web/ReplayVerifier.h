@@ -47,7 +47,7 @@ VerifyOutcome RunVerification(const std::string& binary, const std::string& repl
                               const std::atomic<bool>* stop = nullptr);
 
 // A bounded pool of verification workers: at most `workers` games at a time and `queue`
-// waiting; a submission beyond that is refused at once. Each job's `done` runs once, on a
+// more waiting; a submission beyond that is refused at once. Each job's `done` runs once, on a
 // worker thread (kFailed for jobs still waiting at shutdown).
 class VerifierPool {
  public:
@@ -75,10 +75,12 @@ class VerifierPool {
 
   std::string binary_;
   std::size_t queueLimit_;
+  std::size_t workerCount_;
   VerifyLimits limits_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_;
+  std::size_t running_ = 0;  // jobs a worker has taken
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> workers_;
 };
