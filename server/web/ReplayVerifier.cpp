@@ -241,6 +241,7 @@ VerifyOutcome RunVerification(const std::string& binary, const std::string& repl
   const double cpuSeconds =
       static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  outcome.cpuSeconds = cpuSeconds;
   if (killedFor != VerifyOutcome::Status::kFinished) {
     outcome.status = killedFor;
     outcome.reason = killedFor == VerifyOutcome::Status::kMemoryLimit ? "over the memory bound"

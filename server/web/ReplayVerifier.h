@@ -36,6 +36,7 @@ struct VerifyOutcome {
   std::string reason;  // the game's last error line, or what went wrong
   std::size_t peakRssBytes = 0;
   double wallSeconds = 0.0;
+  double cpuSeconds = 0.0;  // the game's processor time, user and system
 };
 
 // Runs the game once on a replay: the bytes go to a file of a private temporary directory, the
