@@ -182,7 +182,7 @@ class VideoPipe {
   int fd_ = -1;
 };
 
-void ShowProgress(int done, int total) {
+[[maybe_unused]] void ShowProgress(int done, int total) {
   constexpr int kWidth = 40;
   const int filled = total > 0 ? done * kWidth / total : kWidth;
   std::string bar(static_cast<std::size_t>(filled), '#');
@@ -365,7 +365,7 @@ int RunReplay(const CommandLine& cl) {
   engine::Platform::screen().height = file->screenHeight;
 
   const bool video = !cl.video.empty();
-  const bool shot = !cl.screenshot.empty();
+  [[maybe_unused]] const bool shot = !cl.screenshot.empty();
   const bool trace = std::getenv("CORVANTEL_REPLAY_TRACE") != nullptr;
   std::optional<EventVerifier> verifier;
   if (!cl.verifyEvent.empty()) verifier.emplace(cl.verifyEvent);

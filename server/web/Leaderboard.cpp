@@ -77,6 +77,27 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+// The build version at the head of a replay file ("CVREPLAY", format, the version as a
+// length-prefixed text), or nothing when the bytes do not start as a replay of our format.
+std::optional<std::string> ReplayBuild(std::string_view bytes) {
+  constexpr std::string_view kMagic{"CVREPLAY", 8};
+  constexpr std::size_t kMaxVersion = 256;
+  const auto word = [&bytes](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    return value;
+  };
+  if (bytes.size() < kMagic.size() + 8 || bytes.substr(0, kMagic.size()) != kMagic) {
+    return std::nullopt;
+  }
+  if (word(kMagic.size()) != game::ReplayFile::kFormat) return std::nullopt;
+  const std::uint32_t size = word(kMagic.size() + 4);
+  const std::size_t start = kMagic.size() + 8;
+  if (size > kMaxVersion || size > bytes.size() - start) return std::nullopt;
+  return std::string(bytes.substr(start, size));
+}
+
 }  // namespace
 
 Leaderboard::Leaderboard(LeaderboardStore& store, VerifierPool& verifier,
@@ -102,14 +123,12 @@ void Leaderboard::Submit(std::string body, std::string key,
   // shown, so it must at least be text.
   if (!ValidName(decoded->car)) return answer(Refused(422, kDamaged, "bad car key"));
   // The version is read before anything runs: another build's game may step it differently.
-  const std::optional<game::ReplayFile> replay =
-      game::ReplayFile::Decode(decoded->replay, why, /*anyBuild=*/true);
-  if (!replay) return answer(Refused(422, kDamaged, "replay: " + why));
-  if (replay->buildVersion != game::ReplayFile::ThisBuild()) {
-    return answer(Refused(422, kOtherBuild, "build " + replay->buildVersion));
-  }
-  if (decoded->finishFrame >= replay->frames.size()) {
-    return answer(Refused(422, kNotReproduced, "the claimed frame is past the replay"));
+  // Only the replay's head is read here: its frames (millions, in 16 MiB) are the game's to
+  // step, not the network thread's to unpack.
+  const std::optional<std::string> build = ReplayBuild(decoded->replay);
+  if (!build) return answer(Refused(422, kDamaged, "not a replay"));
+  if (*build != game::ReplayFile::ThisBuild()) {
+    return answer(Refused(422, kOtherBuild, "build " + *build));
   }
   try {
     if (store_.CheckName(decoded->player, key) == LeaderboardStore::NameCheck::kTaken) {

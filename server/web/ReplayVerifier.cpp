@@ -24,7 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kMaxOutput = 64 * 1024;  // of each stream; the rest is read and dropped
+constexpr std::size_t kMaxOutput =
+    std::size_t{64} * 1024;  // of each stream; the rest is read and dropped
 constexpr auto kWatchEvery = std::chrono::milliseconds(20);
 
 // A private directory (0700) removed with what is in it.

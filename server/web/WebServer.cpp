@@ -81,6 +81,9 @@ class Session final : public std::enable_shared_from_this<Session> {
   void ReadRequest() {
     parser_.emplace();
     parser_->header_limit(server_.settings.maxHeaderBytes);
+    // A length over every route's bound is refused with the header; each route's own bound is
+    // checked once the header says which route it is.
+    parser_->body_limit(server_.service.LargestBody());
     stream_.expires_after(server_.settings.requestTimeout);
     // The header first: it says whether a body may follow (a leaderboard submission) or not.
     http::async_read_header(stream_, buffer_, *parser_,
@@ -97,7 +100,12 @@ class Session final : public std::enable_shared_from_this<Session> {
     const std::size_t limit =
         server_.service.BodyLimit(std::string_view(method.data(), method.size()),
                                   std::string_view(target.data(), target.size()));
-    parser_->body_limit(limit);  // GET and HEAD carry no body
+    const auto length = parser_->content_length();
+    if ((length && *length > limit) || (parser_->chunked() && limit == 0)) {
+      OnRead(http::error::body_limit);  // GET and HEAD carry no body
+      return;
+    }
+    parser_->body_limit(limit);
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });

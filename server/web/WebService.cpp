@@ -120,6 +120,10 @@ std::size_t WebService::BodyLimit(std::string_view method, std::string_view targ
              : 0;
 }
 
+std::size_t WebService::LargestBody() const {
+  return leaderboard_ != nullptr ? game::EventEntry::kMaxBytes : 0;
+}
+
 void WebService::HandleWithBody(std::string_view method, std::string_view target, std::string body,
                                 std::string key, std::function<void(WebReply)> answer) const {
   if (BodyLimit(method, target) == 0) {

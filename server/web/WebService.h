@@ -41,6 +41,8 @@ class WebService {
   void SetLeaderboard(const Leaderboard* leaderboard) { leaderboard_ = leaderboard; }
   // The bytes of body a request may carry: 0 for all but a leaderboard submission.
   std::size_t BodyLimit(std::string_view method, std::string_view target) const;
+  // The largest BodyLimit of any request.
+  std::size_t LargestBody() const;
   // A request that carries a body (BodyLimit above 0): answered through `answer` exactly once,
   // perhaps from another thread. `key` is its X-Player-Key header, empty when absent.
   void HandleWithBody(std::string_view method, std::string_view target, std::string body,

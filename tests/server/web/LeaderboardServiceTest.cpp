@@ -152,6 +152,9 @@ TEST_F(LeaderboardServiceTest, OnlyARunThatReplaysAsClaimedIsKept) {
   ExpectRefused(Submit(web.port(), damaged), 422, "arquivo danificado");
   ExpectRefused(Submit(web.port(), whole.substr(0, whole.size() - 9)), 422, "arquivo danificado");
   ExpectRefused(Submit(web.port(), "not an entry at all"), 422, "arquivo danificado");
+  game::EventEntry notAReplay = Entry("bia", 1.0F);
+  notAReplay.replay = "GIF89a and not a drive";
+  ExpectRefused(Submit(web.port(), notAReplay.Encode()), 422, "arquivo danificado");
   ExpectRefused(Submit(web.port(), Entry("bia", 1.0F, "0.0.1-other").Encode()), 422,
                 "versão diferente do jogo");
   game::EventEntry badName = Entry("bi\x01a", 1.0F);
