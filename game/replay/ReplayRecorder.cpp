@@ -169,10 +169,10 @@ void ReplayRecorder::Begin(const std::string& scene) {
 
 void ReplayRecorder::OnFrameStart() {
   frameQuality_ = engine::Platform::qualityLevel();
+  pending_ = current_.has_value() && started_;
 }
 
-void ReplayRecorder::OnUpdate() {
-  if (!current_ || !started_) return;
+ReplayFrame ReplayRecorder::CurrentFrame() const {
   ReplayFrame frame;
   frame.seconds = engine::Time::unscaledDeltaTime();
   frame.quality = frameQuality_;
@@ -184,8 +184,35 @@ void ReplayRecorder::OnUpdate() {
     frame.input.touches.clear();
     frame.input.touchesTapped.clear();
   }
+  return frame;
+}
+
+void ReplayRecorder::OnUpdate() {
+  if (!current_ || !started_) return;
   // Packed as it comes: a few bytes a frame, however long the drive.
-  current_->AppendFrame(frame);
+  current_->AppendFrame(CurrentFrame());
+  pending_ = false;
+}
+
+std::string ReplayRecorder::Snapshot(std::size_t* frames) const {
+  if (frames != nullptr) *frames = 0;
+  if (!current_ || !started_) return {};
+  ReplayFile copy = *current_;
+  // Called from the frame's components (an event finishing in its Update), this frame is not
+  // packed yet; it is the one the drive's state belongs to, so it goes in.
+  const engine::FramePhase phase = engine::Engine::Current().phase();
+  if (pending_ && phase != engine::FramePhase::kIdle &&
+      phase != engine::FramePhase::kMainThreadQueue) {
+    copy.AppendFrame(CurrentFrame());
+  }
+  if (copy.frameCount() == 0) return {};
+  copy.driveHash = DriveState::Hash();
+  if (TargetManager* targets = TargetManager::instance();
+      targets != nullptr && targets->target.Get() != nullptr) {
+    copy.car = targets->target->gameObject().name;
+  }
+  if (frames != nullptr) *frames = copy.frameCount();
+  return copy.Encode();
 }
 
 void ReplayRecorder::OnShutdown() {

@@ -37,6 +37,11 @@ class ReplayRecorder final : public engine::EngineModule {
   // Keeps the drive so far under a name of its own ("saved-<time>.replay"); returns its path,
   // or empty (with a logged reason) when no drive is being recorded or it cannot be written.
   std::string SaveNow();
+  // The drive so far as replay file bytes, without ending it: every frame up to and including
+  // the one being stepped now, and the drive's state hash as it is now (what an event's
+  // leaderboard entry carries). Empty when no drive is being recorded. `frames`, if given, gets
+  // the number of frames in it.
+  std::string Snapshot(std::size_t* frames = nullptr) const;
 
   // Ends the drive being recorded and writes it, as leaving the city does. The game calls it
   // before the engine shuts down: the drive's state is gone by the modules' shutdown.
@@ -52,12 +57,14 @@ class ReplayRecorder final : public engine::EngineModule {
  private:
   void Begin(const std::string& scene);
   std::string Directory() const;
+  ReplayFrame CurrentFrame() const;
 
   engine::ListenerId building_ = 0;
   engine::ListenerId loaded_ = 0;
   std::optional<ReplayFile> current_;
   bool started_ = false;  // the scene is live: frames from the next one on are the drive's
   int frameQuality_ = 0;  // the level as this frame began
+  bool pending_ = false;  // this frame is the drive's and OnUpdate has not packed it yet
 };
 
 }  // namespace game
