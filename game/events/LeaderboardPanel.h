@@ -40,8 +40,8 @@ class LeaderboardPanel : public engine::Component {
   engine::Ref<engine::Text> position;    // "Sua posição: N"
   engine::Ref<engine::Text> status;      // in the table's place: waiting, or why there is none
   engine::Ref<engine::Text> note;        // under the table (a guest is not entered …)
-  engine::Color rowColour{0.12F, 0.15F, 0.2F, 0.9F};     // every other line
-  engine::Color ownRowColour{0.9F, 0.62F, 0.1F, 0.95F};  // the player's line
+  engine::Color rowColour{0.12F, 0.15F, 0.2F, 0.9F};       // every other line
+  engine::Color ownRowColour{0.72F, 0.45F, 0.05F, 0.95F};  // the player's line
 
   void ShowWaiting();
   // The table as `event` formats its results; the line of `player` (by the table's own
