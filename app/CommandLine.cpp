@@ -10,7 +10,7 @@ const char* Usage() {
          "                 [--room-url URL] [--room-join] [--room-add-object]\n"
          "                 [--scene-scale S] [--audio-out FILE] [--frame-rate HZ]\n"
          "                 [--replay FILE [--video OUT.mp4] [--replay-speed X] [--orbit]]\n"
-         "                 [--replay-out FILE] [--help]\n"
+         "                 [--replay-out FILE] [--verify-event ID] [--help]\n"
          "  --headless         run without a window on the simulated clock\n"
          "  --frames N         frames to run (headless default 600; a window runs until closed)\n"
          "  --scene NAME       scene of the build list to start in (default: the menu)\n"
@@ -41,6 +41,8 @@ const char* Usage() {
          "  --orbit            with --replay: start with the orbit camera (also for\n"
          "                     --video and --screenshot)\n"
          "  --replay-out FILE  also write the drive's replay to FILE (with --demo: its drive)\n"
+         "  --verify-event ID  with --headless --replay: print how event ID's run in it ended\n"
+         "                     (\"event result: ...\"; exit 1 if it never did, 2 if refused)\n"
          "  --help             print this text\n";
 }
 
@@ -144,6 +146,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.roomAddObject = true;
     } else if (a == "--orbit") {
       cl.orbit = true;
+    } else if (a == "--verify-event") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--verify-event needs an event id";
+        return std::nullopt;
+      }
+      cl.verifyEvent = args[++i];
     } else if (a == "--replay" || a == "--video" || a == "--replay-out") {
       if (!hasValue || args[i + 1].empty()) {
         error = a + " needs a file name";
@@ -186,6 +194,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (cl.orbit && cl.replay.empty()) {
     error = "--orbit is the replay viewer's camera: give it --replay FILE";
+    return std::nullopt;
+  }
+  if (!cl.verifyEvent.empty() &&
+      (cl.replay.empty() || !cl.headless || !cl.video.empty() || !cl.screenshot.empty())) {
+    error = "--verify-event checks a replay headless: give it --headless --replay FILE only";
     return std::nullopt;
   }
   if (!cl.replay.empty() && (cl.demo || !cl.scene.empty())) {

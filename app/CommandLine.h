@@ -30,6 +30,7 @@ struct CommandLine {
   std::string replayOut;     // also write the (demo's) drive's replay here; empty: none
   float replaySpeed = 1.0F;  // playback speed in a window, 0.25 to 4
   bool orbit = false;        // with --replay: start with the free orbit camera
+  std::string verifyEvent;   // with --replay: the event whose run is checked; empty: none
   int frameRate = 60;        // frames per second of the simulated clock in a headless run
 };
 

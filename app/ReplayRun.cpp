@@ -1,4 +1,5 @@
 #include "app/ReplayRun.h"
+#include "app/VerifyEvent.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -181,7 +182,7 @@ class VideoPipe {
   int fd_ = -1;
 };
 
-void ShowProgress(int done, int total) {
+[[maybe_unused]] void ShowProgress(int done, int total) {
   constexpr int kWidth = 40;
   const int filled = total > 0 ? done * kWidth / total : kWidth;
   std::string bar(static_cast<std::size_t>(filled), '#');
@@ -342,10 +343,12 @@ void Watch(engine::Engine& engine, engine::gl::DesktopModule& desktop, const gam
 
 int RunReplay(const CommandLine& cl) {
   std::string error;
+  // A verification tells a refused file (2) from a run that did not finish the event (1).
+  const int refused = cl.verifyEvent.empty() ? 1 : 2;
   const auto file = game::ReplayFile::Load(cl.replay, error);
   if (!file) {
     std::fprintf(stderr, "corvantel: cannot play the replay: %s\n", error.c_str());
-    return 1;
+    return refused;
   }
   const ReplayDataDir dataDir;
   // NOLINTNEXTLINE(concurrency-mt-unsafe): before any thread reads the environment
@@ -353,7 +356,7 @@ int RunReplay(const CommandLine& cl) {
   if (dataDir.path().empty() || !WriteDataFiles(*file, dataDir.path(), error)) {
     std::fprintf(stderr, "corvantel: cannot play the replay: %s\n",
                  error.empty() ? "no temporary directory" : error.c_str());
-    return 1;
+    return refused;
   }
   engine::Clock::SetManual(file->clockTicks, file->utcOffsetTicks);
   // No ad comes in a replay: the recording left out what the player tapped on one.
@@ -362,8 +365,10 @@ int RunReplay(const CommandLine& cl) {
   engine::Platform::screen().height = file->screenHeight;
 
   const bool video = !cl.video.empty();
-  const bool shot = !cl.screenshot.empty();
+  [[maybe_unused]] const bool shot = !cl.screenshot.empty();
   const bool trace = std::getenv("CORVANTEL_REPLAY_TRACE") != nullptr;
+  std::optional<EventVerifier> verifier;
+  if (!cl.verifyEvent.empty()) verifier.emplace(cl.verifyEvent);
   std::uint64_t hash = 0;
   bool completed = false;
   int code = 0;
@@ -452,6 +457,10 @@ int RunReplay(const CommandLine& cl) {
                        frame.input.mousePosition.x, frame.input.mousePosition.y,
                        HitPath(engine, frame.input.mousePosition).c_str());
         }
+        if (verifier) {
+          verifier->Attach();
+          verifier->BeginFrame(i);
+        }
         StepFrame(engine, frame);
       }
     }
@@ -461,6 +470,10 @@ int RunReplay(const CommandLine& cl) {
   }
   engine::Http::Shutdown();
   services::AdNetwork::SetCurrent(nullptr);
+  if (verifier) {
+    std::printf("%s\n", verifier->Line().c_str());
+    return verifier->finished() ? 0 : 1;
+  }
   if (!completed) {
     std::printf("corvantel: replay stopped before its end\n");
     return code;

@@ -1,5 +1,6 @@
 #include "game/replay/EventEntry.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -74,6 +75,19 @@ std::uint64_t Checksum(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string EventResultLine(const std::string& id, const std::string& kind, bool completed,
+                            float result, std::uint64_t hash, std::uint64_t frame) {
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, " %d %.3f %016llx frame %llu", completed ? 1 : 0,
+                static_cast<double>(result), static_cast<unsigned long long>(hash),
+                static_cast<unsigned long long>(frame));
+  return "event result: " + id + " " + kind + numbers;
+}
+
+std::string EventEntry::ClaimLine() const {
+  return EventResultLine(eventId, kind, completed, result, stateHash, finishFrame);
+}
 
 bool EventEntry::KnownKind(const std::string& kind) {
   return kind == "drift" || kind == "race" || kind == "delivery";

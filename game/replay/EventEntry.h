@@ -38,7 +38,14 @@ struct EventEntry {
 
   // Whether `kind` is one of the three event kinds.
   static bool KnownKind(const std::string& kind);
+  // The claim as the verification run prints its finding (EventResultLine).
+  std::string ClaimLine() const;
 };
+
+// "event result: <id> <kind> <completed 0|1> <result %.3f> <hash 16 hex> frame <n>": how a run
+// ended, as `corvantel --verify-event` prints it and a leaderboard compares it with a claim.
+std::string EventResultLine(const std::string& id, const std::string& kind, bool completed,
+                            float result, std::uint64_t hash, std::uint64_t frame);
 
 // The kind an event is entered as: "drift", "race", "delivery", or "" for none of those.
 std::string EventKindOf(const CityEvent& event);

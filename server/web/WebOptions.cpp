@@ -1,7 +1,11 @@
 #include "server/web/WebOptions.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "game/i18n/TextCase.h"
 
@@ -39,6 +43,14 @@ std::string WebOptions::Usage() {
          "  --threads N      network threads (default: half the cores, at most 4)\n"
          "  --request-timeout S  seconds a client has to send a request (default 10)\n"
          "  --no-seed        do not put the first-start codes into a new database\n"
+         "Leaderboards (POST /zelta/leaderboard/submit, GET /zelta/leaderboard?event=ID):\n"
+         "  --game FILE      the game that replays submissions (default: corvantel beside\n"
+         "                   this program, or ../app/corvantel in the build tree)\n"
+         "  --verify-workers N   replays checked at once (default: the core count)\n"
+         "  --verify-queue N     submissions waiting at most; more get 503 (default 32)\n"
+         "  --verify-seconds S   wall time of one check (default 120)\n"
+         "  --verify-cpu-seconds S  processor time of one check (default 120)\n"
+         "  --verify-memory-mb N    resident memory of one check (default 2048)\n"
          "  --coins N        coins a redemption pays (a 32-bit whole number)\n"
          "  --uses N         redemptions shared by all players (default 1)\n"
          "  --expires DATE   last day the code pays, YYYY-MM-DD in UTC (default: never)\n"
@@ -55,6 +67,18 @@ std::string WebOptions::NormaliseCode(const std::string& text) {
     if (byte < 0x20 || byte == 0x7F) return {};
   }
   return game::ToLowerText(text);
+}
+
+std::string WebOptions::DefaultGame() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  for (const fs::path& candidate :
+       {self.parent_path() / "corvantel", self.parent_path().parent_path() / "app" / "corvantel"}) {
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
 }
 
 bool WebOptions::IsDate(const std::string& text) {
@@ -90,8 +114,20 @@ std::optional<WebOptions> WebOptions::Parse(const std::vector<std::string>& args
       words.push_back(arg);
       continue;
     }
-    static const char* const kValued[] = {"--db",    "--bind", "--port",    "--threads",
-                                          "--coins", "--uses", "--expires", "--request-timeout"};
+    static const char* const kValued[] = {"--db",
+                                          "--bind",
+                                          "--port",
+                                          "--threads",
+                                          "--coins",
+                                          "--uses",
+                                          "--expires",
+                                          "--request-timeout",
+                                          "--game",
+                                          "--verify-workers",
+                                          "--verify-queue",
+                                          "--verify-seconds",
+                                          "--verify-cpu-seconds",
+                                          "--verify-memory-mb"};
     bool known = false;
     for (const char* name : kValued)
       known = known || arg == name;
@@ -120,6 +156,23 @@ std::optional<WebOptions> WebOptions::Parse(const std::vector<std::string>& args
     } else if (arg == "--request-timeout") {
       if (!ParseNumber(value, 1, 600, options.requestTimeout)) {
         return wrong("seconds from 1 to 600");
+      }
+    } else if (arg == "--game") {
+      if (value.empty()) return wrong("a file name");
+      options.game = value;
+    } else if (arg == "--verify-workers") {
+      if (!ParseNumber(value, 1, 256, options.verifyWorkers))
+        return wrong("a number from 1 to 256");
+    } else if (arg == "--verify-queue") {
+      if (!ParseNumber(value, 0, 100000, options.verifyQueue)) {
+        return wrong("a number from 0 to 100000");
+      }
+    } else if (arg == "--verify-seconds" || arg == "--verify-cpu-seconds") {
+      int& seconds = arg == "--verify-seconds" ? options.verifySeconds : options.verifyCpuSeconds;
+      if (!ParseNumber(value, 1, 3600, seconds)) return wrong("seconds from 1 to 3600");
+    } else if (arg == "--verify-memory-mb") {
+      if (!ParseNumber(value, 16, 1 << 20, options.verifyMemoryMb)) {
+        return wrong("megabytes from 16 up");
       }
     } else if (arg == "--coins") {
       if (!ParseNumber(value, std::numeric_limits<std::int32_t>::min(),

@@ -19,6 +19,15 @@ struct WebOptions {
   bool seed = true;         // a new database gets the first-start codes
   int requestTimeout = 10;  // seconds to send a whole request, or to stay idle between them
 
+  // Leaderboard verification: the game binary that replays submissions ("" : DefaultGame()),
+  // how many run at once (0: the core count) and wait, and each run's bounds.
+  std::string game;
+  int verifyWorkers = 0;
+  int verifyQueue = 32;
+  int verifySeconds = 120;     // wall time of one run
+  int verifyCpuSeconds = 120;  // processor time of one run
+  int verifyMemoryMb = 2048;   // resident memory of one run
+
   // codes add / revoke
   std::string code;  // lower-cased
   std::int32_t coins = 0;
@@ -33,6 +42,9 @@ struct WebOptions {
   static std::string NormaliseCode(const std::string& text);
   // A real calendar date written "YYYY-MM-DD".
   static bool IsDate(const std::string& text);
+  // The game next to this program: "corvantel" in the same directory (installed), else
+  // "../app/corvantel" (the build tree); empty when neither is there.
+  static std::string DefaultGame();
 
   static constexpr std::size_t kMaxCodeBytes = 64;
 };

@@ -35,6 +35,8 @@ using tcp = boost::asio::ip::tcp;
 
 namespace {
 
+constexpr std::string_view kPlayerKeyHeader = "X-Player-Key";
+
 std::string HostText(const asio::ip::address& address) {
   return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
 }
@@ -79,8 +81,31 @@ class Session final : public std::enable_shared_from_this<Session> {
   void ReadRequest() {
     parser_.emplace();
     parser_->header_limit(server_.settings.maxHeaderBytes);
-    parser_->body_limit(0);  // GET and HEAD carry no body
+    // A length over every route's bound is refused with the header; each route's own bound is
+    // checked once the header says which route it is.
+    parser_->body_limit(server_.service.LargestBody());
     stream_.expires_after(server_.settings.requestTimeout);
+    // The header first: it says whether a body may follow (a leaderboard submission) or not.
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->OnRead(ec);
+                              self->ReadBody();
+                            });
+  }
+
+  void ReadBody() {
+    const auto& request = parser_->get();
+    const beast::string_view method = request.method_string();
+    const beast::string_view target = request.target();
+    const std::size_t limit =
+        server_.service.BodyLimit(std::string_view(method.data(), method.size()),
+                                  std::string_view(target.data(), target.size()));
+    const auto length = parser_->content_length();
+    if ((length && *length > limit) || (parser_->chunked() && limit == 0)) {
+      OnRead(http::error::body_limit);  // GET and HEAD carry no body
+      return;
+    }
+    parser_->body_limit(limit);
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
@@ -112,13 +137,31 @@ class Session final : public std::enable_shared_from_this<Session> {
       Send(std::move(reply), false, false, 11);
       return;
     }
-    const http::request<http::empty_body>& request = parser_->get();
-    const beast::string_view method = request.method_string();
-    const beast::string_view target = request.target();
-    WebReply reply = server_.service.Handle(std::string_view(method.data(), method.size()),
-                                            std::string_view(target.data(), target.size()));
+    http::request<http::string_body>& request = parser_->get();
+    const beast::string_view methodText = request.method_string();
+    const beast::string_view targetText = request.target();
+    const std::string_view method(methodText.data(), methodText.size());
+    const std::string_view target(targetText.data(), targetText.size());
     const bool head = request.method() == http::verb::head;
-    Send(std::move(reply), request.keep_alive() && !server_.stopping, head, request.version());
+    const bool keepAlive = request.keep_alive();
+    const unsigned version = request.version();
+    if (server_.service.BodyLimit(method, target) > 0) {
+      // Answered later, from the verifier's thread: the answer comes back to this strand.
+      const auto key =
+          request.find(beast::string_view(kPlayerKeyHeader.data(), kPlayerKeyHeader.size()));
+      server_.service.HandleWithBody(
+          method, target, std::move(request.body()),
+          key == request.end() ? std::string() : std::string(key->value()),
+          [self = shared_from_this(), keepAlive, version](WebReply reply) {
+            asio::post(self->stream_.get_executor(), [self, reply = std::move(reply), keepAlive,
+                                                      version]() mutable {
+              self->Send(std::move(reply), keepAlive && !self->server_.stopping, false, version);
+            });
+          });
+      return;
+    }
+    WebReply reply = server_.service.Handle(method, target);
+    Send(std::move(reply), keepAlive && !server_.stopping, head, version);
   }
 
   void Send(WebReply reply, bool keepAlive, bool head, unsigned version) {
@@ -157,7 +200,7 @@ class Session final : public std::enable_shared_from_this<Session> {
   WebServer::Impl& server_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::empty_body>> parser_;
+  std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
   std::chrono::steady_clock::time_point started_{};
 };

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "game/i18n/TextCase.h"
+#include "game/replay/EventEntry.h"
 #include "server/web/CodeStore.h"
+#include "server/web/Leaderboard.h"
 #include "server/web/WebOptions.h"
 
 namespace server {
@@ -80,13 +82,24 @@ WebReply WebService::Handle(std::string_view method, std::string_view target) co
   const std::string_view query =
       question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
   const bool known = path == kRewardPath || path == kPoliciesPath || path == "/zelta/policies";
-  const std::string route = path == kRewardPath ? "reward" : known ? "policies" : "other";
+  const bool board = leaderboard_ != nullptr &&
+                     (path == Leaderboard::kQueryPath || path == Leaderboard::kSubmitPath);
+  const std::string route = path == kRewardPath ? "reward"
+                            : known             ? "policies"
+                            : board             ? "leaderboard"
+                                                : "other";
+  if (board && path == Leaderboard::kSubmitPath) {
+    WebReply reply = Plain(405, "only POST\n", route, "method not allowed");
+    reply.headers.emplace_back("Allow", "POST");
+    return reply;
+  }
   if (method != "GET" && method != "HEAD") {
     WebReply reply = Plain(405, "only GET and HEAD\n", route, "method not allowed");
     reply.headers.emplace_back("Allow", "GET, HEAD");
     return reply;
   }
   if (path == kRewardPath) return Reward(query);
+  if (board) return leaderboard_->Query(query);
   if (path == kPoliciesPath) {
     WebReply reply = Plain(200, PoliciesPage(), route, "page");
     reply.contentType = "text/html; charset=utf-8";
@@ -98,6 +111,26 @@ WebReply WebService::Handle(std::string_view method, std::string_view target) co
     return reply;
   }
   return Plain(404, "not found\n", route, "not found");
+}
+
+std::size_t WebService::BodyLimit(std::string_view method, std::string_view target) const {
+  const std::string_view path = target.substr(0, target.find('?'));
+  return leaderboard_ != nullptr && method == "POST" && path == Leaderboard::kSubmitPath
+             ? game::EventEntry::kMaxBytes
+             : 0;
+}
+
+std::size_t WebService::LargestBody() const {
+  return leaderboard_ != nullptr ? game::EventEntry::kMaxBytes : 0;
+}
+
+void WebService::HandleWithBody(std::string_view method, std::string_view target, std::string body,
+                                std::string key, std::function<void(WebReply)> answer) const {
+  if (BodyLimit(method, target) == 0) {
+    answer(Handle(method, target));
+    return;
+  }
+  leaderboard_->Submit(std::move(body), std::move(key), std::move(answer));
 }
 
 WebReply WebService::Reward(std::string_view query) const {

@@ -9,6 +9,7 @@
 namespace server {
 
 class CodeStore;
+class Leaderboard;
 
 // One answer of the web service, before it goes on the wire.
 struct WebReply {
@@ -36,6 +37,17 @@ class WebService {
   // `target` is the request's path and query as sent. Only GET and HEAD are served.
   WebReply Handle(std::string_view method, std::string_view target) const;
 
+  // The leaderboard's endpoints, when the service has one (it outlives the service's use).
+  void SetLeaderboard(const Leaderboard* leaderboard) { leaderboard_ = leaderboard; }
+  // The bytes of body a request may carry: 0 for all but a leaderboard submission.
+  std::size_t BodyLimit(std::string_view method, std::string_view target) const;
+  // The largest BodyLimit of any request.
+  std::size_t LargestBody() const;
+  // A request that carries a body (BodyLimit above 0): answered through `answer` exactly once,
+  // perhaps from another thread. `key` is its X-Player-Key header, empty when absent.
+  void HandleWithBody(std::string_view method, std::string_view target, std::string body,
+                      std::string key, std::function<void(WebReply)> answer) const;
+
   // The value of `key` in a query string, percent-decoded ('+' is a space); empty when the
   // key is absent. False when an escape in the query is broken.
   static bool QueryValue(std::string_view query, std::string_view key, std::string& value);
@@ -47,6 +59,7 @@ class WebService {
 
   CodeStore& store_;
   std::function<std::string()> today_;
+  const Leaderboard* leaderboard_ = nullptr;
 };
 
 }  // namespace server

@@ -117,7 +117,7 @@ WebServiceProcess::ToolResult WebServiceProcess::Tool(const std::vector<std::str
   return {run.exitCode, run.output, ReadFile(errPath)};
 }
 
-RawAnswer RawRequest(int port, const std::string& request) {
+RawAnswer RawRequest(int port, const std::string& request, int timeoutSeconds) {
   RawAnswer answer;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return answer;
@@ -125,7 +125,7 @@ RawAnswer RawRequest(int port, const std::string& request) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval timeout{30, 0};
+  timeval timeout{timeoutSeconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);

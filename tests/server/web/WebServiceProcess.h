@@ -53,7 +53,8 @@ struct RawAnswer {
   std::string head;  // status line and headers
   std::string body;
 };
-RawAnswer RawRequest(int port, const std::string& request);
+// `timeoutSeconds` bounds each wait for the answer's bytes.
+RawAnswer RawRequest(int port, const std::string& request, int timeoutSeconds = 30);
 // GET `target` with Connection: close.
 RawAnswer Get(int port, const std::string& target);
 
