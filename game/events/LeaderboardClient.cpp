@@ -20,6 +20,17 @@
 
 namespace game {
 
+namespace {
+
+// The service words its reasons in lower case, as part of a sentence; the panel shows one alone.
+std::string Sentence(std::string reason) {
+  if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+    reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+  return reason;
+}
+
+}  // namespace
+
 void LeaderboardClient::OnCreate() {
   try {
     keys_ = keySave_.Load();
@@ -125,7 +136,7 @@ engine::Routine LeaderboardClient::Run(int serial, engine::Ref<CityEvent> event,
         break;
       case SubmitAnswer::Status::kRefused:
         engine::Log::Warning("Leaderboard: " + id + " entry refused: " + answer.reason);
-        Fail(serial, answer.reason.empty() ? kRefusedText : answer.reason);
+        Fail(serial, answer.reason.empty() ? kRefusedText : Sentence(answer.reason));
         co_return;
       case SubmitAnswer::Status::kNameTaken:
         Fail(serial, kNameTakenText);

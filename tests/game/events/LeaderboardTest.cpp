@@ -30,7 +30,7 @@
 #include "game/events/LeaderboardPanel.h"
 #include "game/social/LoginInfo.h"
 #include "game/social/UserLogin.h"
-#include "tests/game/events/EventsFixture.h"
+#include "tests/game/events/LeaderboardFixture.h"
 #include "tests/support/LocalHttpServer.h"
 
 namespace {
@@ -53,9 +53,8 @@ const char* const kTable = R"({"event":"race","kind":"race","top":[
   {"rank":3,"name":"Zé","car":"Picape","result":14.0,"date":"2027-01-03"}],
   "player":{"rank":2,"result":11.25}})";
 
-// The events' coordinator, its HUD with the "Melhores" column, one short race and the client,
-// against a stand-in service on 127.0.0.1 whose answers each test sets.
-class LeaderboardTest : public game_events_tests::EventsTest {
+// The scene against a stand-in service on 127.0.0.1 whose answers each test sets.
+class LeaderboardTest : public game_events_tests::LeaderboardScene {
  protected:
   void SetUp() override {
     server.server().Post(
@@ -81,20 +80,9 @@ class LeaderboardTest : public game_events_tests::EventsTest {
   }
   void TearDown() override {
     Release();
-    unsetenv(LeaderboardClient::kHostVariable);
-    game::UserLogin::data.reset();
-    EventsTest::TearDown();
+    LeaderboardScene::TearDown();
   }
 
-  static void UseService(const std::string& base) {
-    setenv(LeaderboardClient::kHostVariable, base.c_str(), 1);
-  }
-  static void LogIn(game::LoginTypes type, const std::string& name) {
-    auto login = std::make_shared<game::LoginInfo>();
-    login->type = type;
-    login->user.name = name;
-    game::UserLogin::data = login;
-  }
   void Release() {
     {
       const std::lock_guard lock(mutex);
@@ -102,79 +90,14 @@ class LeaderboardTest : public game_events_tests::EventsTest {
     }
     released.notify_all();
   }
-
+  // Entries of a recorded drive: the event and the result, as text.
   void Build(bool recorded = true) {
-    engine::GameObject::Create("Save").AddComponent<game::Save>();
-    MakeCar();
-    engine::GameObject& canvas = engine::GameObject::CreateWith<engine::RectTransform>("Canvas");
-    canvas.AddComponent<engine::Canvas>();
-    const auto child = [](const char* name, engine::Transform& parent) -> engine::GameObject& {
-      return engine::GameObject::CreateWith<engine::RectTransform>(name, &parent);
-    };
-    const auto label = [&](const char* name, engine::Transform& parent) {
-      return &child(name, parent).AddComponent<engine::Text>();
-    };
-    hud = &child("EventHud", canvas.transform()).AddComponent<game::EventHud>();
-    resultPanel = &child("Result", canvas.transform());
-    hud->resultPanel = resultPanel;
-    hud->resultText = label("ResultText", resultPanel->transform());
-    hud->bestText = label("Best", resultPanel->transform());
-    engine::GameObject& column = child("Board", resultPanel->transform());
-    board = &column.AddComponent<game::LeaderboardPanel>();
-    board->heading = label("Heading", column.transform());
-    board->position = label("Position", column.transform());
-    board->status = label("Status", column.transform());
-    board->note = label("Note", column.transform());
-    for (int i = 0; i < 10; ++i) {
-      engine::GameObject& line = child("Row", column.transform());
-      game::LeaderboardRowView view;
-      view.background = &line.AddComponent<engine::Image>();
-      view.rank = label("Rank", line.transform());
-      view.name = label("Name", line.transform());
-      view.car = label("Car", line.transform());
-      view.result = label("Result", line.transform());
-      board->rows.push_back(view);
-    }
-    hud->board = board;
-    resultPanel->SetActive(false);
-    auto& eventsObject = engine::GameObject::Create("Events");
-    events = &eventsObject.AddComponent<game::CityEvents>();
-    events->hud = hud;
-    race = &engine::GameObject::Create("Race").AddComponent<game::CheckpointRace>();
-    race->id = "race";
-    race->title = "Corrida";
-    race->timeLimit = 30.0F;
-    race->medals = {40.0F, 20.0F, 10.0F, 100, 200, 400, false};
-    race->gates = {{0, 0, 100}};
-    client = &eventsObject.AddComponent<LeaderboardClient>();
-    client->panel = board;
-    if (recorded) {
-      client->makeEntry = [](const game::CityEvent& event, const game::EventOutcome& outcome) {
-        return std::optional<std::string>("entry of " + event.id + " " +
-                                          std::to_string(outcome.result));
-      };
-    }
-    client->Watch(*race);
-    Step(2);
-  }
-  // Start, wait `seconds`, through the finish (a run over the time limit ends without it).
-  void RunRace(double seconds) {
-    Put({0, 0, 0});
-    ASSERT_EQ(race->state(), game::EventState::kRunning);
-    StepSeconds(seconds);
-    if (race->state() == game::EventState::kRunning) Put({0, 0, 100});
-    ASSERT_EQ(race->state(), game::EventState::kIdle);
-  }
-  // Frames until the client has its answers (a bound, not a timing: each frame sleeps 1 ms).
-  void Settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((client->phase() == Phase::kSubmitting || client->phase() == Phase::kFetching) &&
-           std::chrono::steady_clock::now() < deadline) {
-      Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_NE(client->phase(), Phase::kSubmitting);
-    ASSERT_NE(client->phase(), Phase::kFetching);
+    LeaderboardScene::Build(
+        recorded ? MakeEntry([](const game::CityEvent& event, const game::EventOutcome& outcome) {
+          return std::optional<std::string>("entry of " + event.id + " " +
+                                            std::to_string(outcome.result));
+        })
+                 : MakeEntry());
   }
   std::vector<Seen> Submits() {
     const std::lock_guard lock(mutex);
@@ -183,12 +106,6 @@ class LeaderboardTest : public game_events_tests::EventsTest {
   std::vector<Seen> Tables() {
     const std::lock_guard lock(mutex);
     return tables;
-  }
-  int RowsShown() const {
-    int shown = 0;
-    for (const game::LeaderboardRowView& row : board->rows)
-      shown += row.background->gameObject().activeSelf() ? 1 : 0;
-    return shown;
   }
 
   testing_support::LocalHttpServer server;
@@ -201,13 +118,6 @@ class LeaderboardTest : public game_events_tests::EventsTest {
   std::string submitBody = R"({"status":"accepted","event":"race","rank":2,"best":true})";
   int boardStatus = 200;
   std::string boardBody = kTable;
-
-  game::EventHud* hud = nullptr;
-  engine::GameObject* resultPanel = nullptr;
-  game::LeaderboardPanel* board = nullptr;
-  game::CityEvents* events = nullptr;
-  game::CheckpointRace* race = nullptr;
-  LeaderboardClient* client = nullptr;
 };
 
 TEST_F(LeaderboardTest, AnAcceptedEntryShowsTheTopWithTheOwnLineAndRank) {
