@@ -193,7 +193,7 @@ TEST_F(LeaderboardTest, RefusalsAndFailuresShowAReasonAndKeepTheLocalBest) {
   };
   const std::vector<Case> cases{
       {"refused", 422, R"({"status":"refused","reason":"o replay não reproduz o resultado"})", 200,
-       kTable, "o replay não reproduz o resultado"},
+       kTable, "O replay não reproduz o resultado"},
       {"refused, no reason", 422, "{}", 200, kTable, LeaderboardClient::kRefusedText},
       {"name of another", 403, R"({"status":"refused","reason":"name taken"})", 200, kTable,
        LeaderboardClient::kNameTakenText},
