@@ -28,6 +28,9 @@
 #include "game/events/DeliveryRun.h"
 #include "game/events/DriftZone.h"
 #include "game/events/EventHud.h"
+#include "game/events/LeaderboardBoard.h"
+#include "game/events/LeaderboardClient.h"
+#include "game/events/LeaderboardPanel.h"
 #include "game/navigation/GPS.h"
 #include "game/store/AnimatedCoinsUI.h"
 #include "game/store/GameStoreScriptable.h"
@@ -175,6 +178,48 @@ GameObject& Canvas(const std::string& name, int sortOrder) {
   return object;
 }
 
+// The "Melhores" column: ten lines (rank, name, car, result), where the player stands, and a
+// line for waiting or for why there is no table.
+game::LeaderboardPanel& BuildBoard(RectTransform& result) {
+  constexpr float kX = 400.0F;      // the column's centre in the panel
+  constexpr float kWidth = 820.0F;  // of a line
+  constexpr float kLine = 52.0F;    // from one line to the next
+  constexpr float kTopLine = 235.0F;
+  const Color dim{0.8F, 0.84F, 0.92F, 1.0F};
+  RectTransform& column = Centred("Board", result, {kX, 0.0F}, {kWidth, 800.0F});
+  auto& board = column.gameObject().AddComponent<game::LeaderboardPanel>();
+  board.heading = engine::Ref<engine::Text>(Fill("Heading", column, {kWidth, 54.0F},
+                                                 game::LeaderboardPanel::kHeading, 42, kGoldColour,
+                                                 {0.0F, kTopLine + 60.0F}));
+  for (std::size_t i = 0; i < game::LeaderboardBoard::kTop; ++i) {
+    const float y = kTopLine - kLine * static_cast<float>(i);
+    RectTransform& line =
+        Centred("Row" + std::to_string(i), column, {0.0F, y}, {kWidth, kLine - 6.0F});
+    game::LeaderboardRowView view;
+    view.background = engine::Ref<engine::Image>(Panel(line, board.rowColour));
+    view.rank = engine::Ref<engine::Text>(
+        Fill("Rank", line, {70.0F, 46.0F}, "", 32, Color::White(), {-360.0F, 0.0F}));
+    view.name =
+        engine::Ref<engine::Text>(Fill("Name", line, {300.0F, 46.0F}, "", 32, Color::White(),
+                                       {-165.0F, 0.0F}, engine::TextAnchor::kMiddleLeft));
+    view.car = engine::Ref<engine::Text>(Fill("Car", line, {230.0F, 46.0F}, "", 28, dim,
+                                              {115.0F, 0.0F}, engine::TextAnchor::kMiddleLeft));
+    view.result =
+        engine::Ref<engine::Text>(Fill("Result", line, {160.0F, 46.0F}, "", 32, Color::White(),
+                                       {315.0F, 0.0F}, engine::TextAnchor::kMiddleRight));
+    line.gameObject().SetActive(false);
+    board.rows.push_back(view);
+  }
+  board.status = engine::Ref<engine::Text>(
+      Fill("Status", column, {kWidth, 50.0F}, "", 36, dim, {0.0F, kTopLine - kLine * 4.5F}));
+  board.position = engine::Ref<engine::Text>(
+      Fill("Position", column, {kWidth, 50.0F}, "", 38, kGoldColour, {0.0F, -290.0F}));
+  board.note = engine::Ref<engine::Text>(
+      Fill("Note", column, {kWidth, 44.0F}, "", 28, dim, {0.0F, -345.0F}));
+  column.gameObject().SetActive(false);
+  return board;
+}
+
 // The HUD: while a run lasts a box on the right (name, clock, progress); after it the result
 // panel in the middle with its medal, best and the way to go again.
 game::EventHud& BuildEventHud() {
@@ -192,31 +237,33 @@ game::EventHud& BuildEventHud() {
       "Progress", run, {430.0F, 44.0F}, "", 32, Color{0.85F, 0.9F, 1.0F, 1.0F}, {0.0F, -72.0F}));
   run.gameObject().SetActive(false);
 
+  // Two columns: the run's own result on the left, the leaderboard's table on the right.
   RectTransform& result =
-      Centred("EventResult", canvas.transform(), {0.0F, 30.0F}, {960.0F, 600.0F});
+      Centred("EventResult", canvas.transform(), {0.0F, 20.0F}, {1700.0F, 880.0F});
   Panel(result, Color{0.08F, 0.1F, 0.14F, 0.94F}, true);
   eventHud.resultPanel = engine::Ref<GameObject>(result.gameObject());
   eventHud.resultTitle = engine::Ref<engine::Text>(
-      Fill("Title", result, {900.0F, 70.0F}, "", 54, kGoldColour, {0.0F, 240.0F}));
-  RectTransform& badge = Centred("Badge", result, {-300.0F, 70.0F}, {170.0F, 170.0F});
+      Fill("Title", result, {1600.0F, 70.0F}, "", 54, kGoldColour, {0.0F, 370.0F}));
+  RectTransform& badge = Centred("Badge", result, {-700.0F, 180.0F}, {150.0F, 150.0F});
   auto& badgeImage = Panel(badge, Color::White());
   badgeImage.sprite() = Pin(Color::White(), PinSymbol::kFlag);
   eventHud.medalBadge = engine::Ref<engine::Image>(badgeImage);
   eventHud.resultText = engine::Ref<engine::Text>(
-      Fill("Result", result, {560.0F, 100.0F}, "", 84, Color::White(), {110.0F, 120.0F}));
+      Fill("Result", result, {520.0F, 100.0F}, "", 84, Color::White(), {-370.0F, 220.0F}));
   eventHud.medalText = engine::Ref<engine::Text>(
-      Fill("Medal", result, {560.0F, 60.0F}, "", 44, kGoldColour, {110.0F, 40.0F}));
+      Fill("Medal", result, {520.0F, 60.0F}, "", 44, kGoldColour, {-370.0F, 140.0F}));
   eventHud.detailText =
-      engine::Ref<engine::Text>(Fill("Detail", result, {560.0F, 50.0F}, "", 32,
-                                     Color{0.8F, 0.84F, 0.92F, 1.0F}, {110.0F, -20.0F}));
+      engine::Ref<engine::Text>(Fill("Detail", result, {760.0F, 50.0F}, "", 32,
+                                     Color{0.8F, 0.84F, 0.92F, 1.0F}, {-440.0F, 30.0F}));
   eventHud.bestText = engine::Ref<engine::Text>(
-      Fill("Best", result, {900.0F, 56.0F}, "", 40, Color::White(), {0.0F, -110.0F}));
+      Fill("Best", result, {760.0F, 56.0F}, "", 40, Color::White(), {-440.0F, -60.0F}));
   eventHud.retryButton = engine::Ref<engine::Button>(
-      TextButton("Retry", result, {0.5F, 0.5F}, {-200.0F, -220.0F}, {360.0F, 100.0F},
+      TextButton("Retry", result, {0.5F, 0.5F}, {-630.0F, -330.0F}, {340.0F, 100.0F},
                  "Tentar de novo", 40, kButtonColour));
   eventHud.closeButton =
-      engine::Ref<engine::Button>(TextButton("Close", result, {0.5F, 0.5F}, {220.0F, -220.0F},
+      engine::Ref<engine::Button>(TextButton("Close", result, {0.5F, 0.5F}, {-250.0F, -330.0F},
                                              {300.0F, 100.0F}, "Fechar", 40, kSecondaryColour));
+  eventHud.board = engine::Ref<game::LeaderboardPanel>(BuildBoard(result));
   result.gameObject().SetActive(false);
   return eventHud;
 }
@@ -289,6 +336,16 @@ std::vector<EventPin> BuildCityEvents(const CityEventsParts& parts) {
   delivery.mapIcon = Pin(kDeliveryColour, PinSymbol::kDelivery);
   delivery.markerVisual = engine::Ref<GameObject>(
       Beacon(pickupObject.transform(), kDeliveryColour, delivery.startRadius));
+
+  // A run's end reaches the coordinator (which puts up the panel) before its listeners.
+  auto& leaderboard = events.gameObject().AddComponent<game::LeaderboardClient>();
+  leaderboard.panel = events.hud->board;
+  leaderboard.store = parts.store;
+  for (game::CityEvent* event :
+       {static_cast<game::CityEvent*>(&drift), static_cast<game::CityEvent*>(&race),
+        static_cast<game::CityEvent*>(&delivery)}) {
+    leaderboard.Watch(*event);
+  }
 
   return {{"DriftZone", "Zona de drift", sites.drift.center, kDriftColour, PinSymbol::kDrift},
           {"Race", "Corrida", sites.race.start.position, kRaceColour, PinSymbol::kRace},

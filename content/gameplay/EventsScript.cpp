@@ -1,6 +1,7 @@
 #include "content/gameplay/EventsScript.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Objects.h"
@@ -10,6 +11,8 @@
 #include "game/events/CheckpointRace.h"
 #include "game/events/CityEvent.h"
 #include "game/events/DriftZone.h"
+#include "game/social/LoginInfo.h"
+#include "game/social/UserLogin.h"
 #include "kit/VehicleInput.h"
 
 namespace content {
@@ -17,7 +20,10 @@ namespace content {
 std::string EventsScript::FromEnvironment() {
   const char* value = std::getenv("CORVANTEL_EVENTS_SCRIPT");
   const std::string script = value != nullptr ? value : "";
-  if (script.empty() || script == "drift" || script == "race" || script == "result") return script;
+  if (script.empty() || script == "drift" || script == "race" || script == "result" ||
+      script == "board") {
+    return script;
+  }
   engine::Log::Warning("Unknown events script \"" + script + "\"");
   return {};
 }
@@ -25,6 +31,13 @@ std::string EventsScript::FromEnvironment() {
 void EventsScript::Update() {
   game::CustomCarController* car = game::CityEvent::PlayerCar();
   if (car == nullptr) return;
+  if (script == "board" && !game::UserLogin::data) {
+    // A named player, so the run is entered and their line is on the table.
+    auto login = std::make_shared<game::LoginInfo>();
+    login->type = game::LoginTypes::Facebook;
+    login->user.name = "Rita";
+    game::UserLogin::data = login;
+  }
   car->playerControlled = false;
   const float t = engine::Time::time();
   kit::VehicleInput input;
@@ -45,7 +58,7 @@ void EventsScript::Update() {
                          : kit::VehicleInput{1.0F, 1.0F, true, false};
   }
   if (started_ && script == "race") input.throttle = 1.0F;
-  if (started_ && script == "result") {
+  if (started_ && (script == "result" || script == "board")) {
     auto* race = dynamic_cast<game::CheckpointRace*>(event);
     if (race != nullptr && race->state() == game::EventState::kRunning &&
         gate_ < static_cast<int>(race->gates.size())) {

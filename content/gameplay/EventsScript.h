@@ -10,7 +10,9 @@ namespace content {
 // $CORVANTEL_EVENTS_SCRIPT:
 // "drift"  starts the drift zone 1 s in and slides round it, handbrake turns at full lock;
 // "race"   starts the race 1 s in and drives off down the lane towards the first gates;
-// "result" starts the race and goes through its gates one a frame, so its result panel shows.
+// "result" starts the race and goes through its gates one a frame, so its result panel shows;
+// "board"  the same as the player "Rita", whose run goes to the leaderboard ($CORVANTEL_WEB_URL,
+//          e.g. scripts/leaderboard-standin) and whose table the panel then shows.
 // While a script drives, the car takes its controls from here, not from the player.
 class EventsScript : public engine::Component {
  public:

@@ -37,10 +37,15 @@ struct PartFree {
   void operator()(char* part) const { curl_free(part); }
 };
 
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
 // One transfer in flight; owned by the worker thread only.
 struct Transfer {
   std::shared_ptr<HttpRequest> request;
   EasyHandle easy;
+  std::unique_ptr<curl_slist, ListFree> headers;  // must live as long as the transfer
   std::string body;
   bool tooLarge = false;
   std::array<char, CURL_ERROR_SIZE> errorText{};
@@ -50,6 +55,9 @@ struct Queued {
   std::shared_ptr<HttpRequest> request;
   std::string url;  // as sent: non-ASCII bytes percent-encoded
   Timeouts timeouts;
+  bool post = false;
+  std::string postBody;
+  std::vector<std::string> headers;  // "Name: value"
 };
 
 const std::string kCancelled = "Request cancelled: the HTTP client was shut down";
@@ -137,10 +145,10 @@ class Http::Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  void Add(std::shared_ptr<HttpRequest> request, std::string url, Timeouts timeouts) {
+  void Add(Queued queued) {
     {
       const std::lock_guard lock(mutex_);
-      incoming_.push_back(Queued{std::move(request), std::move(url), timeouts});
+      incoming_.push_back(std::move(queued));
     }
     curl_multi_wakeup(multi_);
   }
@@ -180,7 +188,7 @@ class Http::Worker {
     curl_easy_setopt(easy, CURLOPT_URL, queued.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, queued.post ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, Http::kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -194,6 +202,24 @@ class Http::Worker {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText.data());
+    if (queued.post) {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(queued.postBody.size()));
+      curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, queued.postBody.data());
+      // No "Expect: 100-continue": curl would wait a second for it before a larger body.
+      queued.headers.emplace_back("Expect:");
+    }
+    for (const std::string& line : queued.headers) {
+      // Appending returns the list's head, or null (the list untouched) when out of memory.
+      curl_slist* const head = curl_slist_append(transfer->headers.get(), line.c_str());
+      if (head == nullptr) {
+        PostResult(transfer->request, false, 0, {}, "Out of memory for the request's headers");
+        return;
+      }
+      if (!transfer->headers) transfer->headers.reset(head);
+    }
+    if (transfer->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get());
     const CURLMcode rc = curl_multi_add_handle(multi_, easy);
     if (rc != CURLM_OK) {
       PostResult(transfer->request, false, 0, {}, curl_multi_strerror(rc));
@@ -286,10 +312,26 @@ void Http::PostResult(std::shared_ptr<HttpRequest> request, bool success, int st
 }
 
 std::shared_ptr<HttpRequest> Http::Get(std::string url) {
+  return Send(std::move(url), false, {}, {}, 0.0);
+}
+
+std::shared_ptr<HttpRequest> Http::Post(std::string url, std::string body,
+                                        std::vector<std::string> headers, double totalSeconds) {
+  return Send(std::move(url), true, std::move(body), std::move(headers), totalSeconds);
+}
+
+std::shared_ptr<HttpRequest> Http::Send(std::string url, bool post, std::string body,
+                                        std::vector<std::string> headers, double totalSeconds) {
   auto request = std::make_shared<HttpRequest>(std::move(url));
   std::string problem;
   std::string ascii = AsciiUrl(request->url(), problem);
   if (problem.empty()) problem = UrlProblem(ascii);
+  for (const std::string& line : headers) {
+    // A line break would let a value add header lines of its own.
+    if (problem.empty() && line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      problem = "Header line with a line break refused";
+    }
+  }
   if (!problem.empty()) {
     PostResult(request, false, 0, {}, std::move(problem));
     return request;
@@ -297,7 +339,12 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url) {
   State& state = TheState();
   const std::lock_guard lock(state.mutex);
   if (!state.worker) state.worker = std::make_unique<Worker>();
-  state.worker->Add(request, std::move(ascii), state.timeouts);
+  Timeouts timeouts = state.timeouts;
+  if (std::isfinite(totalSeconds) && totalSeconds > 0.0) {
+    timeouts.totalMs = std::max(1L, std::lround(totalSeconds * 1000.0));
+  }
+  state.worker->Add(
+      Queued{request, std::move(ascii), timeouts, post, std::move(body), std::move(headers)});
   return request;
 }
 

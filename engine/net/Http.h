@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/net/HttpRequest.h"
 
 namespace engine {
 
-// HTTP(S) GET for the game. Transfers run on one worker thread (curl's multi interface); each
-// request completes on the main thread at the start of a frame, so polling or co_awaiting it
+// HTTP(S) GET and POST for the game. Transfers run on one worker thread (curl's multi interface);
+// each request completes on the main thread at the start of a frame, so polling or co_awaiting it
 // never blocks the frame loop. Every function here is safe from any thread.
 class Http {
  public:
@@ -24,6 +25,14 @@ class Http {
   // query is sent percent-encoded (request->url() keeps the text as given); a non-ASCII host
   // name is refused.
   static std::shared_ptr<HttpRequest> Get(std::string url);
+  // Starts a POST of `body` (sent as it is, binary safe) to `url`, checked as Get checks it,
+  // with extra header lines ("Name: value"). A redirect is not followed: a submission goes
+  // where it was sent or nowhere. A header line with a line break fails the request before
+  // anything is sent. `totalSeconds` above zero replaces the total timeout for this request
+  // (an answer the server works on for long).
+  static std::shared_ptr<HttpRequest> Post(std::string url, std::string body,
+                                           std::vector<std::string> headers = {},
+                                           double totalSeconds = 0.0);
   // Timeouts for requests started after this call; both must be above zero.
   static void SetTimeouts(double connectSeconds, double totalSeconds);
   // Percent-encodes a UTF-8 query value: RFC 3986 unreserved characters stay, every other byte
@@ -38,6 +47,8 @@ class Http {
   struct State;
 
   static State& TheState();
+  static std::shared_ptr<HttpRequest> Send(std::string url, bool post, std::string body,
+                                           std::vector<std::string> headers, double totalSeconds);
   // Hands a result to the main thread, where it completes the request.
   static void PostResult(std::shared_ptr<HttpRequest> request, bool success, int statusCode,
                          std::string body, std::string error);

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/events/CityEvent.h"
+#include "game/events/LeaderboardPanel.h"
 
 namespace game {
 
@@ -72,6 +73,8 @@ void EventHud::ShowResult(const EventOutcome& outcome, CityEvent& event) {
   std::string best = outcome.bestText.empty() ? "Melhor: —" : "Melhor: " + outcome.bestText;
   if (outcome.newBest) best += "  (novo recorde!)";
   SetText(bestText, best);
+  // Empty until the leaderboard client, when there is one, says what it has.
+  if (LeaderboardPanel* table = board.Get()) table->Hide();
   SetShown(resultPanel, true);
 }
 

@@ -15,6 +15,7 @@ class Text;
 namespace game {
 
 class CityEvent;
+class LeaderboardPanel;
 struct EventOutcome;
 
 // The events' HUD: while a run lasts, its name, a clock counting down and its progress; at
@@ -34,6 +35,7 @@ class EventHud : public engine::Component {
   engine::Ref<engine::Text> bestText;           // the player's best
   engine::Ref<engine::Button> retryButton;      // runs the event again from its marker
   engine::Ref<engine::Button> closeButton;      // hides the panel
+  engine::Ref<LeaderboardPanel> board;          // the table, filled by the leaderboard client
 
   void ShowRun(const CityEvent& event);
   void Tick(float timeLeft, const std::string& progressText);

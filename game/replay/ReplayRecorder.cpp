@@ -21,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
 #include "game/data/Files.h"
+#include "game/data/PlayerKeySave.h"
 #include "game/flow/LoadingScreen.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/replay/DriveState.h"
@@ -45,10 +46,11 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }
 
 // How the run went, not what the player has: left out of the copy. The device's identity
-// stays on the device too.
+// and the leaderboard keys (secrets; a replay is sent to the service) stay on the device too.
 bool IsRunFile(const std::string& name) {
   return StartsWith(name, "corvantel.log") || name == engine::DataDirectoryLock::kFileName ||
-         name == "device-id" || fs::path(name).extension() == kExtension ||
+         name == "device-id" || name == PlayerKeySave::kFileName ||
+         fs::path(name).extension() == kExtension ||
          name.find(".unreadable-") != std::string::npos ||
          engine::AtomicFile::IsTemporaryName(name);
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -354,3 +355,72 @@ TEST_F(HttpTest, ShutdownCancelsPendingRequestsAndCanBeRepeated) {
 }
 
 }  // namespace
+
+// A POST carries its bytes whole (a replay is binary, and larger than curl's 1 KiB threshold
+// for waiting on "100 Continue") and its header lines; a redirected submission is not sent on.
+TEST_F(HttpTest, PostSendsBinaryBodyAndHeadersAndFollowsNoRedirect) {
+  std::mutex mutex;  // guards seen
+  std::string seenBody;
+  std::string seenKey;
+  std::string seenExpect;
+  int redirectedHits = 0;
+  server.server().Post("/submit", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::lock_guard lock(mutex);
+    seenBody = req.body;
+    seenKey = req.get_header_value("X-Player-Key");
+    seenExpect = req.get_header_value("Expect");
+    res.set_content("{\"ok\":true}", "application/json");
+  });
+  server.server().Post("/moved", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/elsewhere", 307);
+  });
+  server.server().Post("/elsewhere", [&](const httplib::Request&, httplib::Response& res) {
+    const std::lock_guard lock(mutex);
+    ++redirectedHits;
+    res.set_content("should not get here", "text/plain");
+  });
+  server.Start();
+  std::string body(5000, 'x');
+  body[0] = '\0';
+  body[4999] = '\xFF';
+
+  const auto posted = Http::Post(server.Url("/submit"), body, {"X-Player-Key: k-123"});
+  const auto moved = Http::Post(server.Url("/moved"), "abc");
+  PumpUntilDone(*posted);
+  PumpUntilDone(*moved);
+  ASSERT_TRUE(posted->success()) << posted->error();
+  EXPECT_EQ(posted->body(), "{\"ok\":true}");
+  EXPECT_EQ(moved->statusCode(), 307);
+  EXPECT_FALSE(moved->success());
+  const std::lock_guard lock(mutex);
+  EXPECT_EQ(seenBody, body);
+  EXPECT_EQ(seenKey, "k-123");
+  EXPECT_EQ(seenExpect, "");
+  EXPECT_EQ(redirectedHits, 0);
+}
+
+TEST_F(HttpTest, PostHeaderWithALineBreakIsRefusedBeforeSending) {
+  std::atomic<int> hits{0};
+  server.server().Post("/submit", [&](const httplib::Request&, httplib::Response& res) {
+    ++hits;
+    res.set_content("ok", "text/plain");
+  });
+  server.Start();
+  for (const std::string& line : {std::string("X-Player-Key: a\r\nX-Admin: 1"),
+                                  std::string("X-Player-Key: a\nb"), std::string("X: a\0b", 6)}) {
+    const auto request = Http::Post(server.Url("/submit"), "body", {line});
+    PumpUntilDone(*request);
+    EXPECT_FALSE(request->success());
+    EXPECT_THAT(request->error(), HasSubstr("line break")) << line;
+  }
+  EXPECT_EQ(hits, 0);
+}
+
+TEST_F(HttpTest, PostTimeoutOfItsOwnOverridesTheDefault) {
+  const testing_support::RawTcpServer silent("");
+  const auto request =
+      Http::Post("http://127.0.0.1:" + std::to_string(silent.port()) + "/slow", "x", {}, 0.3);
+  PumpUntilDone(*request);
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_THAT(request->error(), HasSubstr("Timeout"));
+}

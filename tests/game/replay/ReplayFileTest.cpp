@@ -1,8 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +13,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/ScriptedInputBackend.h"
+#include "game/data/EventSave.h"
+#include "game/data/Files.h"
+#include "game/data/PlayerKeySave.h"
 #include "game/replay/ReplayFile.h"
 #include "game/replay/ReplayRecorder.h"
 #include "tests/support/EngineFixture.h"
@@ -193,6 +198,33 @@ TEST_F(ReplayRecorderTest, EveryDriveIsRecordedAndTheNewestTenAreKept) {
   const auto first = game::ReplayFile::Load(rotated.front(), error);
   ASSERT_TRUE(first) << error;
   EXPECT_EQ(first->frames.size(), 5U) << "the two oldest drives were rotated away";
+}
+
+// A replay is sent to the leaderboard and kept unscrambled: the saves go in, the keys do not.
+TEST_F(ReplayRecorderTest, TheLeaderboardKeysStayOutOfTheReplay) {
+  engine::SceneManager::AddToBuild("Lobby", [](engine::Scene&) {});
+  engine::SceneManager::AddToBuild(game::ReplayRecorder::kDriveScene, [](engine::Scene&) {});
+  auto& recorder = engine().Module<game::ReplayRecorder>();
+  engine().LoadFirstScene("Lobby");
+  game::PlayerKeys keys;
+  keys.Set("Rita", "secret-key-of-rita");
+  game::PlayerKeySave().Store(keys);
+  game::EventSave().Store(game::EventBests{});
+  game::Files::Flush();
+  engine::SceneManager::LoadScene(game::ReplayRecorder::kDriveScene);
+  Step(3);
+  const std::string saved = recorder.SaveNow();
+  ASSERT_FALSE(saved.empty());
+  std::string error;
+  const auto file = game::ReplayFile::Load(saved, error);
+  ASSERT_TRUE(file) << error;
+  std::vector<std::string> names;
+  for (const game::ReplayDataFile& data : file->dataFiles) {
+    names.push_back(data.name);
+    EXPECT_EQ(data.bytes.find("secret-key-of-rita"), std::string::npos) << data.name;
+  }
+  EXPECT_THAT(names, testing::Contains(game::EventSave::kFileName));
+  EXPECT_THAT(names, testing::Not(testing::Contains(game::PlayerKeySave::kFileName)));
 }
 
 }  // namespace
