@@ -39,6 +39,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/data/Files.h"
 #include "game/flow/LoadingScreen.h"
+#include "game/flow/SceneProps.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/replay/DriveState.h"
 #include "game/replay/ReplayFile.h"
@@ -418,6 +419,7 @@ int RunReplay(const CommandLine& cl) {
     if (file->loadingScreen)
       engine::DontDestroyOnLoad(content::BuildMenuLoadingScreen().gameObject());
     engine::Random::RestoreState(file->randomState);
+    game::SceneProps::spawnPoint = file->spawnPoint;
     engine.LoadFirstScene(file->scene);
     engine.RestoreClock(file->clock);
     // As the recording did: the drive ends when another scene begins to build, and its state is

@@ -261,6 +261,7 @@ std::string ReplayFile::Encode() const {
   w.Text(scene);
   w.Text(car);
   w.Raw(static_cast<std::uint8_t>(loadingScreen ? 1 : 0));
+  w.Raw(static_cast<std::int32_t>(spawnPoint));
   w.Raw(clockTicks);
   w.Raw(utcOffsetTicks);
   w.Raw(static_cast<std::int32_t>(screenWidth));
@@ -320,6 +321,7 @@ std::optional<ReplayFile> ReplayFile::Decode(const std::string& bytes, std::stri
     file.scene = r.Text();
     file.car = r.Text();
     file.loadingScreen = r.Raw<std::uint8_t>() != 0;
+    file.spawnPoint = r.Raw<std::int32_t>();
     file.clockTicks = r.Raw<std::int64_t>();
     file.utcOffsetTicks = r.Raw<std::int64_t>();
     file.screenWidth = r.Raw<std::int32_t>();

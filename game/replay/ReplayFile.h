@@ -31,13 +31,14 @@ struct ReplayDataFile {
 };
 
 struct ReplayFile {
-  static constexpr std::uint32_t kFormat = 1;
+  static constexpr std::uint32_t kFormat = 2;  // 2: the spawn point
   static constexpr std::size_t kMaxBytes = std::size_t{64} * 1024 * 1024;
 
   std::string buildVersion;         // the game build that recorded it; others refuse it
   std::string scene;                // the scene the drive ran in
   std::string car;                  // the player's car model, for the viewer's title
   bool loadingScreen = false;       // the menu's loading screen was there (the drive came from it)
+  int spawnPoint = 0;               // where in the city the drive began, as the menu chose
   std::int64_t clockTicks = 0;      // the game's wall clock (local ticks) at the start
   std::int64_t utcOffsetTicks = 0;  // local minus UTC then
   int screenWidth = 0;              // pixels the recorded pointer positions are in

@@ -23,6 +23,7 @@
 #include "game/data/Files.h"
 #include "game/data/PlayerKeySave.h"
 #include "game/flow/LoadingScreen.h"
+#include "game/flow/SceneProps.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/replay/DriveState.h"
 #include "kit/VehicleController.h"
@@ -161,6 +162,7 @@ void ReplayRecorder::Begin(const std::string& scene) {
   file.screenHeight = engine::Platform::screen().height;
   // Before the builder draws anything from it.
   file.loadingScreen = engine::FindObjectOfType<LoadingScreen>() != nullptr;
+  file.spawnPoint = SceneProps::spawnPoint;
   file.randomState = engine::Random::SaveState();
   file.dataFiles = CopyDataFiles(engine::Platform::persistentDataPath());
   current_ = std::move(file);

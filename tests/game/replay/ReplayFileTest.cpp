@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/data/EventSave.h"
 #include "game/data/Files.h"
 #include "game/data/PlayerKeySave.h"
+#include "game/flow/SceneProps.h"
 #include "game/replay/ReplayFile.h"
 #include "game/replay/ReplayRecorder.h"
 #include "tests/support/EngineFixture.h"
@@ -30,6 +32,7 @@ game::ReplayFile SampleFile() {
   file.scene = "Gameplay";
   file.car = "PlayerCar";
   file.loadingScreen = true;
+  file.spawnPoint = 2;
   file.clockTicks = 639171216000000000LL;
   file.utcOffsetTicks = -3LL * 3600 * 10'000'000;
   file.screenWidth = 1920;
@@ -101,6 +104,7 @@ TEST(ReplayFile, EveryInputAndTheStartingStateComeBackAsRecorded) {
   EXPECT_EQ(back->scene, "Gameplay");
   EXPECT_EQ(back->car, "PlayerCar");
   EXPECT_TRUE(back->loadingScreen);
+  EXPECT_EQ(back->spawnPoint, 2);
   EXPECT_EQ(back->clockTicks, file.clockTicks);
   EXPECT_EQ(back->utcOffsetTicks, file.utcOffsetTicks);
   EXPECT_EQ(back->randomState, "1 2 3");
@@ -170,6 +174,10 @@ TEST_F(ReplayRecorderTest, EveryDriveIsRecordedAndTheNewestTenAreKept) {
     EXPECT_FALSE(path.empty());
   };
   engine().LoadFirstScene("Lobby");
+  // The drive begins where the menu put the car: playback must start it there too.
+  game::SceneProps::spawnPoint = 1;
+  const std::unique_ptr<int, void (*)(int*)> restore(&game::SceneProps::spawnPoint,
+                                                     [](int* point) { *point = 0; });
   std::string kept;
   for (int drive = 0; drive < 12; ++drive) {
     engine::SceneManager::LoadScene(game::ReplayRecorder::kDriveScene);
@@ -194,6 +202,7 @@ TEST_F(ReplayRecorderTest, EveryDriveIsRecordedAndTheNewestTenAreKept) {
   // The last drive: its frame of arrival was the scene's, then 3 + 11 recorded ones.
   EXPECT_EQ(newest->frames.size(), 14U);
   EXPECT_EQ(newest->screenWidth, engine::Platform::screen().width);
+  EXPECT_EQ(newest->spawnPoint, 1);
   EXPECT_TRUE(newest->frames.back().input.keys[static_cast<std::size_t>(engine::KeyCode::kW)]);
   const auto first = game::ReplayFile::Load(rotated.front(), error);
   ASSERT_TRUE(first) << error;
