@@ -270,12 +270,16 @@ struct SceneRenderer::Impl {
   std::vector<int> castingStatics;
   std::vector<std::uint8_t> staticMarks;  // per entry: 1 seen, 2 casts
 
-  // The static city's shadow, kept between frames (see ShadowCache); the casters it holds
-  // and what each looked like when drawn, so switching one off or on draws it again.
+  // The static city's shadow, kept between frames (see ShadowCache); the casters the shown
+  // map and the next one hold and what each looked like when taken, so switching one off or
+  // on draws it again; the next map's casters still to draw, a share a frame.
   bool shadowCacheOn = true;
+  int shadowCacheBudget = kShadowCacheBudget;
   ShadowCache shadowCache;
   std::map<BatchKey, std::vector<InstanceData>> staticCasters;
   std::vector<std::pair<int, std::uint64_t>> cachedCasters;
+  std::vector<std::pair<int, std::uint64_t>> nextCasters;
+  std::size_t nextCursor = 0;
 
   ~Impl();
   bool Build(const SceneShaderSource& source, std::unique_ptr<ShaderProgram>& out,
@@ -299,7 +303,8 @@ struct SceneRenderer::Impl {
               bool drawn, std::map<BatchKey, std::vector<InstanceData>>* castInto);
   void PlanShadowCache(SunSetup& sun, const Camera& camera);
   std::uint64_t CasterSignature(const Renderer& r, const Camera& camera);
-  void RememberCachedCasters(const Camera& camera);
+  void TakeNextCasters(const Camera& camera, const SunSetup& sun);
+  bool TakeCacheShare(const Camera& camera, const View& view, bool all);
   void DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches, bool bindTextures);
   void DrawShadowPass(const SunSetup& sun);
   void DrawSky(const View& view, const SunSetup& sun);
@@ -346,6 +351,15 @@ bool SceneRenderer::shadowCache() const {
 }
 int SceneRenderer::shadowCacheRenders() const {
   return impl_->shadowCache.renders();
+}
+void SceneRenderer::SetShadowCacheBudget(int triangles) {
+  impl_->shadowCacheBudget = triangles;
+}
+bool SceneRenderer::shadowCacheDrawing() const {
+  return impl_->shadowCache.drawing();
+}
+std::vector<std::uint32_t> SceneRenderer::ReadShadowCacheForTests() const {
+  return impl_->shadowCache.ReadShown();
 }
 
 bool SceneRenderer::initialized() const {
@@ -823,11 +837,8 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
   seenStatics.clear();
   castingStatics.clear();
   staticGrid.Query(view.volume, seenStatics);
-  // With the cache, static casters are only taken when the cached map is drawn, from its box.
+  // With the cache, static casters are taken a share a frame while the next map is drawn.
   if (sun.shadows && !sun.cached) staticGrid.Query(sun.casters, castingStatics);
-  if (sun.shadows && sun.cached && sun.cache.render) {
-    staticGrid.Query(sun.cacheCasters, castingStatics);
-  }
   for (const int i : seenStatics)
     staticMarks[static_cast<std::size_t>(i)] |= 1;
   for (const int i : castingStatics)
@@ -846,8 +857,7 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
     if (gpu == nullptr) return;
     const bool drawn = seen && r.shadowCastingMode != ShadowCastingMode::kShadowsOnly;
     const bool casts = inMap && r.shadowCastingMode != ShadowCastingMode::kOff;
-    auto* castInto = !casts ? nullptr : sun.cached ? &staticCasters : &casters;
-    if (drawn || casts) Submit(r, *gpu, e.world, view, drawn, castInto);
+    if (drawn || casts) Submit(r, *gpu, e.world, view, drawn, casts ? &casters : nullptr);
   };
   for (const int i : seenStatics)
     submitStatic(i);
@@ -945,10 +955,14 @@ void SceneRenderer::Impl::DrawShadowPass(const SunSetup& sun) {
     return;
   }
   if (sun.cache.render) {
-    shadowCache.BindForRender(sun.cache.cacheSize);
+    // This frame's share of the next map; the frame still copies from the shown one unless
+    // the next had to be finished now.
+    shadowCache.BindNext(sun.cache.drawSize);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    drawCasters(staticCasters, sun.cache.cacheViewProjection);
+    if (sun.cache.begin) glClear(GL_DEPTH_BUFFER_BIT);
+    const int before = stats.triangles;
+    drawCasters(staticCasters, sun.cache.drawViewProjection);
+    stats.shadowCacheTriangles += stats.triangles - before;
     for (auto& [key, list] : staticCasters)
       list.clear();
   }
@@ -969,12 +983,44 @@ std::uint64_t SceneRenderer::Impl::CasterSignature(const Renderer& r, const Came
          (static_cast<std::uint64_t>(r.shadowCastingMode) << 1) ^ (on ? 1U : 0U);
 }
 
-void SceneRenderer::Impl::RememberCachedCasters(const Camera& camera) {
-  cachedCasters.clear();
+void SceneRenderer::Impl::TakeNextCasters(const Camera& camera, const SunSetup& sun) {
+  // Every static renderer the next map's box holds, switched on or not, with its state now.
+  castingStatics.clear();
+  staticGrid.Query(sun.cacheCasters, castingStatics);
+  nextCasters.clear();
   for (const int i : castingStatics) {
-    cachedCasters.emplace_back(
+    nextCasters.emplace_back(
         i, CasterSignature(*statics[static_cast<std::size_t>(i)].renderer, camera));
   }
+  castingStatics.clear();
+  nextCursor = 0;
+}
+
+bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, const View& view, bool all) {
+  // Casters in the order the grid gave them until this frame's triangles are spent (at least
+  // one, so a caster bigger than the budget still goes). Depth keeps the nearest whatever the
+  // order, so the map ends the same as one drawn in a single frame.
+  int triangles = 0;
+  while (nextCursor < nextCasters.size() &&
+         (all || shadowCacheBudget <= 0 || triangles < shadowCacheBudget)) {
+    const StaticEntry& e = statics[static_cast<std::size_t>(nextCasters[nextCursor++].first)];
+    const Renderer& r = *e.renderer;
+    if (r.shadowCastingMode == ShadowCastingMode::kOff || !r.isActiveAndEnabled() ||
+        !camera.DrawsLayer(r.gameObject().layer())) {
+      continue;
+    }
+    const auto* filter = r.GetComponent<MeshFilter>();
+    const GpuMesh* gpu = filter != nullptr ? resources.MeshFor(filter->sharedMesh()) : nullptr;
+    if (gpu == nullptr) continue;
+    Submit(r, *gpu, e.world, view, false, &staticCasters);
+    const auto& slots = r.sharedMaterials();
+    for (int s = 0; s < gpu->subMeshCount(); ++s) {
+      if (static_cast<std::size_t>(s) < slots.size() && slots[static_cast<std::size_t>(s)]) {
+        triangles += gpu->range(s).count / 3;
+      }
+    }
+  }
+  return nextCursor >= nextCasters.size();
 }
 
 void SceneRenderer::Impl::PlanShadowCache(SunSetup& sun, const Camera& camera) {
@@ -988,22 +1034,26 @@ void SceneRenderer::Impl::PlanShadowCache(SunSetup& sun, const Camera& camera) {
       sun.light->transform().rotation(), sun.viewCentre, sun.viewRadius,
       quality.shadowResolution,          sun.behind,     key};
   sun.cache = shadowCache.Fit(request);
-  if (!sun.cache.render) {
-    for (const auto& [i, signature] : cachedCasters) {
-      if (CasterSignature(*statics[static_cast<std::size_t>(i)].renderer, camera) == signature) {
-        continue;
-      }
-      shadowCache.Invalidate();
-      sun.cache = shadowCache.Fit(request);
-      break;
-    }
+  if (sun.cache.promoted) cachedCasters = std::move(nextCasters);
+  if (sun.cache.promoted || sun.cache.begin) nextCasters.clear();
+  const auto changed = [&](const std::vector<std::pair<int, std::uint64_t>>& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& entry) {
+      return CasterSignature(*statics[static_cast<std::size_t>(entry.first)].renderer, camera) !=
+             entry.second;
+    });
+  };
+  // A block switched off must take its shadow with it now, and the next map must not keep
+  // the share of it already drawn: both are dropped and drawn again in this frame.
+  if (changed(cachedCasters) || (shadowCache.drawing() && changed(nextCasters))) {
+    shadowCache.Invalidate();
+    sun.cache = shadowCache.Fit(request);
   }
   sun.cached = true;
   sun.viewProjection = sun.cache.frameViewProjection;
   sun.texelWorld = sun.cache.texel;
   sun.halfSize = static_cast<float>(sun.cache.frameSize) * 0.5F * sun.cache.texel;
   sun.casters.planes = CullVolume::PlanesOf(sun.viewProjection.data());
-  sun.cacheCasters.planes = CullVolume::PlanesOf(sun.cache.cacheViewProjection.data());
+  sun.cacheCasters.planes = CullVolume::PlanesOf(sun.cache.drawViewProjection.data());
 }
 
 void SceneRenderer::Impl::DrawSky(const View& view, const SunSetup& sun) {
@@ -1234,7 +1284,10 @@ void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsi
   PlanShadowCache(sun, camera);
   std::vector<const LineRenderer*> lines;
   Gather(camera, view, sun, lines);
-  if (sun.cached && sun.cache.render) RememberCachedCasters(camera);
+  if (sun.cached && sun.cache.begin) TakeNextCasters(camera, sun);
+  if (sun.cached && sun.cache.render && TakeCacheShare(camera, view, sun.cache.finish)) {
+    shadowCache.NextDrawn();
+  }
 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
