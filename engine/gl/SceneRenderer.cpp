@@ -769,6 +769,11 @@ void SceneRenderer::Impl::RefreshStatics() {
   const RenderRegistry& registry = RenderRegistry::Current();
   if (registry.staticVersion() == staticVersion) return;
   staticVersion = registry.staticVersion();
+  // The cached maps' caster lists index the old entries: the maps are drawn again.
+  cachedCasters.clear();
+  nextCasters.clear();
+  nextCursor = 0;
+  shadowCache.Invalidate();
   statics.clear();
   staticOthers.clear();
   std::vector<Vector3> centres;
