@@ -150,9 +150,12 @@ struct BatchKey {
   int subMesh = 0;
   unsigned texture = 0;
   bool twoSided = false;  // shadow casters of ShadowCastingMode::kTwoSided
+  // A run of the sub-mesh's triangles (a share of a cached shadow map); 0 triangles: all.
+  int firstTriangle = 0;
+  int triangles = 0;
   bool operator<(const BatchKey& o) const {
-    return std::tie(mesh, subMesh, texture, twoSided) <
-           std::tie(o.mesh, o.subMesh, o.texture, o.twoSided);
+    return std::tie(mesh, subMesh, texture, twoSided, firstTriangle, triangles) <
+           std::tie(o.mesh, o.subMesh, o.texture, o.twoSided, o.firstTriangle, o.triangles);
   }
 };
 
@@ -280,6 +283,7 @@ struct SceneRenderer::Impl {
   std::vector<std::pair<int, std::uint64_t>> cachedCasters;
   std::vector<std::pair<int, std::uint64_t>> nextCasters;
   std::size_t nextCursor = 0;
+  int nextTriangle = 0;  // of the caster at the cursor, the first not drawn yet
 
   ~Impl();
   bool Build(const SceneShaderSource& source, std::unique_ptr<ShaderProgram>& out,
@@ -304,7 +308,7 @@ struct SceneRenderer::Impl {
   void PlanShadowCache(SunSetup& sun, const Camera& camera);
   std::uint64_t CasterSignature(const Renderer& r, const Camera& camera);
   void TakeNextCasters(const Camera& camera, const SunSetup& sun);
-  bool TakeCacheShare(const Camera& camera, const View& view, bool all);
+  bool TakeCacheShare(const Camera& camera, bool all);
   void DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches, bool bindTextures);
   void DrawShadowPass(const SunSetup& sun);
   void DrawSky(const View& view, const SunSetup& sun);
@@ -773,6 +777,7 @@ void SceneRenderer::Impl::RefreshStatics() {
   cachedCasters.clear();
   nextCasters.clear();
   nextCursor = 0;
+  nextTriangle = 0;
   shadowCache.Invalidate();
   statics.clear();
   staticOthers.clear();
@@ -926,9 +931,15 @@ void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceDat
     if (key.twoSided) glDisable(GL_CULL_FACE);
     // Instance pointers move with every batch even on the same vertex array.
     key.mesh->Bind(instanceBuffer, offset * sizeof(InstanceData));
-    key.mesh->Draw(key.subMesh, static_cast<int>(list.size()));
+    if (key.triangles > 0) {
+      key.mesh->Draw(key.subMesh, static_cast<int>(list.size()), key.firstTriangle, key.triangles);
+      ++stats.drawCalls;
+      stats.triangles += key.triangles * static_cast<int>(list.size());
+    } else {
+      key.mesh->Draw(key.subMesh, static_cast<int>(list.size()));
+      CountDraw(*key.mesh, key.subMesh, static_cast<int>(list.size()));
+    }
     if (key.twoSided) glEnable(GL_CULL_FACE);
-    CountDraw(*key.mesh, key.subMesh, static_cast<int>(list.size()));
     if (bindTextures) stats.instances += static_cast<int>(list.size());
     offset += list.size();
   }
@@ -999,30 +1010,58 @@ void SceneRenderer::Impl::TakeNextCasters(const Camera& camera, const SunSetup& 
   }
   castingStatics.clear();
   nextCursor = 0;
+  nextTriangle = 0;
 }
 
-bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, const View& view, bool all) {
-  // Casters in the order the grid gave them until this frame's triangles are spent (at least
-  // one, so a caster bigger than the budget still goes). Depth keeps the nearest whatever the
-  // order, so the map ends the same as one drawn in a single frame.
-  int triangles = 0;
-  while (nextCursor < nextCasters.size() &&
-         (all || shadowCacheBudget <= 0 || triangles < shadowCacheBudget)) {
-    const StaticEntry& e = statics[static_cast<std::size_t>(nextCasters[nextCursor++].first)];
+bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, bool all) {
+  // The casters in the order the grid gave them, each as one run of its sub-meshes'
+  // triangles, until this frame's triangles are spent; a big mesh is cut between frames.
+  // Depth keeps the nearest whatever the order, so the map ends the same as one drawn in a
+  // single frame.
+  const bool bounded = !all && shadowCacheBudget > 0;
+  int spent = 0;
+  while (nextCursor < nextCasters.size() && (!bounded || spent < shadowCacheBudget)) {
+    const StaticEntry& e = statics[static_cast<std::size_t>(nextCasters[nextCursor].first)];
     const Renderer& r = *e.renderer;
-    if (r.shadowCastingMode == ShadowCastingMode::kOff || !r.isActiveAndEnabled() ||
-        !camera.DrawsLayer(r.gameObject().layer())) {
-      continue;
-    }
     const auto* filter = r.GetComponent<MeshFilter>();
     const GpuMesh* gpu = filter != nullptr ? resources.MeshFor(filter->sharedMesh()) : nullptr;
-    if (gpu == nullptr) continue;
-    Submit(r, *gpu, e.world, view, false, &staticCasters);
+    if (gpu == nullptr || r.shadowCastingMode == ShadowCastingMode::kOff ||
+        !r.isActiveAndEnabled() || !camera.DrawsLayer(r.gameObject().layer())) {
+      ++nextCursor;
+      nextTriangle = 0;
+      continue;
+    }
+    InstanceData data{};
+    std::copy(e.world.m.begin(), e.world.m.end(), data.model);
+    const bool twoSided = r.shadowCastingMode == ShadowCastingMode::kTwoSided;
     const auto& slots = r.sharedMaterials();
+    bool whole = true;
+    int at = 0;  // the first triangle of sub-mesh s in the caster's run
     for (int s = 0; s < gpu->subMeshCount(); ++s) {
-      if (static_cast<std::size_t>(s) < slots.size() && slots[static_cast<std::size_t>(s)]) {
-        triangles += gpu->range(s).count / 3;
+      const auto slot = static_cast<std::size_t>(s);
+      const int count = gpu->range(s).count / 3;
+      if (slot >= slots.size() || !slots[slot] || count == 0) continue;
+      const int from = std::max(nextTriangle - at, 0);
+      if (from < count) {
+        if (bounded && spent >= shadowCacheBudget) {
+          nextTriangle = at + from;
+          whole = false;
+          break;
+        }
+        const int take = bounded ? std::min(count - from, shadowCacheBudget - spent) : count - from;
+        staticCasters[{gpu, s, 0, twoSided, from, take}].push_back(data);
+        spent += take;
+        if (from + take < count) {
+          nextTriangle = at + from + take;
+          whole = false;
+          break;
+        }
       }
+      at += count;
+    }
+    if (whole) {
+      ++nextCursor;
+      nextTriangle = 0;
     }
   }
   return nextCursor >= nextCasters.size();
@@ -1290,7 +1329,7 @@ void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsi
   std::vector<const LineRenderer*> lines;
   Gather(camera, view, sun, lines);
   if (sun.cached && sun.cache.begin) TakeNextCasters(camera, sun);
-  if (sun.cached && sun.cache.render && TakeCacheShare(camera, view, sun.cache.finish)) {
+  if (sun.cached && sun.cache.render && TakeCacheShare(camera, sun.cache.finish)) {
     shadowCache.NextDrawn();
   }
 

@@ -264,7 +264,7 @@ TEST_F(RenderSceneTest, TheStaticShadowIsKeptWhileTheSunAndViewStayAndTheCarsCas
 // renderer on the same scene draws each map in the frame it is begun.
 class SpreadShadowTest : public RenderSceneTest {
  protected:
-  static constexpr int kBudget = 36;  // three boxes a frame
+  static constexpr int kBudget = 30;  // two and a half boxes a frame: boxes are cut
 
   void SetUp() override {
     RenderSceneTest::SetUp();
@@ -330,7 +330,7 @@ class SpreadShadowTest : public RenderSceneTest {
     do {
       Both();
       ++frames;
-      EXPECT_LE(renderer_->stats().shadowCacheTriangles, kBudget + 12) << "frame " << frames;
+      EXPECT_LE(renderer_->stats().shadowCacheTriangles, kBudget) << "frame " << frames;
       during(frames);
     } while (renderer_->shadowCacheDrawing() && frames < 300);
     return frames;
@@ -396,7 +396,8 @@ TEST_F(SpreadShadowTest, ACasterSwitchedOffOrOnMidRedrawShowsAtOnceAndIsNotLeftI
 }
 
 // Driving down a street of blocks: each next map is begun early enough to be finished in
-// shares before the view reaches the shown map's edge, so no frame draws more than its share,
+// shares before the view reaches the shown map's edge, so no frame draws more than its share
+// (the ground's two triangles and the blocks' twelve cut where the budget ends),
 // and every block's shadow is under it on every frame.
 TEST_F(RenderSceneTest, ADrivingViewNeverWaitsForTheCachedShadow) {
   Platform::qualityLevel() = 2;
@@ -411,7 +412,7 @@ TEST_F(RenderSceneTest, ADrivingViewNeverWaitsForTheCachedShadow) {
         .GetComponent<MeshRenderer>()
         ->SetStatic(true);
   }
-  constexpr int kBudget = 48;
+  constexpr int kBudget = 40;
   renderer_->SetShadowCacheBudget(kBudget);
   const Vector3 d = sun.transform().forward();
   for (int frame = 0; frame <= 160; ++frame) {
@@ -420,7 +421,7 @@ TEST_F(RenderSceneTest, ADrivingViewNeverWaitsForTheCachedShadow) {
     camera.transform().LookAt({x, 0.5F, 0});
     Shot(frame == 100 ? "shadow-drive" : "");
     if (frame == 0) continue;  // the first map has nothing to stand in for it
-    EXPECT_LE(renderer_->stats().shadowCacheTriangles, kBudget + 12) << "frame " << frame;
+    EXPECT_LE(renderer_->stats().shadowCacheTriangles, kBudget) << "frame " << frame;
     const Vector3 top{std::round(x / kSpacing) * kSpacing, 2.0F, 0.0F};
     Vector3 spot = top + d * (top.y / -d.y);
     spot.y = 0.0F;
