@@ -93,6 +93,11 @@ void GameplayFrames(benchmark::State& state, bool drive) {
   }
   desktop.scene()->SetShadowCache(shadowCache);
   if (shadowMode == 1) desktop.scene()->SetShadowCacheBudget(0);
+  // CORVANTEL_BENCH_SHADOW_BUDGET: another triangle budget a frame for the spread way.
+  if (const char* budget = std::getenv("CORVANTEL_BENCH_SHADOW_BUDGET");
+      budget != nullptr && shadowMode == 2) {
+    desktop.scene()->SetShadowCacheBudget(std::atoi(budget));
+  }
   engine.LoadFirstScene("Gameplay");
   // The spawner puts the player's car down on the first frames.
   kit::VehicleController* car = nullptr;
@@ -147,16 +152,19 @@ void GameplayFrames(benchmark::State& state, bool drive) {
     double plainSum = 0.0;
     int shareFrames = 0;
     int mostTriangles = 0;
+    double shareWorst = 0.0;
     for (const auto& [ms, triangles] : frames) {
       times.push_back(ms);
       if (triangles > 0) {
         shareSum += ms;
         ++shareFrames;
         mostTriangles = std::max(mostTriangles, triangles);
+        shareWorst = std::max(shareWorst, ms);
       } else {
         plainSum += ms;
       }
     }
+    state.counters["shareWorstMs"] = shareWorst;
     std::sort(times.begin(), times.end());
     state.counters["medianFrameMs"] = times[times.size() / 2];
     state.counters["p99FrameMs"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];

@@ -153,9 +153,14 @@ struct BatchKey {
   // A run of the sub-mesh's triangles (a share of a cached shadow map); 0 triangles: all.
   int firstTriangle = 0;
   int triangles = 0;
+  // Rows of the target it may write ([bandFirst, bandEnd), a band of a cached map for a
+  // caster that covers much of it); bandEnd 0: all.
+  int bandFirst = 0;
+  int bandEnd = 0;
   bool operator<(const BatchKey& o) const {
-    return std::tie(mesh, subMesh, texture, twoSided, firstTriangle, triangles) <
-           std::tie(o.mesh, o.subMesh, o.texture, o.twoSided, o.firstTriangle, o.triangles);
+    return std::tie(mesh, subMesh, texture, twoSided, firstTriangle, triangles, bandFirst,
+                    bandEnd) < std::tie(o.mesh, o.subMesh, o.texture, o.twoSided, o.firstTriangle,
+                                        o.triangles, o.bandFirst, o.bandEnd);
   }
 };
 
@@ -284,6 +289,7 @@ struct SceneRenderer::Impl {
   std::vector<std::pair<int, std::uint64_t>> nextCasters;
   std::size_t nextCursor = 0;
   int nextTriangle = 0;  // of the caster at the cursor, the first not drawn yet
+  int nextBand = 0;      // ... or its first band of the map's rows not drawn yet
 
   ~Impl();
   bool Build(const SceneShaderSource& source, std::unique_ptr<ShaderProgram>& out,
@@ -308,7 +314,7 @@ struct SceneRenderer::Impl {
   void PlanShadowCache(SunSetup& sun, const Camera& camera);
   std::uint64_t CasterSignature(const Renderer& r, const Camera& camera);
   void TakeNextCasters(const Camera& camera, const SunSetup& sun);
-  bool TakeCacheShare(const Camera& camera, bool all);
+  bool TakeCacheShare(const Camera& camera, const ShadowCache::Plan& plan);
   void DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches, bool bindTextures);
   void DrawShadowPass(const SunSetup& sun);
   void DrawSky(const View& view, const SunSetup& sun);
@@ -778,6 +784,7 @@ void SceneRenderer::Impl::RefreshStatics() {
   nextCasters.clear();
   nextCursor = 0;
   nextTriangle = 0;
+  nextBand = 0;
   shadowCache.Invalidate();
   statics.clear();
   staticOthers.clear();
@@ -929,6 +936,10 @@ void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceDat
       glBindTexture(GL_TEXTURE_2D, key.texture != 0 ? key.texture : whiteTexture);
     }
     if (key.twoSided) glDisable(GL_CULL_FACE);
+    if (key.bandEnd > 0) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, key.bandFirst, 1 << 16, key.bandEnd - key.bandFirst);
+    }
     // Instance pointers move with every batch even on the same vertex array.
     key.mesh->Bind(instanceBuffer, offset * sizeof(InstanceData));
     if (key.triangles > 0) {
@@ -939,6 +950,7 @@ void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceDat
       key.mesh->Draw(key.subMesh, static_cast<int>(list.size()));
       CountDraw(*key.mesh, key.subMesh, static_cast<int>(list.size()));
     }
+    if (key.bandEnd > 0) glDisable(GL_SCISSOR_TEST);
     if (key.twoSided) glEnable(GL_CULL_FACE);
     if (bindTextures) stats.instances += static_cast<int>(list.size());
     offset += list.size();
@@ -979,6 +991,7 @@ void SceneRenderer::Impl::DrawShadowPass(const SunSetup& sun) {
     const int before = stats.triangles;
     drawCasters(staticCasters, sun.cache.drawViewProjection);
     stats.shadowCacheTriangles += stats.triangles - before;
+    stats.shadowCacheWhole = stats.shadowCacheWhole || sun.cache.finish;
     for (auto& [key, list] : staticCasters)
       list.clear();
   }
@@ -1011,16 +1024,24 @@ void SceneRenderer::Impl::TakeNextCasters(const Camera& camera, const SunSetup& 
   castingStatics.clear();
   nextCursor = 0;
   nextTriangle = 0;
+  nextBand = 0;
 }
 
-bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, bool all) {
-  // The casters in the order the grid gave them, each as one run of its sub-meshes'
-  // triangles, until this frame's triangles are spent; a big mesh is cut between frames.
-  // Depth keeps the nearest whatever the order, so the map ends the same as one drawn in a
-  // single frame.
-  const bool bounded = !all && shadowCacheBudget > 0;
-  int spent = 0;
-  while (nextCursor < nextCasters.size() && (!bounded || spent < shadowCacheBudget)) {
+bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, const ShadowCache::Plan& plan) {
+  // The casters in the order the grid gave them until this frame's budget is spent; a
+  // caster's cost is its triangles plus the texels it may cover (the rasteriser fills about
+  // kTexelsPerTriangle depth texels in a triangle's time). A big mesh is cut between frames
+  // by its triangles, one that covers much of the map (the ground) by bands of the map's
+  // rows. Depth keeps the nearest whatever the order and each texel lies in one band, so the
+  // map ends the same as one drawn in a single frame.
+  constexpr float kTexelsPerTriangle = 64.0F;
+  constexpr int kMostBands = 16;
+  const bool bounded = !plan.finish && shadowCacheBudget > 0;
+  const float budgetTexels = static_cast<float>(shadowCacheBudget) * kTexelsPerTriangle;
+  const float mapTexels = static_cast<float>(plan.drawSize) * static_cast<float>(plan.drawSize);
+  float spent = 0.0F;
+  const auto budget = static_cast<float>(shadowCacheBudget);
+  while (nextCursor < nextCasters.size() && (!bounded || spent < budget)) {
     const StaticEntry& e = statics[static_cast<std::size_t>(nextCasters[nextCursor].first)];
     const Renderer& r = *e.renderer;
     const auto* filter = r.GetComponent<MeshFilter>();
@@ -1029,28 +1050,56 @@ bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, bool all) {
         !r.isActiveAndEnabled() || !camera.DrawsLayer(r.gameObject().layer())) {
       ++nextCursor;
       nextTriangle = 0;
+      nextBand = 0;
       continue;
     }
     InstanceData data{};
     std::copy(e.world.m.begin(), e.world.m.end(), data.model);
     const bool twoSided = r.shadowCastingMode == ShadowCastingMode::kTwoSided;
     const auto& slots = r.sharedMaterials();
+    const auto drawn = [&](int s) {
+      const auto slot = static_cast<std::size_t>(s);
+      return slot < slots.size() && slots[slot] && gpu->range(s).count > 0;
+    };
+    const float across = gpu->boundsRadius() * MaxScale(e.world) / plan.drawTexel;
+    const float texels = std::min(std::numbers::pi_v<float> * across * across, mapTexels);
+    const int bands =
+        bounded ? std::clamp(static_cast<int>(std::ceil(texels / budgetTexels)), 1, kMostBands) : 1;
+    if (bands > 1) {
+      // One band of rows a step, every triangle of the caster in it.
+      const int first = plan.drawSize * nextBand / bands;
+      const int end = plan.drawSize * (nextBand + 1) / bands;
+      int triangles = 0;
+      for (int s = 0; s < gpu->subMeshCount(); ++s) {
+        if (!drawn(s)) continue;
+        staticCasters[{gpu, s, 0, twoSided, 0, 0, first, end}].push_back(data);
+        triangles += gpu->range(s).count / 3;
+      }
+      spent +=
+          static_cast<float>(triangles) + texels / static_cast<float>(bands) / kTexelsPerTriangle;
+      if (++nextBand == bands) {
+        ++nextCursor;
+        nextBand = 0;
+      }
+      continue;
+    }
+    if (nextTriangle == 0) spent += texels / kTexelsPerTriangle;  // its fill, once
     bool whole = true;
     int at = 0;  // the first triangle of sub-mesh s in the caster's run
     for (int s = 0; s < gpu->subMeshCount(); ++s) {
-      const auto slot = static_cast<std::size_t>(s);
+      if (!drawn(s)) continue;
       const int count = gpu->range(s).count / 3;
-      if (slot >= slots.size() || !slots[slot] || count == 0) continue;
       const int from = std::max(nextTriangle - at, 0);
       if (from < count) {
-        if (bounded && spent >= shadowCacheBudget) {
+        const int left = static_cast<int>(std::ceil(budget - spent));
+        if (bounded && left <= 0) {
           nextTriangle = at + from;
           whole = false;
           break;
         }
-        const int take = bounded ? std::min(count - from, shadowCacheBudget - spent) : count - from;
+        const int take = bounded ? std::min(count - from, left) : count - from;
         staticCasters[{gpu, s, 0, twoSided, from, take}].push_back(data);
-        spent += take;
+        spent += static_cast<float>(take);
         if (from + take < count) {
           nextTriangle = at + from + take;
           whole = false;
@@ -1329,7 +1378,7 @@ void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsi
   std::vector<const LineRenderer*> lines;
   Gather(camera, view, sun, lines);
   if (sun.cached && sun.cache.begin) TakeNextCasters(camera, sun);
-  if (sun.cached && sun.cache.render && TakeCacheShare(camera, sun.cache.finish)) {
+  if (sun.cached && sun.cache.render && TakeCacheShare(camera, sun.cache)) {
     shadowCache.NextDrawn();
   }
 

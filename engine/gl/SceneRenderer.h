@@ -24,8 +24,10 @@ class SceneRenderer {
     double cpuMilliseconds = 0.0;  // wall time spent in Render, GL calls included
     int instances = 0;             // mesh instances drawn (main passes)
     int cameras = 0;
-    int lights = 0;                // point and spot lights shading the last camera drawn
-    int shadowCacheTriangles = 0;  // drawn into the next cached static shadow map
+    int lights = 0;                 // point and spot lights shading the last camera drawn
+    int shadowCacheTriangles = 0;   // drawn into the next cached static shadow map
+    bool shadowCacheWhole = false;  // ... all that was left of it, as the shown one could not
+                                    // serve this frame
   };
 
   SceneRenderer();

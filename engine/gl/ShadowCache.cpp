@@ -128,6 +128,7 @@ ShadowCache::Plan ShadowCache::Fit(const Request& request) {
         Matrix4::Orthographic(m.radius, m.radius, 0.0F, 2.0F * m.radius + m.behind) *
         Matrix4::View(m.sun * m.centre - direction * (m.radius + m.behind), m.sun);
     plan.drawSize = m.size;
+    plan.drawTexel = m.texel;
   }
   return plan;
 }

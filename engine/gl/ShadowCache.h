@@ -81,6 +81,7 @@ class ShadowCache {
     bool promoted = false;
     Matrix4 drawViewProjection;
     int drawSize = 0;
+    float drawTexel = 0.0F;  // world metres per texel of the next map
   };
 
   ShadowCache() = default;

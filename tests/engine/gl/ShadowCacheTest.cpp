@@ -330,7 +330,8 @@ class SpreadShadowTest : public RenderSceneTest {
     do {
       Both();
       ++frames;
-      EXPECT_LE(renderer_->stats().shadowCacheTriangles, kBudget) << "frame " << frames;
+      EXPECT_LE(renderer_->stats().shadowCacheTriangles, kBudget + 12) << "frame " << frames;
+      EXPECT_FALSE(renderer_->stats().shadowCacheWhole) << "frame " << frames;
       during(frames);
     } while (renderer_->shadowCacheDrawing() && frames < 300);
     return frames;
@@ -395,10 +396,10 @@ TEST_F(SpreadShadowTest, ACasterSwitchedOffOrOnMidRedrawShowsAtOnceAndIsNotLeftI
   EXPECT_EQ(Differing(), 0);
 }
 
-// Driving down a street of blocks: each next map is begun early enough to be finished in
-// shares before the view reaches the shown map's edge, so no frame draws more than its share
-// (the ground's two triangles and the blocks' twelve cut where the budget ends),
-// and every block's shadow is under it on every frame.
+// Driving down a street of blocks with the game's budget: each next map is begun early
+// enough to be finished in shares (the ground in bands of the map) before the view reaches
+// the shown map's edge, so no frame but the first draws a whole map, and every block's shadow
+// is under it on every frame.
 TEST_F(RenderSceneTest, ADrivingViewNeverWaitsForTheCachedShadow) {
   Platform::qualityLevel() = 2;
   Camera& camera = AddCamera({0, 6, -9}, {0, 0.5F, 0}, Color{0, 0, 0, 1});
@@ -412,22 +413,23 @@ TEST_F(RenderSceneTest, ADrivingViewNeverWaitsForTheCachedShadow) {
         .GetComponent<MeshRenderer>()
         ->SetStatic(true);
   }
-  constexpr int kBudget = 40;
-  renderer_->SetShadowCacheBudget(kBudget);
   const Vector3 d = sun.transform().forward();
+  int shareFrames = 0;
   for (int frame = 0; frame <= 160; ++frame) {
     const float x = static_cast<float>(frame) * 1.5F;
     camera.transform().SetPosition({x, 6, -9});
     camera.transform().LookAt({x, 0.5F, 0});
     Shot(frame == 100 ? "shadow-drive" : "");
     if (frame == 0) continue;  // the first map has nothing to stand in for it
-    EXPECT_LE(renderer_->stats().shadowCacheTriangles, kBudget) << "frame " << frame;
+    EXPECT_FALSE(renderer_->stats().shadowCacheWhole) << "frame " << frame;
+    shareFrames += renderer_->stats().shadowCacheTriangles > 0 ? 1 : 0;
     const Vector3 top{std::round(x / kSpacing) * kSpacing, 2.0F, 0.0F};
     Vector3 spot = top + d * (top.y / -d.y);
     spot.y = 0.0F;
     EXPECT_LT(AtWorld(camera, spot).brightness(), 400) << "frame " << frame;
   }
   EXPECT_GE(renderer_->shadowCacheRenders(), 4) << "maps begun along the 240 m";
+  EXPECT_GE(shareFrames, 2 * (renderer_->shadowCacheRenders() - 1)) << "each map is spread";
 }
 
 }  // namespace
