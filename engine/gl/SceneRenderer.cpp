@@ -54,6 +54,14 @@ namespace engine::gl {
 namespace {
 
 constexpr std::string_view kReflectionKeyword = "GLOBALREFLECTION_ON";
+// A share of a cached shadow map counts a caster's fill as triangles: the software rasteriser
+// fills about this many depth texels in the time it sets up a triangle.
+constexpr float kTexelsPerTriangle = 64.0F;
+// A caster of at most this many triangles whose fill is over a share's budget (the ground) is
+// drawn in up to kMostBands bands of the map's rows, all its triangles each time; a bigger one
+// is cut by its triangles.
+constexpr int kBandTriangles = 512;
+constexpr int kMostBands = 16;
 constexpr std::string_view kBakedKeyword = "DISABLEBAKE_ON";
 
 // The sky of this frame (the day cycle's, or the noon default); the ambient light, fog and
@@ -283,6 +291,8 @@ struct SceneRenderer::Impl {
   // on draws it again; the next map's casters still to draw, a share a frame.
   bool shadowCacheOn = true;
   int shadowCacheBudget = kShadowCacheBudget;
+  int shadowCacheFrames = kShadowCacheFrames;
+  int nextBudget = 0;  // this map's share a frame: the budget, or more to end in time
   ShadowCache shadowCache;
   std::map<BatchKey, std::vector<InstanceData>> staticCasters;
   std::vector<std::pair<int, std::uint64_t>> cachedCasters;
@@ -314,6 +324,8 @@ struct SceneRenderer::Impl {
   void PlanShadowCache(SunSetup& sun, const Camera& camera);
   std::uint64_t CasterSignature(const Renderer& r, const Camera& camera);
   void TakeNextCasters(const Camera& camera, const SunSetup& sun);
+  float Footprint(const StaticEntry& e, const GpuMesh& gpu, const ShadowCache::Plan& plan) const;
+  static int Triangles(const Renderer& r, const GpuMesh& gpu);
   bool TakeCacheShare(const Camera& camera, const ShadowCache::Plan& plan);
   void DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches, bool bindTextures);
   void DrawShadowPass(const SunSetup& sun);
@@ -362,8 +374,9 @@ bool SceneRenderer::shadowCache() const {
 int SceneRenderer::shadowCacheRenders() const {
   return impl_->shadowCache.renders();
 }
-void SceneRenderer::SetShadowCacheBudget(int triangles) {
+void SceneRenderer::SetShadowCacheBudget(int triangles, int mostFrames) {
   impl_->shadowCacheBudget = triangles;
+  impl_->shadowCacheFrames = std::max(mostFrames, 1);
 }
 bool SceneRenderer::shadowCacheDrawing() const {
   return impl_->shadowCache.drawing();
@@ -1017,30 +1030,57 @@ void SceneRenderer::Impl::TakeNextCasters(const Camera& camera, const SunSetup& 
   castingStatics.clear();
   staticGrid.Query(sun.cacheCasters, castingStatics);
   nextCasters.clear();
+  float cost = 0.0F;
   for (const int i : castingStatics) {
-    nextCasters.emplace_back(
-        i, CasterSignature(*statics[static_cast<std::size_t>(i)].renderer, camera));
+    const StaticEntry& e = statics[static_cast<std::size_t>(i)];
+    nextCasters.emplace_back(i, CasterSignature(*e.renderer, camera));
+    const auto* filter = e.renderer->GetComponent<MeshFilter>();
+    if (const GpuMesh* gpu =
+            filter != nullptr ? resources.MeshFor(filter->sharedMesh()) : nullptr) {
+      cost += static_cast<float>(Triangles(*e.renderer, *gpu)) +
+              Footprint(e, *gpu, sun.cache) / kTexelsPerTriangle;
+    }
   }
   castingStatics.clear();
   nextCursor = 0;
   nextTriangle = 0;
   nextBand = 0;
+  // A map that would take longer than the frames allowed gets a bigger share, so the view
+  // does not reach the shown map's edge first.
+  nextBudget =
+      shadowCacheBudget <= 0
+          ? 0
+          : std::max(shadowCacheBudget,
+                     static_cast<int>(std::ceil(cost / static_cast<float>(shadowCacheFrames))));
+}
+
+int SceneRenderer::Impl::Triangles(const Renderer& r, const GpuMesh& gpu) {
+  const auto& slots = r.sharedMaterials();
+  int triangles = 0;
+  for (int s = 0; s < gpu.subMeshCount(); ++s) {
+    const auto slot = static_cast<std::size_t>(s);
+    if (slot < slots.size() && slots[slot]) triangles += gpu.range(s).count / 3;
+  }
+  return triangles;
+}
+
+float SceneRenderer::Impl::Footprint(const StaticEntry& e, const GpuMesh& gpu,
+                                     const ShadowCache::Plan& plan) const {
+  // The texels its bounding sphere covers in the map, at most the whole map.
+  const float across = gpu.boundsRadius() * MaxScale(e.world) / std::max(plan.drawTexel, 1e-6F);
+  const float map = static_cast<float>(plan.drawSize) * static_cast<float>(plan.drawSize);
+  return std::min(std::numbers::pi_v<float> * across * across, map);
 }
 
 bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, const ShadowCache::Plan& plan) {
   // The casters in the order the grid gave them until this frame's budget is spent; a
-  // caster's cost is its triangles plus the texels it may cover (the rasteriser fills about
-  // kTexelsPerTriangle depth texels in a triangle's time). A big mesh is cut between frames
-  // by its triangles, one that covers much of the map (the ground) by bands of the map's
+  // caster's cost is its triangles plus its fill. A big mesh is cut between frames by its
+  // triangles, a simple one that covers much of the map (the ground) by bands of the map's
   // rows. Depth keeps the nearest whatever the order and each texel lies in one band, so the
   // map ends the same as one drawn in a single frame.
-  constexpr float kTexelsPerTriangle = 64.0F;
-  constexpr int kMostBands = 16;
-  const bool bounded = !plan.finish && shadowCacheBudget > 0;
-  const float budgetTexels = static_cast<float>(shadowCacheBudget) * kTexelsPerTriangle;
-  const float mapTexels = static_cast<float>(plan.drawSize) * static_cast<float>(plan.drawSize);
+  const bool bounded = !plan.finish && nextBudget > 0;
+  const auto budget = static_cast<float>(nextBudget);
   float spent = 0.0F;
-  const auto budget = static_cast<float>(shadowCacheBudget);
   while (nextCursor < nextCasters.size() && (!bounded || spent < budget)) {
     const StaticEntry& e = statics[static_cast<std::size_t>(nextCasters[nextCursor].first)];
     const Renderer& r = *e.renderer;
@@ -1061,29 +1101,27 @@ bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, const ShadowCache
       const auto slot = static_cast<std::size_t>(s);
       return slot < slots.size() && slots[slot] && gpu->range(s).count > 0;
     };
-    const float across = gpu->boundsRadius() * MaxScale(e.world) / plan.drawTexel;
-    const float texels = std::min(std::numbers::pi_v<float> * across * across, mapTexels);
-    const int bands =
-        bounded ? std::clamp(static_cast<int>(std::ceil(texels / budgetTexels)), 1, kMostBands) : 1;
+    const int triangles = Triangles(r, *gpu);
+    const float fill = Footprint(e, *gpu, plan) / kTexelsPerTriangle;
+    const int bands = bounded && triangles <= kBandTriangles
+                          ? std::clamp(static_cast<int>(std::ceil(fill / budget)), 1, kMostBands)
+                          : 1;
     if (bands > 1) {
       // One band of rows a step, every triangle of the caster in it.
       const int first = plan.drawSize * nextBand / bands;
       const int end = plan.drawSize * (nextBand + 1) / bands;
-      int triangles = 0;
       for (int s = 0; s < gpu->subMeshCount(); ++s) {
-        if (!drawn(s)) continue;
-        staticCasters[{gpu, s, 0, twoSided, 0, 0, first, end}].push_back(data);
-        triangles += gpu->range(s).count / 3;
+        if (drawn(s)) staticCasters[{gpu, s, 0, twoSided, 0, 0, first, end}].push_back(data);
       }
-      spent +=
-          static_cast<float>(triangles) + texels / static_cast<float>(bands) / kTexelsPerTriangle;
+      spent += static_cast<float>(triangles) + fill / static_cast<float>(bands);
       if (++nextBand == bands) {
         ++nextCursor;
         nextBand = 0;
       }
       continue;
     }
-    if (nextTriangle == 0) spent += texels / kTexelsPerTriangle;  // its fill, once
+    // Cut by triangles, each carrying its part of the fill.
+    const float each = 1.0F + fill / static_cast<float>(std::max(triangles, 1));
     bool whole = true;
     int at = 0;  // the first triangle of sub-mesh s in the caster's run
     for (int s = 0; s < gpu->subMeshCount(); ++s) {
@@ -1091,7 +1129,7 @@ bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, const ShadowCache
       const int count = gpu->range(s).count / 3;
       const int from = std::max(nextTriangle - at, 0);
       if (from < count) {
-        const int left = static_cast<int>(std::ceil(budget - spent));
+        const int left = static_cast<int>(std::ceil((budget - spent) / each));
         if (bounded && left <= 0) {
           nextTriangle = at + from;
           whole = false;
@@ -1099,7 +1137,7 @@ bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, const ShadowCache
         }
         const int take = bounded ? std::min(count - from, left) : count - from;
         staticCasters[{gpu, s, 0, twoSided, from, take}].push_back(data);
-        spent += static_cast<float>(take);
+        spent += static_cast<float>(take) * each;
         if (from + take < count) {
           nextTriangle = at + from + take;
           whole = false;

@@ -57,10 +57,12 @@ class SceneRenderer {
   bool shadowCache() const;
   // Times the cached static shadow has been begun (drawn in one frame, or spread).
   int shadowCacheRenders() const;
-  // Triangles of static casters drawn a frame into the next cached map while the shown one
-  // serves (at least one caster a frame); 0 draws the whole map in the frame it is begun.
+  // What a frame draws into the next cached map while the shown one serves: static casters'
+  // triangles plus their fill counted as triangles, more when the map would take over
+  // `mostFrames` frames; 0 draws the whole map in the frame it is begun.
   static constexpr int kShadowCacheBudget = 20000;
-  void SetShadowCacheBudget(int triangles);
+  static constexpr int kShadowCacheFrames = 12;
+  void SetShadowCacheBudget(int triangles, int mostFrames = kShadowCacheFrames);
   // A next cached map is being drawn, a share a frame.
   bool shadowCacheDrawing() const;
   // Tests: the depths of the cached map frames copy from (empty before the first).

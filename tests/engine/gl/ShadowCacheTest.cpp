@@ -281,7 +281,7 @@ class SpreadShadowTest : public RenderSceneTest {
                       {2, h, 2}, Color{0.7F, 0.7F, 0.6F, 1}));
       }
     }
-    renderer_->SetShadowCacheBudget(kBudget);
+    renderer_->SetShadowCacheBudget(kBudget, 1000);
     reference_ = std::make_unique<SceneRenderer>();
     std::string error;
     ASSERT_TRUE(reference_->Initialize(error)) << error;
