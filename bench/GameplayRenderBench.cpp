@@ -11,7 +11,8 @@
 // triangles, the cached maps begun, and for the frames that drew into a cached map their
 // number, mean time and most triangles against the other frames' mean. Use the software
 // renderer with LP_NUM_THREADS=4 to compare with a laptop. Set CORVANTEL_BENCH_PNG_DIR for a
-// picture of the end of each drive.
+// picture of the end of each drive, CORVANTEL_BENCH_SHADOW_BUDGET for another share budget,
+// CORVANTEL_BENCH_SCENE_SCALE to draw the fixed levels at a scene scale.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -130,6 +131,12 @@ void GameplayFrames(benchmark::State& state, bool drive) {
     last = now;
   };
   frame();
+  // CORVANTEL_BENCH_SCENE_SCALE: a fixed level drawn at this scene scale (what the automatic
+  // level settles at, without its feedback), to compare what a frame at that scale costs.
+  if (const char* scale = std::getenv("CORVANTEL_BENCH_SCENE_SCALE");
+      scale != nullptr && level != kAutomatic) {
+    engine::Platform::fixedSceneScale() = static_cast<float>(std::atof(scale));
+  }
   while (std::chrono::duration<double>(Clock::now() - begin).count() < warmup) {
     findCar();
     frame();
