@@ -2,12 +2,17 @@
 // upscale when the scene is drawn smaller, the swap) on the machine's own GL, at 1280 x 720:
 // at each fixed quality level at 100 %, and at the automatic level with dynamic resolution,
 // where the first drive's check and the scale controller follow the real frame time as in a
-// real run. Each case runs with the static shadow cached (the game's way) and with every
-// caster drawn each frame (the reference), in the same run. BM_GameplayDrive drives the player's
-// car straight on at full throttle, so the cached shadow is drawn again as the view leaves it.
-// Counters: frames per second, the level and scale it ran at, the scene's draw calls and
-// triangles, the cached shadow's renders. Use the software renderer with LP_NUM_THREADS=4 to
-// compare with a laptop. Set CORVANTEL_BENCH_PNG_DIR for a picture of the end of each drive.
+// real run. Each case runs with every caster drawn each frame (shadow 0, the reference), with
+// the static shadow cached and each map drawn whole in the frame it is begun (shadow 1) and
+// cached with the next map drawn a share a frame (shadow 2, the game's way), in the same run.
+// BM_GameplayDrive drives the player's car straight on at full throttle, so the cached shadow
+// is drawn again as the view leaves it. Counters: frames per second, the median, 99th
+// percentile and slowest frame, the level and scale it ran at, the scene's draw calls and
+// triangles, the cached maps begun, and for the frames that drew into a cached map their
+// number, mean time and most triangles against the other frames' mean. Use the software
+// renderer with LP_NUM_THREADS=4 to compare with a laptop. Set CORVANTEL_BENCH_PNG_DIR for a
+// picture of the end of each drive, CORVANTEL_BENCH_SHADOW_BUDGET for another share budget,
+// CORVANTEL_BENCH_SCENE_SCALE to draw the fixed levels at a scene scale.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -17,6 +22,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/BuildList.h"
 #include "engine/core/Engine.h"
@@ -54,7 +61,8 @@ class NoAds : public services::AdNetwork {
 
 void GameplayFrames(benchmark::State& state, bool drive) {
   const int level = static_cast<int>(state.range(0));
-  const bool shadowCache = state.range(1) != 0;
+  const int shadowMode = static_cast<int>(state.range(1));
+  const bool shadowCache = shadowMode != 0;
   const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                      ("corvantel-gameplay-bench-" + std::to_string(level));
   std::filesystem::remove_all(data);
@@ -85,6 +93,12 @@ void GameplayFrames(benchmark::State& state, bool drive) {
     return;
   }
   desktop.scene()->SetShadowCache(shadowCache);
+  if (shadowMode == 1) desktop.scene()->SetShadowCacheBudget(0);
+  // CORVANTEL_BENCH_SHADOW_BUDGET: another triangle budget a frame for the spread way.
+  if (const char* budget = std::getenv("CORVANTEL_BENCH_SHADOW_BUDGET");
+      budget != nullptr && shadowMode == 2) {
+    desktop.scene()->SetShadowCacheBudget(std::atoi(budget));
+  }
   engine.LoadFirstScene("Gameplay");
   // The spawner puts the player's car down on the first frames.
   kit::VehicleController* car = nullptr;
@@ -99,7 +113,11 @@ void GameplayFrames(benchmark::State& state, bool drive) {
   const double warmup = level == kAutomatic ? 10.0 : 2.0;
   auto last = Clock::now();
   const auto begin = last;
-  double worst = 0.0;  // the longest frame (a drive's frames that draw the cached shadow)
+  // Each frame's wall time (from its step to the next one's) and the triangles it drew into
+  // a cached shadow map.
+  std::vector<std::pair<double, int>> frames;
+  int share = 0;
+  bool measuring = false;
   const auto frame = [&] {
     if (car != nullptr) {
       car->playerControlled = false;
@@ -107,11 +125,18 @@ void GameplayFrames(benchmark::State& state, bool drive) {
     }
     const auto now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - last).count();
+    if (measuring) frames.emplace_back(seconds * 1000.0, share);
     engine.Step(seconds);
+    share = desktop.scene()->stats().shadowCacheTriangles;
     last = now;
-    worst = std::max(worst, seconds);
   };
   frame();
+  // CORVANTEL_BENCH_SCENE_SCALE: a fixed level drawn at this scene scale (what the automatic
+  // level settles at, without its feedback), to compare what a frame at that scale costs.
+  if (const char* scale = std::getenv("CORVANTEL_BENCH_SCENE_SCALE");
+      scale != nullptr && level != kAutomatic) {
+    engine::Platform::fixedSceneScale() = static_cast<float>(std::atof(scale));
+  }
   while (std::chrono::duration<double>(Clock::now() - begin).count() < warmup) {
     findCar();
     frame();
@@ -121,13 +146,42 @@ void GameplayFrames(benchmark::State& state, bool drive) {
     return;
   }
   const int rendersBefore = desktop.scene()->shadowCacheRenders();
-  worst = 0.0;
+  measuring = true;
   for (auto _ : state)
     frame();
+  frame();  // the last measured frame's time
   glFinish();
   state.counters["shadowRenders"] = desktop.scene()->shadowCacheRenders() - rendersBefore;
-  state.counters["shadowCache"] = shadowCache ? 1 : 0;
-  state.counters["worstFrameMs"] = worst * 1000.0;
+  state.counters["shadow"] = shadowMode;
+  if (!frames.empty()) {
+    std::vector<double> times;
+    double shareSum = 0.0;
+    double plainSum = 0.0;
+    int shareFrames = 0;
+    int mostTriangles = 0;
+    double shareWorst = 0.0;
+    for (const auto& [ms, triangles] : frames) {
+      times.push_back(ms);
+      if (triangles > 0) {
+        shareSum += ms;
+        ++shareFrames;
+        mostTriangles = std::max(mostTriangles, triangles);
+        shareWorst = std::max(shareWorst, ms);
+      } else {
+        plainSum += ms;
+      }
+    }
+    state.counters["shareWorstMs"] = shareWorst;
+    std::sort(times.begin(), times.end());
+    state.counters["medianFrameMs"] = times[times.size() / 2];
+    state.counters["p99FrameMs"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["worstFrameMs"] = times.back();
+    const auto plainFrames = static_cast<int>(frames.size()) - shareFrames;
+    state.counters["shareFrames"] = shareFrames;
+    state.counters["shareFrameMs"] = shareFrames > 0 ? shareSum / shareFrames : 0.0;
+    state.counters["otherFrameMs"] = plainFrames > 0 ? plainSum / plainFrames : 0.0;
+    state.counters["shareTriangles"] = mostTriangles;
+  }
   if (const char* dir = std::getenv("CORVANTEL_BENCH_PNG_DIR"); dir != nullptr && drive) {
     // Where the drive ended, drawn again without stepping the game (so the camera stands still
     // in both), and with the cache the same frame with every caster drawn, to set the cached
@@ -142,8 +196,8 @@ void GameplayFrames(benchmark::State& state, bool drive) {
       desktop.SaveScreenshot(name + "-reference.png", why);
     }
   }
-  const auto frames = static_cast<double>(state.iterations());
-  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(iterations, benchmark::Counter::kIsRate);
   state.counters["level"] = engine::Platform::qualityLevel();
   state.counters["scale"] = engine::Platform::sceneScale();
   state.counters["drawCalls"] = desktop.scene()->stats().drawCalls;
@@ -165,25 +219,26 @@ void BM_GameplayDrive(benchmark::State& state) {
 
 }  // namespace
 
-// Each level with and without the cache one after the other, so both meet the same load.
-void Levels(benchmark::internal::Benchmark* b, std::initializer_list<int> levels) {
-  b->ArgNames({"level", "shadowCache"});
+// Each level's shadow ways one after the other, so they meet the same load.
+void Levels(benchmark::internal::Benchmark* b, std::initializer_list<int> levels,
+            std::initializer_list<int> shadows) {
+  b->ArgNames({"level", "shadow"});
   for (const int level : levels) {
-    b->Args({level, 0});
-    b->Args({level, 1});
+    for (const int shadow : shadows)
+      b->Args({level, shadow});
   }
 }
 
 BENCHMARK(BM_GameplayFrame)
     ->Apply([](benchmark::internal::Benchmark* b) {
-      Levels(b, {kAutomatic, 0, 1, 2, 3, 4, 5});
+      Levels(b, {kAutomatic, 0, 1, 2, 3, 4, 5}, {0, 2});
     })
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
     ->UseRealTime();
 BENCHMARK(BM_GameplayDrive)
     ->Apply([](benchmark::internal::Benchmark* b) {
-      Levels(b, {2, 3, 5});
+      Levels(b, {2, 3, 5}, {0, 1, 2});
     })
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)

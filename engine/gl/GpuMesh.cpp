@@ -147,4 +147,15 @@ void GpuMesh::Draw(int subMesh, int instanceCount) const {
       instanceCount);
 }
 
+void GpuMesh::Draw(int subMesh, int instanceCount, int firstTriangle, int triangles) const {
+  const Range r = range(subMesh);
+  const int first = std::clamp(firstTriangle * 3, 0, r.count);
+  const int count = std::min(triangles * 3, r.count - first);
+  if (count <= 0 || instanceCount <= 0) return;
+  glDrawElementsInstanced(
+      GL_TRIANGLES, count, GL_UNSIGNED_INT,
+      reinterpret_cast<const void*>(static_cast<std::size_t>(r.first + first) * sizeof(unsigned)),
+      instanceCount);
+}
+
 }  // namespace engine::gl

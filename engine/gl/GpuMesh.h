@@ -48,6 +48,8 @@ class GpuMesh {
   // `offset` on.
   void Bind(unsigned instances, std::size_t offset) const;
   void Draw(int subMesh, int instanceCount) const;
+  // `triangles` of the sub-mesh from its triangle `firstTriangle` on.
+  void Draw(int subMesh, int instanceCount, int firstTriangle, int triangles) const;
 
  private:
   unsigned vao_ = 0;

@@ -54,6 +54,14 @@ namespace engine::gl {
 namespace {
 
 constexpr std::string_view kReflectionKeyword = "GLOBALREFLECTION_ON";
+// A share of a cached shadow map counts a caster's fill as triangles: the software rasteriser
+// fills about this many depth texels in the time it sets up a triangle.
+constexpr float kTexelsPerTriangle = 64.0F;
+// A caster of at most this many triangles whose fill is over a share's budget (the ground) is
+// drawn in up to kMostBands bands of the map's rows, all its triangles each time; a bigger one
+// is cut by its triangles.
+constexpr int kBandTriangles = 512;
+constexpr int kMostBands = 16;
 constexpr std::string_view kBakedKeyword = "DISABLEBAKE_ON";
 
 // The sky of this frame (the day cycle's, or the noon default); the ambient light, fog and
@@ -150,9 +158,17 @@ struct BatchKey {
   int subMesh = 0;
   unsigned texture = 0;
   bool twoSided = false;  // shadow casters of ShadowCastingMode::kTwoSided
+  // A run of the sub-mesh's triangles (a share of a cached shadow map); 0 triangles: all.
+  int firstTriangle = 0;
+  int triangles = 0;
+  // Rows of the target it may write ([bandFirst, bandEnd), a band of a cached map for a
+  // caster that covers much of it); bandEnd 0: all.
+  int bandFirst = 0;
+  int bandEnd = 0;
   bool operator<(const BatchKey& o) const {
-    return std::tie(mesh, subMesh, texture, twoSided) <
-           std::tie(o.mesh, o.subMesh, o.texture, o.twoSided);
+    return std::tie(mesh, subMesh, texture, twoSided, firstTriangle, triangles, bandFirst,
+                    bandEnd) < std::tie(o.mesh, o.subMesh, o.texture, o.twoSided, o.firstTriangle,
+                                        o.triangles, o.bandFirst, o.bandEnd);
   }
 };
 
@@ -270,12 +286,20 @@ struct SceneRenderer::Impl {
   std::vector<int> castingStatics;
   std::vector<std::uint8_t> staticMarks;  // per entry: 1 seen, 2 casts
 
-  // The static city's shadow, kept between frames (see ShadowCache); the casters it holds
-  // and what each looked like when drawn, so switching one off or on draws it again.
+  // The static city's shadow, kept between frames (see ShadowCache); the casters the shown
+  // map and the next one hold and what each looked like when taken, so switching one off or
+  // on draws it again; the next map's casters still to draw, a share a frame.
   bool shadowCacheOn = true;
+  int shadowCacheBudget = kShadowCacheBudget;
+  int shadowCacheFrames = kShadowCacheFrames;
+  int nextBudget = 0;  // this map's share a frame: the budget, or more to end in time
   ShadowCache shadowCache;
   std::map<BatchKey, std::vector<InstanceData>> staticCasters;
   std::vector<std::pair<int, std::uint64_t>> cachedCasters;
+  std::vector<std::pair<int, std::uint64_t>> nextCasters;
+  std::size_t nextCursor = 0;
+  int nextTriangle = 0;  // of the caster at the cursor, the first not drawn yet
+  int nextBand = 0;      // ... or its first band of the map's rows not drawn yet
 
   ~Impl();
   bool Build(const SceneShaderSource& source, std::unique_ptr<ShaderProgram>& out,
@@ -299,7 +323,10 @@ struct SceneRenderer::Impl {
               bool drawn, std::map<BatchKey, std::vector<InstanceData>>* castInto);
   void PlanShadowCache(SunSetup& sun, const Camera& camera);
   std::uint64_t CasterSignature(const Renderer& r, const Camera& camera);
-  void RememberCachedCasters(const Camera& camera);
+  void TakeNextCasters(const Camera& camera, const SunSetup& sun);
+  float Footprint(const StaticEntry& e, const GpuMesh& gpu, const ShadowCache::Plan& plan) const;
+  static int Triangles(const Renderer& r, const GpuMesh& gpu);
+  bool TakeCacheShare(const Camera& camera, const ShadowCache::Plan& plan);
   void DrawBatches(std::map<BatchKey, std::vector<InstanceData>>& batches, bool bindTextures);
   void DrawShadowPass(const SunSetup& sun);
   void DrawSky(const View& view, const SunSetup& sun);
@@ -346,6 +373,16 @@ bool SceneRenderer::shadowCache() const {
 }
 int SceneRenderer::shadowCacheRenders() const {
   return impl_->shadowCache.renders();
+}
+void SceneRenderer::SetShadowCacheBudget(int triangles, int mostFrames) {
+  impl_->shadowCacheBudget = triangles;
+  impl_->shadowCacheFrames = std::max(mostFrames, 1);
+}
+bool SceneRenderer::shadowCacheDrawing() const {
+  return impl_->shadowCache.drawing();
+}
+std::vector<std::uint32_t> SceneRenderer::ReadShadowCacheForTests() const {
+  return impl_->shadowCache.ReadShown();
 }
 
 bool SceneRenderer::initialized() const {
@@ -755,6 +792,13 @@ void SceneRenderer::Impl::RefreshStatics() {
   const RenderRegistry& registry = RenderRegistry::Current();
   if (registry.staticVersion() == staticVersion) return;
   staticVersion = registry.staticVersion();
+  // The cached maps' caster lists index the old entries: the maps are drawn again.
+  cachedCasters.clear();
+  nextCasters.clear();
+  nextCursor = 0;
+  nextTriangle = 0;
+  nextBand = 0;
+  shadowCache.Invalidate();
   statics.clear();
   staticOthers.clear();
   std::vector<Vector3> centres;
@@ -823,11 +867,8 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
   seenStatics.clear();
   castingStatics.clear();
   staticGrid.Query(view.volume, seenStatics);
-  // With the cache, static casters are only taken when the cached map is drawn, from its box.
+  // With the cache, static casters are taken a share a frame while the next map is drawn.
   if (sun.shadows && !sun.cached) staticGrid.Query(sun.casters, castingStatics);
-  if (sun.shadows && sun.cached && sun.cache.render) {
-    staticGrid.Query(sun.cacheCasters, castingStatics);
-  }
   for (const int i : seenStatics)
     staticMarks[static_cast<std::size_t>(i)] |= 1;
   for (const int i : castingStatics)
@@ -846,8 +887,7 @@ void SceneRenderer::Impl::Gather(const Camera& camera, const View& view, const S
     if (gpu == nullptr) return;
     const bool drawn = seen && r.shadowCastingMode != ShadowCastingMode::kShadowsOnly;
     const bool casts = inMap && r.shadowCastingMode != ShadowCastingMode::kOff;
-    auto* castInto = !casts ? nullptr : sun.cached ? &staticCasters : &casters;
-    if (drawn || casts) Submit(r, *gpu, e.world, view, drawn, castInto);
+    if (drawn || casts) Submit(r, *gpu, e.world, view, drawn, casts ? &casters : nullptr);
   };
   for (const int i : seenStatics)
     submitStatic(i);
@@ -909,11 +949,22 @@ void SceneRenderer::Impl::DrawBatches(std::map<BatchKey, std::vector<InstanceDat
       glBindTexture(GL_TEXTURE_2D, key.texture != 0 ? key.texture : whiteTexture);
     }
     if (key.twoSided) glDisable(GL_CULL_FACE);
+    if (key.bandEnd > 0) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, key.bandFirst, 1 << 16, key.bandEnd - key.bandFirst);
+    }
     // Instance pointers move with every batch even on the same vertex array.
     key.mesh->Bind(instanceBuffer, offset * sizeof(InstanceData));
-    key.mesh->Draw(key.subMesh, static_cast<int>(list.size()));
+    if (key.triangles > 0) {
+      key.mesh->Draw(key.subMesh, static_cast<int>(list.size()), key.firstTriangle, key.triangles);
+      ++stats.drawCalls;
+      stats.triangles += key.triangles * static_cast<int>(list.size());
+    } else {
+      key.mesh->Draw(key.subMesh, static_cast<int>(list.size()));
+      CountDraw(*key.mesh, key.subMesh, static_cast<int>(list.size()));
+    }
+    if (key.bandEnd > 0) glDisable(GL_SCISSOR_TEST);
     if (key.twoSided) glEnable(GL_CULL_FACE);
-    CountDraw(*key.mesh, key.subMesh, static_cast<int>(list.size()));
     if (bindTextures) stats.instances += static_cast<int>(list.size());
     offset += list.size();
   }
@@ -945,10 +996,15 @@ void SceneRenderer::Impl::DrawShadowPass(const SunSetup& sun) {
     return;
   }
   if (sun.cache.render) {
-    shadowCache.BindForRender(sun.cache.cacheSize);
+    // This frame's share of the next map; the frame still copies from the shown one unless
+    // the next had to be finished now.
+    shadowCache.BindNext(sun.cache.drawSize);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    drawCasters(staticCasters, sun.cache.cacheViewProjection);
+    if (sun.cache.begin) glClear(GL_DEPTH_BUFFER_BIT);
+    const int before = stats.triangles;
+    drawCasters(staticCasters, sun.cache.drawViewProjection);
+    stats.shadowCacheTriangles += stats.triangles - before;
+    stats.shadowCacheWhole = stats.shadowCacheWhole || sun.cache.finish;
     for (auto& [key, list] : staticCasters)
       list.clear();
   }
@@ -969,12 +1025,133 @@ std::uint64_t SceneRenderer::Impl::CasterSignature(const Renderer& r, const Came
          (static_cast<std::uint64_t>(r.shadowCastingMode) << 1) ^ (on ? 1U : 0U);
 }
 
-void SceneRenderer::Impl::RememberCachedCasters(const Camera& camera) {
-  cachedCasters.clear();
+void SceneRenderer::Impl::TakeNextCasters(const Camera& camera, const SunSetup& sun) {
+  // Every static renderer the next map's box holds, switched on or not, with its state now.
+  castingStatics.clear();
+  staticGrid.Query(sun.cacheCasters, castingStatics);
+  nextCasters.clear();
+  float cost = 0.0F;
   for (const int i : castingStatics) {
-    cachedCasters.emplace_back(
-        i, CasterSignature(*statics[static_cast<std::size_t>(i)].renderer, camera));
+    const StaticEntry& e = statics[static_cast<std::size_t>(i)];
+    nextCasters.emplace_back(i, CasterSignature(*e.renderer, camera));
+    const auto* filter = e.renderer->GetComponent<MeshFilter>();
+    if (const GpuMesh* gpu =
+            filter != nullptr ? resources.MeshFor(filter->sharedMesh()) : nullptr) {
+      cost += static_cast<float>(Triangles(*e.renderer, *gpu)) +
+              Footprint(e, *gpu, sun.cache) / kTexelsPerTriangle;
+    }
   }
+  castingStatics.clear();
+  nextCursor = 0;
+  nextTriangle = 0;
+  nextBand = 0;
+  // A map that would take longer than the frames allowed gets a bigger share, so the view
+  // does not reach the shown map's edge first.
+  nextBudget =
+      shadowCacheBudget <= 0
+          ? 0
+          : std::max(shadowCacheBudget,
+                     static_cast<int>(std::ceil(cost / static_cast<float>(shadowCacheFrames))));
+}
+
+int SceneRenderer::Impl::Triangles(const Renderer& r, const GpuMesh& gpu) {
+  const auto& slots = r.sharedMaterials();
+  int triangles = 0;
+  for (int s = 0; s < gpu.subMeshCount(); ++s) {
+    const auto slot = static_cast<std::size_t>(s);
+    if (slot < slots.size() && slots[slot]) triangles += gpu.range(s).count / 3;
+  }
+  return triangles;
+}
+
+float SceneRenderer::Impl::Footprint(const StaticEntry& e, const GpuMesh& gpu,
+                                     const ShadowCache::Plan& plan) const {
+  // The texels its bounding sphere covers in the map, at most the whole map.
+  const float across = gpu.boundsRadius() * MaxScale(e.world) / std::max(plan.drawTexel, 1e-6F);
+  const float map = static_cast<float>(plan.drawSize) * static_cast<float>(plan.drawSize);
+  return std::min(std::numbers::pi_v<float> * across * across, map);
+}
+
+bool SceneRenderer::Impl::TakeCacheShare(const Camera& camera, const ShadowCache::Plan& plan) {
+  // The casters in the order the grid gave them until this frame's budget is spent; a
+  // caster's cost is its triangles plus its fill. A big mesh is cut between frames by its
+  // triangles, a simple one that covers much of the map (the ground) by bands of the map's
+  // rows. Depth keeps the nearest whatever the order and each texel lies in one band, so the
+  // map ends the same as one drawn in a single frame.
+  const bool bounded = !plan.finish && nextBudget > 0;
+  const auto budget = static_cast<float>(nextBudget);
+  float spent = 0.0F;
+  while (nextCursor < nextCasters.size() && (!bounded || spent < budget)) {
+    const StaticEntry& e = statics[static_cast<std::size_t>(nextCasters[nextCursor].first)];
+    const Renderer& r = *e.renderer;
+    const auto* filter = r.GetComponent<MeshFilter>();
+    const GpuMesh* gpu = filter != nullptr ? resources.MeshFor(filter->sharedMesh()) : nullptr;
+    if (gpu == nullptr || r.shadowCastingMode == ShadowCastingMode::kOff ||
+        !r.isActiveAndEnabled() || !camera.DrawsLayer(r.gameObject().layer())) {
+      ++nextCursor;
+      nextTriangle = 0;
+      nextBand = 0;
+      continue;
+    }
+    InstanceData data{};
+    std::copy(e.world.m.begin(), e.world.m.end(), data.model);
+    const bool twoSided = r.shadowCastingMode == ShadowCastingMode::kTwoSided;
+    const auto& slots = r.sharedMaterials();
+    const auto drawn = [&](int s) {
+      const auto slot = static_cast<std::size_t>(s);
+      return slot < slots.size() && slots[slot] && gpu->range(s).count > 0;
+    };
+    const int triangles = Triangles(r, *gpu);
+    const float fill = Footprint(e, *gpu, plan) / kTexelsPerTriangle;
+    const int bands = bounded && triangles <= kBandTriangles
+                          ? std::clamp(static_cast<int>(std::ceil(fill / budget)), 1, kMostBands)
+                          : 1;
+    if (bands > 1) {
+      // One band of rows a step, every triangle of the caster in it.
+      const int first = plan.drawSize * nextBand / bands;
+      const int end = plan.drawSize * (nextBand + 1) / bands;
+      for (int s = 0; s < gpu->subMeshCount(); ++s) {
+        if (drawn(s)) staticCasters[{gpu, s, 0, twoSided, 0, 0, first, end}].push_back(data);
+      }
+      spent += static_cast<float>(triangles) + fill / static_cast<float>(bands);
+      if (++nextBand == bands) {
+        ++nextCursor;
+        nextBand = 0;
+      }
+      continue;
+    }
+    // Cut by triangles, each carrying its part of the fill.
+    const float each = 1.0F + fill / static_cast<float>(std::max(triangles, 1));
+    bool whole = true;
+    int at = 0;  // the first triangle of sub-mesh s in the caster's run
+    for (int s = 0; s < gpu->subMeshCount(); ++s) {
+      if (!drawn(s)) continue;
+      const int count = gpu->range(s).count / 3;
+      const int from = std::max(nextTriangle - at, 0);
+      if (from < count) {
+        const int left = static_cast<int>(std::ceil((budget - spent) / each));
+        if (bounded && left <= 0) {
+          nextTriangle = at + from;
+          whole = false;
+          break;
+        }
+        const int take = bounded ? std::min(count - from, left) : count - from;
+        staticCasters[{gpu, s, 0, twoSided, from, take}].push_back(data);
+        spent += static_cast<float>(take) * each;
+        if (from + take < count) {
+          nextTriangle = at + from + take;
+          whole = false;
+          break;
+        }
+      }
+      at += count;
+    }
+    if (whole) {
+      ++nextCursor;
+      nextTriangle = 0;
+    }
+  }
+  return nextCursor >= nextCasters.size();
 }
 
 void SceneRenderer::Impl::PlanShadowCache(SunSetup& sun, const Camera& camera) {
@@ -988,22 +1165,26 @@ void SceneRenderer::Impl::PlanShadowCache(SunSetup& sun, const Camera& camera) {
       sun.light->transform().rotation(), sun.viewCentre, sun.viewRadius,
       quality.shadowResolution,          sun.behind,     key};
   sun.cache = shadowCache.Fit(request);
-  if (!sun.cache.render) {
-    for (const auto& [i, signature] : cachedCasters) {
-      if (CasterSignature(*statics[static_cast<std::size_t>(i)].renderer, camera) == signature) {
-        continue;
-      }
-      shadowCache.Invalidate();
-      sun.cache = shadowCache.Fit(request);
-      break;
-    }
+  if (sun.cache.promoted) cachedCasters = std::move(nextCasters);
+  if (sun.cache.promoted || sun.cache.begin) nextCasters.clear();
+  const auto changed = [&](const std::vector<std::pair<int, std::uint64_t>>& list) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& entry) {
+      return CasterSignature(*statics[static_cast<std::size_t>(entry.first)].renderer, camera) !=
+             entry.second;
+    });
+  };
+  // A block switched off must take its shadow with it now, and the next map must not keep
+  // the share of it already drawn: both are dropped and drawn again in this frame.
+  if (changed(cachedCasters) || (shadowCache.drawing() && changed(nextCasters))) {
+    shadowCache.Invalidate();
+    sun.cache = shadowCache.Fit(request);
   }
   sun.cached = true;
   sun.viewProjection = sun.cache.frameViewProjection;
   sun.texelWorld = sun.cache.texel;
   sun.halfSize = static_cast<float>(sun.cache.frameSize) * 0.5F * sun.cache.texel;
   sun.casters.planes = CullVolume::PlanesOf(sun.viewProjection.data());
-  sun.cacheCasters.planes = CullVolume::PlanesOf(sun.cache.cacheViewProjection.data());
+  sun.cacheCasters.planes = CullVolume::PlanesOf(sun.cache.drawViewProjection.data());
 }
 
 void SceneRenderer::Impl::DrawSky(const View& view, const SunSetup& sun) {
@@ -1234,7 +1415,10 @@ void SceneRenderer::Impl::DrawCamera(Camera& camera, int width, int height, unsi
   PlanShadowCache(sun, camera);
   std::vector<const LineRenderer*> lines;
   Gather(camera, view, sun, lines);
-  if (sun.cached && sun.cache.render) RememberCachedCasters(camera);
+  if (sun.cached && sun.cache.begin) TakeNextCasters(camera, sun);
+  if (sun.cached && sun.cache.render && TakeCacheShare(camera, sun.cache)) {
+    shadowCache.NextDrawn();
+  }
 
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Camera;
@@ -22,7 +24,10 @@ class SceneRenderer {
     double cpuMilliseconds = 0.0;  // wall time spent in Render, GL calls included
     int instances = 0;             // mesh instances drawn (main passes)
     int cameras = 0;
-    int lights = 0;  // point and spot lights shading the last camera drawn
+    int lights = 0;                 // point and spot lights shading the last camera drawn
+    int shadowCacheTriangles = 0;   // drawn into the next cached static shadow map
+    bool shadowCacheWhole = false;  // ... all that was left of it, as the shown one could not
+                                    // serve this frame
   };
 
   SceneRenderer();
@@ -50,8 +55,18 @@ class SceneRenderer {
   // default); off, every frame draws every caster, as benchmarks compare.
   void SetShadowCache(bool on);
   bool shadowCache() const;
-  // Times the cached static shadow has been drawn.
+  // Times the cached static shadow has been begun (drawn in one frame, or spread).
   int shadowCacheRenders() const;
+  // What a frame draws into the next cached map while the shown one serves: static casters'
+  // triangles plus their fill counted as triangles, more when the map would take over
+  // `mostFrames` frames; 0 draws the whole map in the frame it is begun.
+  static constexpr int kShadowCacheBudget = 20000;
+  static constexpr int kShadowCacheFrames = 12;
+  void SetShadowCacheBudget(int triangles, int mostFrames = kShadowCacheFrames);
+  // A next cached map is being drawn, a share a frame.
+  bool shadowCacheDrawing() const;
+  // Tests: the depths of the cached map frames copy from (empty before the first).
+  std::vector<std::uint32_t> ReadShadowCacheForTests() const;
 
   // Tests: the source Initialize compiles for program `name` ("Lit", "Sky", ...).
   void OverrideShaderForTests(std::string name, std::string vertexSource,
