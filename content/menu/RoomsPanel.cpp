@@ -55,7 +55,10 @@ class RoomsStatus : public engine::Component {
     if (starting_) return;
     starting_ = true;
     const bool full = room != nullptr && room->capacity > 0 && room->count >= room->capacity;
-    RoomDriveSettings() = RoomDriveChoice{!full, {}, false};
+    RoomDriveSettings() = RoomDriveChoice{};
+    RoomDriveSettings().join = !full;
+    // Into the room picked; "Entrar" takes whichever has a place.
+    if (room != nullptr) RoomDriveSettings().room = room->name;
     if (!full) {
       StartDrive();
       return;
