@@ -159,6 +159,7 @@ void ApplyRoomFlags(engine::Engine& engine, const app::CommandLine& cl) {
     choice = {};
     choice.join = true;
     choice.url = cl.roomUrl;
+    choice.room = cl.roomName;
     choice.pilot = [pilot = std::make_shared<app::RoomDrivePilot>()] { pilot->Frame(); };
   }
   auto& panels = engine.Module<engine::DebugPanels>();

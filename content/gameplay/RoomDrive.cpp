@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Prefab.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -166,10 +165,16 @@ void BuildRoomDrive(const RoomDriveParts& parts) {
   }
   // A picked room that will not take the player: the drive says so and goes on offline.
   if (parts.hud != nullptr && !choice.room.empty()) {
-    engine::Text& notice = hud::Fill("RoomRefused", *parts.hud, {1300.0F, 80.0F}, "", 40,
-                                     engine::Color{1.0F, 0.85F, 0.4F, 1.0F}, {0.0F, 300.0F});
-    auto& refused = notice.gameObject().AddComponent<game::RoomRefusedNotice>();
+    // Below the score and GPS panels, over the tutorial's title; hidden until a refusal.
+    RectTransform& box =
+        RectTransform::CreateChild("RoomRefused", *parts.hud, {0.0F, 115.0F}, {1100.0F, 76.0F});
+    hud::Panel(box, engine::Color{0.02F, 0.03F, 0.06F, 0.7F});
+    engine::Text& notice =
+        hud::Fill("Notice", box, {1080.0F, 76.0F}, "", 40, engine::Color{1.0F, 0.85F, 0.4F, 1.0F});
+    box.gameObject().SetActive(false);
+    auto& refused = GameObject::Create("RoomRefusedNotice").AddComponent<game::RoomRefusedNotice>();
     refused.label = engine::Ref<engine::Text>(notice);
+    refused.panel = engine::Ref<GameObject>(box.gameObject());
     refused.roomParts = roomParts;
   }
   if (choice.pilot)

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/net/RoomEntry.h"
+#include "game/net/RoomRefusedNotice.h"
 #include "game/net/RoomsBrowser.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/MenuUI.h"
@@ -63,7 +64,7 @@ class RoomsStatus : public engine::Component {
       StartDrive();
       return;
     }
-    notice_ = "Sala " + room->name + " cheia: dirigindo offline";
+    notice_ = game::RoomRefusedNotice::Notice(room->name);
     Invoke(
         "StartDrive", [] { StartDrive(); }, kFullRoomNoticeSeconds);
   }

@@ -9,14 +9,16 @@
 namespace game {
 
 std::string RoomRefusedNotice::Notice(const std::string& room) {
-  return "Sala " + room + " cheia: dirigindo offline";
+  // The server names its rooms "Sala N": no "Sala Sala N".
+  const bool named = room.rfind("Sala ", 0) == 0;
+  return (named ? room : "Sala " + room) + " cheia: dirigindo offline";
 }
 
 void RoomRefusedNotice::Update() {
   if (shownFor_ >= 0.0F) {
     shownFor_ += engine::Time::unscaledDeltaTime();
     if (shownFor_ >= noticeSeconds) {
-      if (engine::Text* text = label.Get()) text->text().clear();
+      if (engine::GameObject* shown = panel.Get()) shown->SetActive(false);
       SetEnabled(false);
     }
     return;
@@ -27,6 +29,7 @@ void RoomRefusedNotice::Update() {
   if (refused.empty()) return;
   shownFor_ = 0.0F;
   if (engine::Text* text = label.Get()) text->text() = Notice(refused);
+  if (engine::GameObject* shown = panel.Get()) shown->SetActive(true);
   for (const engine::Ref<engine::GameObject>& part : roomParts) {
     if (engine::GameObject* object = part.Get()) engine::Destroy(*object);
   }

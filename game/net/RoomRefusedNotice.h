@@ -18,11 +18,13 @@ namespace game {
 // Watches the scene's room client.
 class RoomRefusedNotice : public engine::Component {
  public:
-  engine::Ref<engine::Text> label;                         // the notice, empty until needed
+  engine::Ref<engine::Text> label;        // the notice
+  engine::Ref<engine::GameObject> panel;  // what holds it, shown for `noticeSeconds`
   std::vector<engine::Ref<engine::GameObject>> roomParts;  // destroyed when refused
   float noticeSeconds = 4.0F;                              // s the notice shows
 
-  // "Sala NAME cheia: dirigindo offline", as the menu says it for a room it lists as full.
+  // "Sala NAME cheia: dirigindo offline" (the name alone when it starts with "Sala "), as the
+  // menu says it for a room it lists as full.
   static std::string Notice(const std::string& room);
 
  protected:

@@ -44,7 +44,6 @@
 #include "game/net/BytePacket.h"
 #include "game/net/ClientServer.h"
 #include "game/net/RoomEntry.h"
-#include "game/net/RoomRefusedNotice.h"
 #include "game/social/UserLogin.h"
 #include "services/DesktopAdOverlay.h"
 #include "tests/server/RoomServerProcess.h"
@@ -567,10 +566,10 @@ TEST_F(RoomsByNameTest, APickedRoomIsTheOneJoinedAndOneThatFilledMeanwhileLeaves
   StepSeconds(4.0);
   ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), "Gameplay");
   ASSERT_TRUE(DriveUntil([] { return game::ClientServer::instance == nullptr; }));
-  engine::GameObject* notice = engine::FindGameObject("RoomRefused");
+  engine::GameObject* notice = Find("RoomRefused/Notice");
   ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->GetComponent<engine::Text>()->text(),
-            game::RoomRefusedNotice::Notice("Sala 2"));
+  EXPECT_TRUE(notice->activeInHierarchy());
+  EXPECT_EQ(notice->GetComponent<engine::Text>()->text(), "Sala 2 cheia: dirigindo offline");
   EXPECT_EQ(engine::FindObjectOfType<game::ClientServer>(), nullptr);
 }
 
