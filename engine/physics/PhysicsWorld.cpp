@@ -276,9 +276,9 @@ struct PhysicsWorld::Impl {
   std::uint32_t matrix[32] = {};
   PairFilter filter{matrix};
 
-  std::vector<std::unique_ptr<BodyState>> bodies;         // registration order
-  std::vector<std::unique_ptr<ColliderState>> colliders;  // registration order
-  std::vector<WheelCollider*> wheels;                     // registration order
+  std::vector<std::unique_ptr<BodyState>> bodies;                    // registration order
+  std::vector<std::unique_ptr<ColliderState>> colliders;             // registration order
+  std::vector<WheelCollider*> wheels;                                // registration order
   std::unordered_map<const WheelCollider*, std::size_t> wheelSlots;  // index in `wheels`
   // Removals leave a body without its Rigidbody, or a null wheel, until DropRemoved.
   bool bodiesRemoved = false;
