@@ -7,7 +7,7 @@ namespace app {
 const char* Usage() {
   return "usage: corvantel [--headless] [--frames N] [--scene NAME] [--quality N] [--realtime]\n"
          "                 [--screenshot FILE] [--export-waypoints FILE] [--demo [--seed N]]\n"
-         "                 [--room-url URL] [--room-join] [--room-add-object]\n"
+         "                 [--room-url URL] [--room-join [--room-name NAME]] [--room-add-object]\n"
          "                 [--scene-scale S] [--audio-out FILE] [--frame-rate HZ]\n"
          "                 [--replay FILE [--video OUT.mp4] [--replay-speed X] [--orbit]]\n"
          "                 [--replay-out FILE] [--verify-event ID] [--help]\n"
@@ -25,6 +25,8 @@ const char* Usage() {
          "  --seed N           the demo's random seed (default 12345)\n"
          "  --room-url URL     room server WebSocket URL for the RoomTest scene\n"
          "  --room-join        press the rooms panel's join button once it shows\n"
+         "  --room-name NAME   with --room-join in Gameplay: join that room, as picking it in\n"
+         "                     \"Salas\" does\n"
          "  --room-add-object  press the rooms panel's AddObject button once it shows\n"
          "  --scene-scale S    draw the 3D scene at the fixed scale S (0.5 to 1) of the window\n"
          "                     instead of following the frame time\n"
@@ -127,6 +129,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.roomUrl = args[++i];
+    } else if (a == "--room-name") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--room-name needs a room's name";
+        return std::nullopt;
+      }
+      cl.roomName = args[++i];
     } else if (a == "--scene-scale") {
       if (!hasValue) {
         error = "--scene-scale needs a number";

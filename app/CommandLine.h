@@ -21,6 +21,7 @@ struct CommandLine {
   int seed = 12345;             // the demo's random seed
   std::string roomUrl;          // room server URL for the RoomTest scene; empty: the setting
   bool roomJoin = false;        // press the rooms panel's join button as soon as it shows
+  std::string roomName;         // with roomJoin in Gameplay: the room to join; empty: any
   // Press the rooms panel's AddObject button as soon as it shows.
   bool roomAddObject = false;
   float sceneScale = 0.0F;   // --scene-scale: draw the 3D scene at this fixed scale; 0: not given

@@ -11,6 +11,7 @@
 #include "app/Demo.h"
 #include "app/FramePacer.h"
 #include "app/ReplayRun.h"
+#include "app/RoomDrivePilot.h"
 #include "content/BuildList.h"
 #include "content/gameplay/RoomDrive.h"
 #include "content/gameplay/WaypointExport.h"
@@ -152,9 +153,15 @@ bool CheckScene(const std::string& scene) {
 // The rooms panel's buttons, pressed for a run without anyone at the keyboard.
 void ApplyRoomFlags(engine::Engine& engine, const app::CommandLine& cl) {
   content::RoomTestSettings().url = cl.roomUrl;
-  // The drive joins by itself and drives its scripted path for a check without a player.
-  if (cl.roomJoin && cl.scene == "Gameplay")
-    content::RoomDriveSettings() = {true, cl.roomUrl, true};
+  // The drive joins by itself and drives the demo's route for a check without a player.
+  if (cl.roomJoin && cl.scene == "Gameplay") {
+    content::RoomDriveChoice& choice = content::RoomDriveSettings();
+    choice = {};
+    choice.join = true;
+    choice.url = cl.roomUrl;
+    choice.room = cl.roomName;
+    choice.pilot = [pilot = std::make_shared<app::RoomDrivePilot>()] { pilot->Frame(); };
+  }
   auto& panels = engine.Module<engine::DebugPanels>();
   if (cl.roomJoin) panels.PressWhenShown(game::RoomDebugOverlay::kJoinButton);
   if (cl.roomAddObject) panels.PressWhenShown(game::RoomDebugOverlay::kAddButton);

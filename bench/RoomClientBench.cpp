@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/core/math/Vector3.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 #include "game/gameplay/TargetManager.h"
 #include "game/net/BytePacket.h"
 #include "game/net/CarSync.h"
@@ -166,6 +168,72 @@ void BM_FrameOfRemoteCars(benchmark::State& state) {
   engine::Log::SetStderr(true);
 }
 BENCHMARK(BM_FrameOfRemoteCars)->Arg(7)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A remote car as far as the physics world is concerned: a kinematic body with its box and
+// the four wheels every catalog car has. Each one built stands 6 m beside the last, as the cars
+// of a room are spread over the city, not stacked in one place.
+engine::Prefab WheeledCarTemplate() {
+  auto built = std::make_shared<int>(0);
+  return engine::Prefab{
+      "Car", [built](engine::Transform* parent) -> engine::GameObject& {
+        engine::GameObject& car = engine::GameObject::Create("Car", parent);
+        car.transform().SetPosition({6.0F * static_cast<float>((*built)++), 0.6F, 0.0F});
+        auto& body = car.AddComponent<engine::Rigidbody>();
+        body.isKinematic = true;
+        body.useGravity = false;
+        car.AddComponent<engine::BoxCollider>().size = {1.8F, 1.2F, 4.2F};
+        for (int w = 0; w < 4; ++w) {
+          engine::GameObject& wheel = engine::GameObject::Create("Wheel", &car.transform());
+          wheel.transform().SetLocalPosition(
+              {w % 2 == 0 ? -0.8F : 0.8F, -0.3F, w < 2 ? 1.3F : -1.3F});
+          wheel.AddComponent<engine::WheelCollider>();
+        }
+        car.AddComponent<game::CarSync>();
+        return car;
+      }};
+}
+
+// Everyone leaves a room of `count` remote cars at once: one REMOVE_OBJECT each, then the frame
+// that destroys them and takes their bodies, colliders and wheels out of the physics world.
+// Linear in the count: 1,000 cost about a hundred times what 10 do.
+void BM_RemoveRemoteCars(benchmark::State& state) {
+  engine::Log::SetStderr(false);
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      engine::Engine engine;
+      auto& client = engine::GameObject::Create("Room").AddComponent<game::ClientServer>();
+      client.url = "ws://127.0.0.1:1/";
+      client.autoConnect = false;
+      client.store.list.push_back(WheeledCarTemplate());
+      engine.Step();
+      client.OnMessage(Message(4, game::Handlers::ON_CONNECTED, "me"));
+      for (int i = 0; i < count; ++i) {
+        game::BytePacket add;
+        add.Write(std::int32_t{9});
+        add.Write(game::Code(game::Handlers::ADD_OBJECT));
+        add.Write(std::string("you"));
+        add.Write(std::int32_t{0});
+        add.Write(std::int32_t{0});
+        add.Write("o" + std::to_string(i));
+        client.OnMessage(add.bytes);
+      }
+      engine.Step();
+      engine.Step();  // in the world, stepped once
+      state.ResumeTiming();
+      for (int i = 0; i < count; ++i)
+        client.OnMessage(Message(9, game::Handlers::REMOVE_OBJECT, "o" + std::to_string(i)));
+      engine.Step();
+      engine.Step();  // the world without them
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  engine::Log::SetStderr(true);
+}
+BENCHMARK(BM_RemoveRemoteCars)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -39,7 +39,7 @@ void BM_CityDriveFrame(benchmark::State& state) {
   engine::Platform::ResetForTests();
   const int remote = static_cast<int>(state.range(0));
   // Nothing listens there: the client keeps trying while the bench plays the server's part.
-  content::RoomDriveSettings() = {remote > 0, "ws://127.0.0.1:1/socket.io/", false};
+  content::RoomDriveSettings() = {remote > 0, "ws://127.0.0.1:1/socket.io/", {}, {}};
   engine::Engine engine;
   content::RegisterBuildList();
   engine.LoadFirstScene("Gameplay");

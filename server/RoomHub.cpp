@@ -162,6 +162,9 @@ void RoomHub::Receive(Client& client, std::span<const std::uint8_t> message) {
       case static_cast<std::int32_t>(RoomCode::kJoinRandomRoom):
         Join(client);
         return;
+      case static_cast<std::int32_t>(RoomCode::kJoinNamedRoom):
+        JoinNamed(client, packet.ReadString());
+        return;
       case static_cast<std::int32_t>(RoomCode::kAddObject):
         AddObject(client, packet);
         return;
@@ -215,6 +218,30 @@ void RoomHub::Join(Client& client) {
                    false);
   }
   Seat(client, room);
+}
+
+void RoomHub::JoinNamed(Client& client, const std::string& name) {
+  // Already in a room: as the random join, it stays there and is told which.
+  if (client.room_) {
+    client.peer_->Deliver(StringMessage(RoomCode::kJoinRandomRoom, client.room_->name));
+    return;
+  }
+  // Shared rooms take their seats through the directory, which seats by order only: there the
+  // player gets the first room with a place, as before.
+  if (relay_ != nullptr) {
+    Join(client);
+    return;
+  }
+  {
+    const std::lock_guard directory(directoryMutex_);
+    const std::shared_ptr<Room> room = FindRoom(name);
+    if (room && !room->shared && room->count < settings_.roomCapacity) {
+      Seat(client, room);
+      return;
+    }
+  }
+  // Full, or gone since the list was read (an empty room leaves it): the client stays outside.
+  client.peer_->Deliver(StringMessage(RoomCode::kJoinNamedRoom, name));
 }
 
 void RoomHub::JoinShared(Client& client, const std::string& name) {

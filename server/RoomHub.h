@@ -22,6 +22,9 @@ enum class RelayKind : char;
 enum class RoomCode : std::int32_t {
   kOnConnected = 94,
   kJoinRandomRoom = 102,
+  // Ours, past the listed codes: a join into the room of that name, answered as the random
+  // join is when it has a place, else with this code and the name.
+  kJoinNamedRoom = 110,
   kAddObject = 120,
   kRemoveObject = 121,
   kUpdateObject = 122,
@@ -162,6 +165,7 @@ class RoomHub {
 
  private:
   void Join(Client& client);
+  void JoinNamed(Client& client, const std::string& name);
   void AddObject(Client& client, game::BytePacket& packet);
   void UpdateObject(Client& client, std::span<const std::uint8_t> message,
                     game::BytePacket& packet);

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Prefab.h"
-#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -19,6 +18,7 @@
 #include "game/net/RemoteCarsView.h"
 #include "game/net/RoomCarRegistrar.h"
 #include "game/net/RoomPauseInfo.h"
+#include "game/net/RoomRefusedNotice.h"
 #include "game/net/RoomSettings.h"
 #include "game/social/UserLogin.h"
 #include "game/store/GameStoreScriptable.h"
@@ -59,12 +59,20 @@ engine::Prefab RemoteCarTemplate(const engine::Prefab& model) {
 
 // The join goes once the server has given this client its id; a join before that is lost.
 class JoinWhenConnected : public engine::Component {
+ public:
+  std::string room;  // the room picked from the list; empty: whichever has a place
+
  protected:
   void Update() override {
     game::ClientServer* client = game::ClientServer::instance;
     if (asked_ || client == nullptr || !client->IsConnected() || client->clientId().empty()) return;
     asked_ = true;
-    client->JoinRoom();  // and again by itself after a reconnection
+    // And again by itself after a reconnection.
+    if (room.empty()) {
+      client->JoinRoom();
+    } else {
+      client->JoinNamedRoom(room);
+    }
   }
 
  private:
@@ -123,11 +131,12 @@ void BuildRoomDrive(const RoomDriveParts& parts) {
   const std::string name = LoginName();
 
   GameObject& roomObject = GameObject::Create("ClientServer");
+  std::vector<engine::Ref<GameObject>> roomParts{engine::Ref<GameObject>(roomObject)};
   auto& client = roomObject.AddComponent<game::ClientServer>();
   client.url = choice.url.empty() ? game::RoomSettings::SocketUrl(client.url) : choice.url;
   for (const game::SellingCar& car : parts.catalog->cars)
     client.store.list.push_back(RemoteCarTemplate(car.model));
-  roomObject.AddComponent<JoinWhenConnected>();
+  roomObject.AddComponent<JoinWhenConnected>().room = choice.room;
   roomObject.AddComponent<RoomCarsReport>();
 
   auto& registrar = roomObject.AddComponent<game::RoomCarRegistrar>();
@@ -152,8 +161,24 @@ void BuildRoomDrive(const RoomDriveParts& parts) {
     auto& info = line.gameObject().AddComponent<game::RoomPauseInfo>();
     info.label = engine::Ref<engine::Text>(line);
     info.ownName = name;
+    roomParts.emplace_back(line.gameObject());
   }
-  if (choice.scripted) GameObject::Create("RoomDriveScript").AddComponent<RoomDriveScript>();
+  // A picked room that will not take the player: the drive says so and goes on offline.
+  if (parts.hud != nullptr && !choice.room.empty()) {
+    // Below the score and GPS panels, over the tutorial's title; hidden until a refusal.
+    RectTransform& box =
+        RectTransform::CreateChild("RoomRefused", *parts.hud, {0.0F, 115.0F}, {1100.0F, 76.0F});
+    hud::Panel(box, engine::Color{0.02F, 0.03F, 0.06F, 0.7F});
+    engine::Text& notice =
+        hud::Fill("Notice", box, {1080.0F, 76.0F}, "", 40, engine::Color{1.0F, 0.85F, 0.4F, 1.0F});
+    box.gameObject().SetActive(false);
+    auto& refused = GameObject::Create("RoomRefusedNotice").AddComponent<game::RoomRefusedNotice>();
+    refused.label = engine::Ref<engine::Text>(notice);
+    refused.panel = engine::Ref<GameObject>(box.gameObject());
+    refused.roomParts = roomParts;
+  }
+  if (choice.pilot)
+    GameObject::Create("RoomDriveScript").AddComponent<RoomDriveScript>().pilot = choice.pilot;
 }
 
 std::vector<std::string> RoomDriveSummary() {
@@ -176,36 +201,8 @@ std::vector<std::string> RoomDriveSummary() {
   return lines;
 }
 
-void RoomDriveScript::Start() {
-  startTime_ = engine::Time::unscaledTime();
-}
-
 void RoomDriveScript::Update() {
-  const game::TargetManager* manager = game::TargetManager::instance();
-  kit::VehicleController* car = manager != nullptr ? manager->target.Get() : nullptr;
-  if (car == nullptr) return;
-  car->playerControlled = false;
-  const float t = engine::Time::unscaledTime() - startTime_;
-  // Two players started on one spawn point drive apart (consecutive ids differ in their last
-  // character): one leads off straight ahead, the other follows slower and to the left, so
-  // neither ends on top of the other. Both stand well before a chase could start.
-  const game::ClientServer* client = game::ClientServer::instance;
-  const std::string id = client != nullptr ? client->clientId() : std::string();
-  const bool follows = !id.empty() && (static_cast<unsigned char>(id.back()) % 2U) == 0U;
-  const float until = follows ? kFollowSeconds : kDriveSeconds;
-  kit::VehicleInput input;
-  if (t > 0.5F && t < until) {
-    input.throttle = follows ? kFollowThrottle : 1.0F;
-    input.steering = follows ? -kSteering : 0.0F;
-  } else if (t >= until) {
-    // Brakes to a crawl, then holds it: a handbrake at speed would spin it into a wall.
-    if (car->currentSpeed() > 1.0F) {
-      input.throttle = -1.0F;
-    } else {
-      input.handbrake = true;
-    }
-  }
-  car->input() = input;
+  if (pilot) pilot();
 }
 
 void RoomCarsReport::Start() {

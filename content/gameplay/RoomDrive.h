@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,12 @@ namespace content {
 
 // What the next drive does with a room: chosen in the menu's "Salas", or on the command line.
 struct RoomDriveChoice {
-  bool join = false;      // drive in a room; false: offline, as ever
-  std::string url;        // room server WebSocket URL; empty: the setting
-  bool scripted = false;  // drive the car along the scripted path (runs without a player)
+  bool join = false;  // drive in a room; false: offline, as ever
+  std::string url;    // room server WebSocket URL; empty: the setting
+  std::string room;   // the room picked from the list; empty: whichever has a place
+  // A scripted drive without a player: steps the player's car every frame (the app's route
+  // pilot). Empty: the player drives.
+  std::function<void()> pilot;
 };
 RoomDriveChoice& RoomDriveSettings();
 
@@ -42,21 +46,13 @@ void BuildRoomDrive(const RoomDriveParts& parts);
 // "remote cars seen: N". Empty outside a room drive.
 std::vector<std::string> RoomDriveSummary();
 
-// The scripted path of a room drive: away from the spawn for a few seconds, leading or
-// following by the client's id, then the handbrake until the car stands; then it stands still.
+// Runs the scripted drive's pilot (RoomDriveChoice::pilot) every frame.
 class RoomDriveScript : public engine::Component {
  public:
-  static constexpr float kDriveSeconds = 3.5F;   // s of throttle of the leading car
-  static constexpr float kFollowSeconds = 4.5F;  // s of throttle of the following car
-  static constexpr float kFollowThrottle = 0.55F;
-  static constexpr float kSteering = 0.1F;  // of full lock
+  std::function<void()> pilot;
 
  protected:
-  void Start() override;
   void Update() override;
-
- private:
-  float startTime_ = 0.0F;  // real seconds
 };
 
 // Logs where every car of the room is, once a second: "room car OWNER MODEL #RRGGBB at X Y Z"

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/net/RoomEntry.h"
+#include "game/net/RoomRefusedNotice.h"
 #include "game/net/RoomsBrowser.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/MenuUI.h"
@@ -55,12 +56,15 @@ class RoomsStatus : public engine::Component {
     if (starting_) return;
     starting_ = true;
     const bool full = room != nullptr && room->capacity > 0 && room->count >= room->capacity;
-    RoomDriveSettings() = RoomDriveChoice{!full, {}, false};
+    RoomDriveSettings() = RoomDriveChoice{};
+    RoomDriveSettings().join = !full;
+    // Into the room picked; "Entrar" takes whichever has a place.
+    if (room != nullptr) RoomDriveSettings().room = room->name;
     if (!full) {
       StartDrive();
       return;
     }
-    notice_ = "Sala " + room->name + " cheia: dirigindo offline";
+    notice_ = game::RoomRefusedNotice::Notice(room->name);
     Invoke(
         "StartDrive", [] { StartDrive(); }, kFullRoomNoticeSeconds);
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -275,9 +276,13 @@ struct PhysicsWorld::Impl {
   std::uint32_t matrix[32] = {};
   PairFilter filter{matrix};
 
-  std::vector<std::unique_ptr<BodyState>> bodies;         // registration order
-  std::vector<std::unique_ptr<ColliderState>> colliders;  // registration order
-  std::vector<WheelCollider*> wheels;                     // registration order
+  std::vector<std::unique_ptr<BodyState>> bodies;                    // registration order
+  std::vector<std::unique_ptr<ColliderState>> colliders;             // registration order
+  std::vector<WheelCollider*> wheels;                                // registration order
+  std::unordered_map<const WheelCollider*, std::size_t> wheelSlots;  // index in `wheels`
+  // Removals leave a body without its Rigidbody, or a null wheel, until DropRemoved.
+  bool bodiesRemoved = false;
+  bool wheelsRemoved = false;
   bool structureDirty = false;
   std::uint64_t nextId = 1;
   // Object pairs touching after the last step (ids, smaller first).
@@ -354,19 +359,39 @@ struct PhysicsWorld::Impl {
   void Clear() {
     for (auto& b : bodies) {
       if (b->inWorld) world.removeRigidBody(b->body.get());
-      b->rigidbody->state_ = nullptr;
+      if (b->rigidbody != nullptr) b->rigidbody->state_ = nullptr;
     }
     for (auto& c : colliders) {
       if (c->staticObject) EraseStatic(*c->staticObject);
       if (!c->removed) c->collider->state_ = nullptr;
     }
-    for (WheelCollider* w : wheels)
-      w->body_ = nullptr;
+    for (WheelCollider* w : wheels) {
+      if (w != nullptr) w->body_ = nullptr;
+    }
     statics.clear();
     bodies.clear();
     colliders.clear();
     wheels.clear();
+    wheelSlots.clear();
+    bodiesRemoved = false;
+    wheelsRemoved = false;
     contactPairs.clear();
+  }
+
+  // Drops what removals left behind in one pass, before anything walks the lists again. Taking
+  // each out of the middle of its list at once cost a whole room of 1,000 remote cars leaving
+  // the square of its count (about 0.45 s in the dev build).
+  void DropRemoved() {
+    if (bodiesRemoved) {
+      std::erase_if(bodies, [](const auto& b) { return b->rigidbody == nullptr; });
+      bodiesRemoved = false;
+    }
+    if (wheelsRemoved) {
+      std::erase(wheels, nullptr);
+      for (std::size_t i = 0; i < wheels.size(); ++i)
+        wheelSlots[wheels[i]] = i;
+      wheelsRemoved = false;
+    }
   }
 
   // Bullet's ray test, with boxes (ground slabs, walls) tested exactly.
@@ -482,6 +507,7 @@ struct PhysicsWorld::Impl {
   }
 
   void ResolveStructure() {
+    DropRemoved();
     structureDirty = false;
     std::erase_if(colliders, [](const auto& c) { return c->removed; });
     for (auto& c : colliders)
@@ -1019,10 +1045,12 @@ std::uint32_t PhysicsWorld::CollisionMask(int layer) const {
 }
 
 std::size_t PhysicsWorld::bodyCount() const {
+  impl_->DropRemoved();
   return impl_->bodies.size();
 }
 
 Rigidbody& PhysicsWorld::bodyAt(std::size_t index) const {
+  impl_->DropRemoved();
   return *impl_->bodies.at(index)->rigidbody;
 }
 
@@ -1048,6 +1076,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     body.pendingVelocity_ = FromBt(state->body->getLinearVelocity());
     body.pendingAngularVelocity_ = FromBt(state->body->getAngularVelocity());
     impl_->world.removeRigidBody(state->body.get());
+    state->inWorld = false;
   }
   for (ColliderState* c : state->colliders) {
     c->body = nullptr;
@@ -1058,7 +1087,10 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     w->body_ = nullptr;
   impl_->RemovePairs(state->object.id);
   body.state_ = nullptr;
-  std::erase_if(impl_->bodies, [state](const auto& p) { return p.get() == state; });
+  state->rigidbody = nullptr;  // dropped from the list at the next sync
+  state->colliders.clear();
+  state->wheels.clear();
+  impl_->bodiesRemoved = true;
   impl_->structureDirty = true;
 }
 
@@ -1103,17 +1135,22 @@ void PhysicsWorld::Remove(Collider& collider) {
 }
 
 void PhysicsWorld::Add(WheelCollider& wheel) {
-  if (std::find(impl_->wheels.begin(), impl_->wheels.end(), &wheel) != impl_->wheels.end()) {
-    return;
-  }
-  impl_->wheels.push_back(&wheel);
-  impl_->structureDirty = true;
+  Impl& m = *impl_;
+  if (!m.wheelSlots.emplace(&wheel, m.wheels.size()).second) return;
+  m.wheels.push_back(&wheel);
+  m.structureDirty = true;
 }
 
 void PhysicsWorld::Remove(WheelCollider& wheel) {
-  std::erase(impl_->wheels, &wheel);
-  for (auto& b : impl_->bodies)
-    std::erase(b->wheels, &wheel);
+  Impl& m = *impl_;
+  if (const auto slot = m.wheelSlots.find(&wheel); slot != m.wheelSlots.end()) {
+    m.wheels[slot->second] = nullptr;  // dropped from the list at the next sync
+    m.wheelSlots.erase(slot);
+    m.wheelsRemoved = true;
+  }
+  // Only the body the wheel was given lists it.
+  if (wheel.body_ != nullptr && wheel.body_->state_ != nullptr)
+    std::erase(wheel.body_->state_->wheels, &wheel);
   wheel.body_ = nullptr;
   wheel.grounded_ = false;
 }

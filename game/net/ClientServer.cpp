@@ -38,11 +38,17 @@ std::string ClientServer::currentRoom() const {
   return room_;
 }
 
+std::string ClientServer::refusedRoom() const {
+  const std::scoped_lock guard(sessionLock);
+  return refusedRoom_;
+}
+
 void ClientServer::OnCreate() {
   instance = this;
   self_ = engine::Ref<ClientServer>(this);
   On(Code(Handlers::ON_CONNECTED), [this](const BinaryIOEvent& e) { OnConnectedMessage(e); });
   On(Code(Handlers::JOIN_RANDOM_ROOM), [this](const BinaryIOEvent& e) { OnJoinRandomRoom(e); });
+  On(Code(Handlers::JOIN_NAMED_ROOM), [this](const BinaryIOEvent& e) { OnJoinNamedRefused(e); });
   On(Code(Handlers::ADD_OBJECT), [this](const BinaryIOEvent& e) { OnAddObject(e); });
   On(Code(Handlers::REMOVE_OBJECT), [this](const BinaryIOEvent& e) { OnRemoveObject(e); });
   On(Code(Handlers::UPDATE_OBJECT), [this](const BinaryIOEvent& e) { OnUpdateObject(e); });
@@ -58,9 +64,38 @@ void ClientServer::OnDestroy() {
 
 void ClientServer::JoinRoom() {
   wantsRoom_ = true;
+  {
+    const std::scoped_lock guard(sessionLock);
+    wantedRoom_.clear();
+  }
   packet.Clear();
   packet.Write(joinRoomPacketDebug);
   Send(packet, true);
+}
+
+void ClientServer::JoinNamedRoom(const std::string& name) {
+  wantsRoom_ = true;
+  {
+    const std::scoped_lock guard(sessionLock);
+    wantedRoom_ = name;
+  }
+  packet.Clear();
+  packet.Write(Code(Handlers::JOIN_NAMED_ROOM));
+  packet.Write(name);
+  Send(packet, true);
+}
+
+void ClientServer::Rejoin() {
+  std::string name;
+  {
+    const std::scoped_lock guard(sessionLock);
+    name = wantedRoom_;
+  }
+  if (name.empty()) {
+    JoinRoom();
+  } else {
+    JoinNamedRoom(name);
+  }
 }
 
 void ClientServer::Send(BytePacket& packet, bool enqueued) {
@@ -103,7 +138,7 @@ void ClientServer::OnConnectedMessage(const BinaryIOEvent& event) {
   }
   inRoom = false;
   if (renewed) RenewSession();
-  if (wantsRoom_) JoinRoom();
+  if (wantsRoom_) Rejoin();
 }
 
 void ClientServer::RenewSession() {
@@ -140,7 +175,24 @@ void ClientServer::OnJoinRandomRoom(const BinaryIOEvent& event) {
     const std::scoped_lock guard(sessionLock);
     room_ = std::move(name);
   }
+  hadRoom_ = true;
   inRoom = true;
+}
+
+void ClientServer::OnJoinNamedRefused(const BinaryIOEvent& event) {
+  // It may send the random join, and the send buffer is the main thread's.
+  if (HandOver(event, &ClientServer::OnJoinNamedRefused)) return;
+  const std::string name = event.data->ReadString();
+  engine::Log::Info("the room " + name + " refused the join");
+  if (hadRoom_) {
+    // A new session after one in a room: that room went with the old server, or filled
+    // meanwhile. Back into whichever room has a place, as the drive was under way.
+    JoinRoom();
+    return;
+  }
+  wantsRoom_ = false;
+  const std::scoped_lock guard(sessionLock);
+  refusedRoom_ = name;
 }
 
 void ClientServer::OnAddObject(const BinaryIOEvent& event) {

@@ -45,6 +45,14 @@ class ClientServer : public ByteSocketComponent {
   // Sends the join request: `joinRoomPacketDebug` alone, enqueued (8 bytes on the wire). From
   // then on every new session (a server restart, a connection made again) joins by itself.
   void JoinRoom();
+  // Sends a join into the room of that name (JOIN_NAMED_ROOM and the name, enqueued), for a
+  // room the player picked from the list. The reply is the random join's when the room takes
+  // the player; a full or unknown room refuses, and `refusedRoom()` names it. A new session
+  // asks for the same room again, and falls back to the random join if it is refused then
+  // (a restarted server has none of the old rooms).
+  void JoinNamedRoom(const std::string& name);
+  // The room that refused this run's join by name; empty while none has. Any thread.
+  std::string refusedRoom() const;
   // Emit through the scene's room client; dropped when there is none.
   static void Send(BytePacket& packet, bool enqueued);
 
@@ -59,6 +67,9 @@ class ClientServer : public ByteSocketComponent {
   // the room is joined. Main thread.
   void RenewSession();
   void OnJoinRandomRoom(const BinaryIOEvent& event);
+  void OnJoinNamedRefused(const BinaryIOEvent& event);
+  // The join of a new session: the room asked for, else a random one.
+  void Rejoin();
   void OnAddObject(const BinaryIOEvent& event);
   void OnRemoveObject(const BinaryIOEvent& event);
   void OnUpdateObject(const BinaryIOEvent& event);
@@ -68,7 +79,10 @@ class ClientServer : public ByteSocketComponent {
 
   mutable std::mutex sessionLock;  // sid and room: handlers may run on the receiving thread
   std::string room_;
+  std::string wantedRoom_;              // the room asked for by name; empty: a random one
+  std::string refusedRoom_;             // the room that refused the join by name
   std::atomic<bool> wantsRoom_{false};  // the player joined a room in this run
+  std::atomic<bool> hadRoom_{false};    // a room took the player in this run
   engine::Ref<ClientServer> self_;
 };
 

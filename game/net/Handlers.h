@@ -10,6 +10,9 @@ enum class Handlers : std::int32_t {
   JOIN_ROOM = 100,    // reserved
   LEAVE_ROOM = 101,   // reserved
   JOIN_RANDOM_ROOM = 102,
+  // Ours, past the listed codes: sent with a room's name to join that room; the server answers
+  // as JOIN_RANDOM_ROOM when it has a place, else with this code and the name (refused).
+  JOIN_NAMED_ROOM = 110,
   ADD_OBJECT = 120,
   REMOVE_OBJECT = 121,
   UPDATE_OBJECT = 122,

@@ -38,10 +38,14 @@ TEST(CommandLine, ParsesFlagsAndRejectsBadOnes) {
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->screenshot, "view.png");
   EXPECT_FALSE(shot->framesGiven) << "a window then runs until it is closed";
+  const auto room = app::ParseCommandLine({"--room-join", "--room-name", "Sala 2"}, error);
+  ASSERT_TRUE(room);
+  EXPECT_TRUE(room->roomJoin);
+  EXPECT_EQ(room->roomName, "Sala 2");
   const char* bad[][2] = {{"--frames", "ten"}, {"--screenshot", ""}, {"--frames", "-3"},
                           {"--frames", "5x"},  {"--bogus", ""},      {"--scene", ""},
                           {"--quality", "6"},  {"--quality", "-1"},  {"--quality", ""},
-                          {"--audio-out", ""}};
+                          {"--audio-out", ""}, {"--room-name", ""}};
   for (const auto& b : bad) {
     std::vector<std::string> args{b[0]};
     if (b[1][0] != '\0') args.emplace_back(b[1]);

@@ -164,6 +164,71 @@ TEST_F(RoomHubTest, ASecondJoinKeepsTheClientInItsRoom) {
   EXPECT_EQ(hub.Rooms()[0].count, 1);
 }
 
+std::vector<std::uint8_t> JoinNamed(const std::string& name) {
+  BytePacket packet;
+  packet.Write(9);
+  packet.Write(110);
+  packet.Write(name);
+  return packet.bytes;
+}
+
+// A join by name lands in that room while it has a place, answered as the random join is (and
+// told of the objects there); a full or unknown room is refused with the code and the name,
+// and the client stays outside any room.
+TEST_F(RoomHubTest, AJoinByNameLandsInThatRoomOrIsRefused) {
+  for (int i = 0; i < 9; ++i)
+    Joined();  // the first room full, one in the second
+  const std::vector<server::RoomInfo> rooms = hub.Rooms();
+  ASSERT_EQ(rooms.size(), 2U);
+  const std::string id = Register(*clients[8], 4, 0);
+
+  struct Case {
+    std::string name;
+    bool lands;
+  };
+  const Case cases[] = {{rooms[1].name, true}, {rooms[0].name, false}, {"Sala 99", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestClient& joiner = Connect();
+    hub.Receive(*joiner.client, JoinNamed(c.name));
+    ASSERT_GE(joiner.peer.sent.size(), 2U);
+    Decoded reply = Decode(joiner.peer.sent[1]);
+    EXPECT_EQ(reply.type, 9);
+    EXPECT_EQ(reply.code, c.lands ? 102 : 110);
+    EXPECT_EQ(reply.packet.ReadString(), c.name);
+    EXPECT_EQ(joiner.client->inRoom(), c.lands);
+    if (c.lands) {
+      ASSERT_EQ(joiner.peer.sent.size(), 3U);
+      Decoded there = Decode(joiner.peer.sent[2]);
+      EXPECT_EQ(there.code, 120);
+      there.packet.ReadString();
+      there.packet.ReadInt();
+      there.packet.ReadInt();
+      EXPECT_EQ(there.packet.ReadString(), id);
+    } else {
+      EXPECT_EQ(joiner.peer.sent.size(), 2U);
+      // Refused, it may still ask again: the random join seats it (the second room's object
+      // follows the reply).
+      hub.Receive(*joiner.client, Bytes({9, 102}));
+      ASSERT_EQ(joiner.peer.sent.size(), 4U);
+      EXPECT_EQ(Decode(joiner.peer.sent[2]).code, 102);
+      EXPECT_TRUE(joiner.client->inRoom());
+    }
+  }
+  const std::vector<server::RoomInfo> after = hub.Rooms();
+  ASSERT_EQ(after.size(), 2U);
+  EXPECT_EQ(after[0].count, 8);
+  EXPECT_EQ(after[1].count, 4);  // the one named, then two refused that joined at random
+
+  // In a room already, a join by name keeps the client there and says where.
+  TestClient& inRoom = *clients[0];
+  hub.Receive(*inRoom.client, JoinNamed(rooms[1].name));
+  Decoded stays = Decode(inRoom.peer.sent.back());
+  EXPECT_EQ(stays.code, 102);
+  EXPECT_EQ(stays.packet.ReadString(), rooms[0].name);
+  EXPECT_EQ(hub.Rooms()[0].count, 8);
+}
+
 TEST_F(RoomHubTest, AnObjectIsAnnouncedToTheWholeRoomWithItsOwnersPosition) {
   TestClient& a = Joined();
   TestClient& b = Joined();

@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Scenario{"protocol", {}, 3, "summary: 3 connections, 0 refused"},
         Scenario{"capacity", {}, 10, "summary: 10 connections, 0 refused; dropped 0 messages"},
+        Scenario{"named", {"--room-capacity", "2"}, 5, "not in room 1"},
         Scenario{"hostile", {"--message-rate", "0"}, 3, "oversize 1, malformed"},
         Scenario{"refused", {"--max-clients", "2"}, 2, "summary: 2 connections, 1 refused"},
         Scenario{"slowreader", {"--message-rate", "0"}, 2, "dropped 0 messages from clients"},

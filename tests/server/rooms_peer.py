@@ -9,6 +9,8 @@ Exit code 3: the websockets module is missing. Modes:
   protocol   two clients through a whole session: ids, join, object echo, relay, pings, removal
              when the owner leaves, the goodbye text, and the room list as it goes
   capacity   nine clients fill a room of eight and open a second; leaving empties the list
+  named      the join by name (110): into a chosen room that is not the first with a place,
+             refused (110 and the name) for a full room and for one that does not exist
   hostile    one client sends junk, cut messages, oversize messages and messages claiming
              another owner; its roommate's object stays its own and the server still serves
   refused    with --max-clients 2 the third connection is turned away, and other paths too
@@ -53,6 +55,7 @@ except ImportError:
 
 MESSAGE, ENQUEUED, PING, PONG = 4, 9, 2, 3
 ON_CONNECTED, JOIN_RANDOM_ROOM, ADD_OBJECT, REMOVE_OBJECT, UPDATE_OBJECT = 94, 102, 120, 121, 122
+JOIN_NAMED_ROOM = 110
 TIMEOUT = 5.0
 
 
@@ -139,6 +142,22 @@ class Client:
         kind, _, body = await self.expect(JOIN_RANDOM_ROOM)
         self.room = body.string()
         return self.room
+
+    async def join_named(self, name):
+        """The room's name when the server seats the client there, None when it refuses."""
+        await self.ws.send(struct.pack("<ii", ENQUEUED, JOIN_NAMED_ROOM) + pack_string(name))
+        data = await self.recv()
+        reader = Reader(data)
+        kind, code = reader.int(), reader.int()
+        check(kind == ENQUEUED, "the answer to a join by name comes enqueued")
+        answered = reader.string()
+        if code == JOIN_NAMED_ROOM:
+            check(answered == name, "a refusal names the room asked for")
+            return None
+        if code != JOIN_RANDOM_ROOM:
+            raise Fail("a join by name answered with code %d" % code)
+        self.room = answered
+        return answered
 
     async def add(self, template, position, owner=None):
         owner = self.sid if owner is None else owner
@@ -232,6 +251,35 @@ async def capacity(ws_port, http_port):
         await c.ws.close()
     await asyncio.sleep(0.2)
     check(rooms(http_port) == [], "no rooms once everyone has gone")
+
+
+async def named(ws_port, http_port):
+    # Run with --room-capacity 2: two rooms, each with a place once the second of the first goes.
+    first = [await Client(ws_port).open() for _ in range(3)]
+    names = [await c.join() for c in first]
+    check(names[0] == names[1] != names[2], "two fill the first room, the third opens another")
+    await first[1].ws.close()
+    await asyncio.sleep(0.2)
+    check([r["count"] for r in rooms(http_port)] == [1, 1], "both rooms have a place")
+    await first[2].add(1, 0)
+    _, _, _, _, object_id = await first[2].read_add()
+
+    chooser = await Client(ws_port).open()
+    check(await chooser.join_named(names[2]) == names[2],
+          "a join by name lands in that room, not the first with a place")
+    late = await chooser.read_add()
+    check(late[4] == object_id, "and is told of the objects there")
+    check(await chooser.quiet(), "nothing more comes")
+    check([r["count"] for r in rooms(http_port)] == [1, 2], "the chosen room counts the newcomer")
+
+    refused = await Client(ws_port).open()
+    check(await refused.join_named(names[2]) is None, "a full room refuses the join by name")
+    check(await refused.join_named("Sala 404") is None, "so does a room that does not exist")
+    await refused.add(1, 0)
+    check(await refused.quiet(), "refused, the client is in no room: its object goes nowhere")
+    check(await refused.join() == names[0], "the random join still seats it in the first room")
+    for c in (first[0], first[2], chooser, refused):
+        await c.ws.close()
 
 
 async def hostile(ws_port, http_port):
@@ -839,8 +887,8 @@ def main():
     mode, ws_port, http_port = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 0
     modes = {"protocol": protocol, "capacity": capacity, "hostile": hostile, "refused": refused,
-             "slowreader": slowreader, "paused": paused, "flood": flood, "http": http_checks,
-             "limits": limits, "order": order, "window": window,
+             "slowreader": slowreader, "named": named, "paused": paused, "flood": flood,
+             "http": http_checks, "limits": limits, "order": order, "window": window,
              "idle": idle}
     counted = {"churn": churn, "bigmessage": bigmessage}
     try:

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/BuildList.h"
@@ -23,6 +27,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/gl/DesktopModule.h"
+#include "engine/net/WebSocketClient.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
@@ -36,10 +41,12 @@
 #include "game/gameplay/DayCycle.h"
 #include "game/i18n/LanguageTestPanel.h"
 #include "game/i18n/Languages.h"
+#include "game/net/BytePacket.h"
 #include "game/net/ClientServer.h"
 #include "game/net/RoomEntry.h"
 #include "game/social/UserLogin.h"
 #include "services/DesktopAdOverlay.h"
+#include "tests/server/RoomServerProcess.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/LocalHttpServer.h"
 
@@ -452,6 +459,118 @@ TEST_F(RoomsMenuTest, ARoomWithAPlaceStartsTheDriveInARoomAndAFullOneStartsItOff
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), "Gameplay");
     EXPECT_EQ(engine::FindObjectOfType<game::ClientServer>() != nullptr, c.online);
   }
+}
+
+// Someone already driving in a room: a bare socket that joins and stays.
+class Roommate {
+ public:
+  explicit Roommate(const std::string& url) : socket_(url) {
+    socket_.onMessage = [this](const std::vector<std::uint8_t>& bytes) {
+      if (bytes.size() >= 8 && bytes[4] == 102) joined_ = true;
+    };
+  }
+  // At random with an empty `room`, else by name. True once the server has seated it.
+  bool Join(const std::string& room = "") {
+    if (!socket_.Connect()) return false;
+    game::BytePacket join;
+    join.Write(9);
+    join.Write(room.empty() ? 102 : 110);
+    if (!room.empty()) join.Write(room);
+    socket_.Send(join.bytes);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!joined_ && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return joined_;
+  }
+  void Leave() { socket_.Close(); }
+
+ private:
+  engine::WebSocketClient socket_;
+  std::atomic<bool> joined_{false};
+};
+
+// "Salas" against a real room server whose rooms take two players each.
+class RoomsByNameTest : public MenuPanelsTest {
+ protected:
+  void SetUp() override {
+    if (!rooms.started()) GTEST_SKIP() << rooms.problem();
+    const std::string address = "127.0.0.1:" + std::to_string(rooms.httpPort()) + "/rooms";
+    setenv("CORVANTEL_ROOMS_LIST", address.c_str(), 1);
+    setenv("CORVANTEL_ROOMS_URL", rooms.Url().c_str(), 1);
+    MenuPanelsTest::SetUp();
+  }
+  void TearDown() override {
+    MenuPanelsTest::TearDown();
+    unsetenv("CORVANTEL_ROOMS_LIST");
+    unsetenv("CORVANTEL_ROOMS_URL");
+  }
+  // Opens "Salas" and clicks the listed room `name`.
+  void ChooseRoom(const std::string& name) {
+    Press("Home/RoomsButton");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      StepSeconds(0.1);
+      for (game::RoomEntry* entry : engine::FindObjectsOfType<game::RoomEntry>()) {
+        if (entry->title && entry->title->text() == name) {
+          entry->button->Click();
+          return;
+        }
+      }
+    }
+    FAIL() << "room " << name << " is not listed";
+  }
+  // Steps the drive until `done`, for at most 10 s of wall time.
+  bool DriveUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  testing_support::RoomServerProcess rooms{{"--room-capacity", "2"}};
+};
+
+TEST_F(RoomsByNameTest, APickedRoomIsTheOneJoinedAndOneThatFilledMeanwhileLeavesTheDriveOffline) {
+  // Two rooms with a place each: the random join would give the first.
+  Roommate first(rooms.Url());
+  Roommate second(rooms.Url());
+  Roommate third(rooms.Url());
+  ASSERT_TRUE(first.Join());
+  ASSERT_TRUE(second.Join());
+  ASSERT_TRUE(third.Join());
+  second.Leave();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  ChooseRoom("Sala 2");
+  StepSeconds(4.0);
+  ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), "Gameplay");
+  game::ClientServer* client = game::ClientServer::instance;
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(DriveUntil([client] { return client->inRoom.load(); }));
+  EXPECT_EQ(client->currentRoom(), "Sala 2");
+
+  // Listed with a place, but taken by the time the drive asks: the drive says so and goes on
+  // without the room.
+  engine::SceneManager::LoadScene("Menu");
+  StepSeconds(2.0);
+  Press("Home/RoomsButton");
+  StepSeconds(1.0);
+  Roommate late(rooms.Url());
+  ASSERT_TRUE(late.Join("Sala 2"));
+  for (game::RoomEntry* entry : engine::FindObjectsOfType<game::RoomEntry>()) {
+    if (entry->title && entry->title->text() == "Sala 2") entry->button->Click();
+  }
+  StepSeconds(4.0);
+  ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), "Gameplay");
+  ASSERT_TRUE(DriveUntil([] { return game::ClientServer::instance == nullptr; }));
+  engine::GameObject* notice = Find("RoomRefused/Notice");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->activeInHierarchy());
+  EXPECT_EQ(notice->GetComponent<engine::Text>()->text(), "Sala 2 cheia: dirigindo offline");
+  EXPECT_EQ(engine::FindObjectOfType<game::ClientServer>(), nullptr);
 }
 
 }  // namespace

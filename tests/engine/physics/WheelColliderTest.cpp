@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Objects.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -222,6 +223,74 @@ TEST_F(PhysicsWheelCar, InvalidWheelValuesAreRejected) {
   Run(1.0F);
   EXPECT_LT(Speed(), 0.05F);
   EXPECT_TRUE(wheels[0]->isGrounded());
+}
+
+// A row of cars losing parts in every order a room's leaving or a scene's unloading gives:
+// whole cars, a body without its wheels, wheels without their body, a wheel off and on again.
+// What stays keeps its wheels and its place in the world's list.
+class PhysicsWorldRemovalTest : public testing_support::EngineTest {
+ protected:
+  struct Car {
+    Rigidbody* body = nullptr;
+    std::array<WheelCollider*, 4> wheels{};
+  };
+  Car Build(float x) {
+    GameObject& go = GameObject::Create("Car");
+    go.transform().SetPosition({x, 0.6F, 0.0F});
+    auto& box = go.AddComponent<engine::BoxCollider>();
+    box.center = {0.0F, 0.35F, 0.0F};
+    box.size = {1.8F, 0.5F, 4.2F};
+    Car car;
+    car.body = &go.AddComponent<Rigidbody>();
+    car.body->mass = 1200.0F;
+    for (std::size_t i = 0; i < 4; ++i) {
+      GameObject& w = GameObject::Create("Wheel", &go.transform());
+      w.transform().SetLocalPosition({i % 2 == 0 ? -0.8F : 0.8F, 0.0F, i < 2 ? 1.3F : -1.3F});
+      car.wheels[i] = &w.AddComponent<WheelCollider>();
+      car.wheels[i]->radius = 0.35F;
+      car.wheels[i]->suspensionDistance = 0.2F;
+    }
+    return car;
+  }
+};
+
+TEST_F(PhysicsWorldRemovalTest, CarsLosingBodiesAndWheelsInAnyOrderLeaveTheRestWhole) {
+  GameObject& ground = GameObject::Create("Ground");
+  ground.transform().SetPosition({0.0F, -0.5F, 0.0F});
+  ground.AddComponent<engine::BoxCollider>().size = {400.0F, 1.0F, 400.0F};
+  std::array<Car, 8> cars{};
+  for (std::size_t i = 0; i < cars.size(); ++i)
+    cars[i] = Build(6.0F * static_cast<float>(i));
+  StepSeconds(1.0);
+  engine::PhysicsWorld& world = engine::PhysicsWorld::Current();
+  ASSERT_EQ(world.bodyCount(), 8U);
+  const float restY = cars[0].body->position().y;
+
+  engine::Destroy(cars[1].body->gameObject());  // whole cars
+  engine::Destroy(cars[5].body->gameObject());
+  engine::Destroy(*cars[3].body);  // a body, its wheels left
+  for (WheelCollider* w : cars[7].wheels)
+    engine::Destroy(w->gameObject());  // wheels, their body left
+  cars[2].wheels[1]->SetEnabled(false);
+  Step();
+  cars[2].wheels[1]->SetEnabled(true);
+  StepSeconds(1.0);
+
+  ASSERT_EQ(world.bodyCount(), 5U);
+  const std::array<std::size_t, 5> left = {0, 2, 4, 6, 7};
+  for (std::size_t i = 0; i < left.size(); ++i)
+    EXPECT_EQ(&world.bodyAt(i), cars[left[i]].body) << "registration order, at " << i;
+  for (const std::size_t i : {0U, 2U, 4U, 6U}) {
+    SCOPED_TRACE(i);
+    for (WheelCollider* w : cars[i].wheels) {
+      EXPECT_EQ(w->attachedRigidbody(), cars[i].body);
+      EXPECT_TRUE(w->isGrounded());
+    }
+    EXPECT_NEAR(cars[i].body->position().y, restY, 0.02F) << "still on its springs";
+  }
+  for (WheelCollider* w : cars[3].wheels)
+    EXPECT_EQ(w->attachedRigidbody(), nullptr);
+  EXPECT_LT(cars[7].body->position().y, restY - 0.1F) << "down on its box without wheels";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -294,6 +295,41 @@ TEST_F(ClientServerWireTest, TheJoinRequestIsEightBytes) {
   client.JoinRoom();
   ASSERT_TRUE(WaitSent(client, Handlers::JOIN_RANDOM_ROOM, 1));
   EXPECT_EQ(Sent(client, Handlers::JOIN_RANDOM_ROOM)[0], (Bytes{9, 0, 0, 0, 0x66, 0, 0, 0}));
+}
+
+// The echo server sends the join by name straight back, which is how a server refuses it.
+TEST_F(ClientServerWireTest, AJoinByNameCarriesTheNameAndARefusalIsKeptOrFallsBackToRandom) {
+  ClientServer& client = Connected();
+  client.OnMessage(Message(4, Handlers::ON_CONNECTED).Str("me"));
+  client.JoinNamedRoom("Sala 2");
+  ASSERT_TRUE(WaitSent(client, Handlers::JOIN_NAMED_ROOM, 1));
+  EXPECT_EQ(Sent(client, Handlers::JOIN_NAMED_ROOM)[0],
+            (Bytes{9, 0, 0, 0, 110, 0, 0, 0, 6, 0, 0, 0, 'S', 'a', 'l', 'a', ' ', '2'}));
+  // Refused before any room took the player: the drive is told, and no later session asks.
+  ASSERT_TRUE(StepUntil([&] { return client.refusedRoom() == "Sala 2"; }));
+  EXPECT_FALSE(client.inRoom);
+  EXPECT_TRUE(Sent(client, Handlers::JOIN_RANDOM_ROOM).empty());
+  client.OnMessage(Message(9, Handlers::ON_CONNECTED).Str("me2"));
+  StepSeconds(0.3);
+  EXPECT_EQ(Sent(client, Handlers::JOIN_NAMED_ROOM).size(), 1U);
+
+  // Taken in, a new session asks for the same room; refused then (a restarted server has
+  // none of the old rooms), it joins whichever has a place. (The answers are given before
+  // the echoes, the refusals, are handled at the next frame.)
+  ClientServer& again = Connected();
+  again.OnMessage(Message(4, Handlers::ON_CONNECTED).Str("you"));
+  again.JoinNamedRoom("Sala 3");
+  again.OnMessage(Message(4, Handlers::JOIN_RANDOM_ROOM).Str("Sala 3"));
+  EXPECT_EQ(again.currentRoom(), "Sala 3");
+  again.OnMessage(Message(4, Handlers::ON_CONNECTED).Str("you2"));
+  ASSERT_TRUE(WaitSent(again, Handlers::JOIN_NAMED_ROOM, 2));
+  EXPECT_EQ(Sent(again, Handlers::JOIN_NAMED_ROOM)[1], Sent(again, Handlers::JOIN_NAMED_ROOM)[0]);
+  // The history holds the answer given above too; the fallback is the 8-byte request.
+  EXPECT_TRUE(StepUntil([&] {
+    const std::vector<Bytes> joins = Sent(again, Handlers::JOIN_RANDOM_ROOM);
+    return std::count(joins.begin(), joins.end(), Bytes{9, 0, 0, 0, 0x66, 0, 0, 0}) > 0;
+  })) << "the fallback";
+  EXPECT_TRUE(again.refusedRoom().empty());
 }
 
 TEST_F(ClientServerWireTest, OwnObjectsSendFromTheirIdOnAndSayWhenTheyAreGone) {

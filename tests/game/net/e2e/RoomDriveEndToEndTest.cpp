@@ -65,8 +65,9 @@ TEST(RoomDriveEndToEndTest, TwoDriversInOneRoomSeeEachOthersCarWhereItIsAndSeeIt
   const testing_support::TempDir dataB;
   // B drives the catalog's second car, A the first.
   std::ofstream(dataB.str() + "/prefs.json") << R"({"int":{"SelectedCar":1}})";
-  // Both drive their scripted path (about 4 s) and then stand. A stops after 9 s; B goes on
-  // for 4 s more, so its summary says whether A's car went within 5 s of A quitting.
+  // Both drive the demo's route towards the car shop for 3.5 s, one setting off 2 s after the
+  // other, and then stand (by 7 s). A stops after 9 s; B goes on for 4 s more, so its summary
+  // says whether A's car went within 5 s of A quitting.
   const std::string drive = std::string(CORVANTEL_BINARY) +
                             " --headless --realtime --scene Gameplay --room-url '" + rooms.Url() +
                             "' --room-join --frames ";
