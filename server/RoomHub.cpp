@@ -226,13 +226,20 @@ void RoomHub::JoinNamed(Client& client, const std::string& name) {
     client.peer_->Deliver(StringMessage(RoomCode::kJoinRandomRoom, client.room_->name));
     return;
   }
-  // Shared rooms take their seats through the directory, which seats by order only: there the
-  // player gets the first room with a place, as before.
+  // A shared room's seats are counted by the directory, over every process.
+  std::unique_lock<std::mutex> seats;
   if (relay_ != nullptr) {
-    Join(client);
-    return;
+    seats = relay_->LockSeats();
+    if (relay_->up()) {
+      if (const std::optional<bool> taken = relay_->TakeNamedSeat(name); taken && *taken) {
+        JoinShared(client, name);
+        return;
+      }
+    }
   }
   {
+    // A room of this process alone (made while the directory was out of reach), or no
+    // directory at all.
     const std::lock_guard directory(directoryMutex_);
     const std::shared_ptr<Room> room = FindRoom(name);
     if (room && !room->shared && room->count < settings_.roomCapacity) {

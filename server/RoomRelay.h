@@ -33,6 +33,9 @@ class RoomRelay {
   // With the seat lock held: a place in the first room with one free, wherever its members
   // are, or a new room. nullopt when the directory cannot be reached.
   virtual std::optional<std::string> TakeSeat(int capacity) = 0;
+  // With the seat lock held: a place in the room of that name, wherever its members are. False
+  // when it is full or no process has it; nullopt when the directory cannot be reached.
+  virtual std::optional<bool> TakeNamedSeat(const std::string& room) = 0;
   // With the seat lock held: this process now has `count` members in `room`.
   virtual void SetSeats(const std::string& room, int count, int capacity) = 0;
   // Queues a room message for the other processes; never blocks on the network.

@@ -81,6 +81,17 @@ settle(name)
 return name
 )lua";
 
+// ARGV: process, the room's name. Returns 1 with a seat taken there, 0 when it is full or gone.
+constexpr std::string_view kTakeNamedSeat = R"lua(
+local process, name = ARGV[1], ARGV[2]
+local key = 'room:' .. name
+local limit = tonumber(redis.call('HGET', key, 'capacity'))
+if not limit or seated(key) >= limit then return 0 end
+redis.call('HINCRBY', key, 'p:' .. process, 1)
+settle(name)
+return 1
+)lua";
+
 // ARGV: process, room, this process's seats there, capacity should the room be new to Redis
 // (registering again after Redis lost it). Returns the room's seats over every process.
 constexpr std::string_view kSetSeats = R"lua(
@@ -143,6 +154,10 @@ std::string Script(std::string_view body) {
 
 const std::string& TakeSeatScript() {
   static const std::string script = Script(kTakeSeat);
+  return script;
+}
+const std::string& TakeNamedSeatScript() {
+  static const std::string script = Script(kTakeNamedSeat);
   return script;
 }
 const std::string& SetSeatsScript() {
@@ -282,6 +297,18 @@ bool RedisRelay::WaitUntilUp(std::chrono::milliseconds limit) const {
 
 std::unique_lock<std::mutex> RedisRelay::LockSeats() {
   return std::unique_lock(seatMutex_);
+}
+
+std::optional<bool> RedisRelay::TakeNamedSeat(const std::string& room) {
+  if (!up_ || !seatConnection_.connected()) return std::nullopt;
+  try {
+    const RedisReply reply =
+        seatConnection_.Command({"EVAL", TakeNamedSeatScript(), "0", id_, room});
+    return reply->type == REDIS_REPLY_INTEGER && reply->integer == 1;
+  } catch (const RedisError& failure) {
+    MarkDown(failure.what());
+    return std::nullopt;
+  }
 }
 
 std::optional<std::string> RedisRelay::TakeSeat(int capacity) {

@@ -58,6 +58,7 @@ class RedisRelay final : public RoomRelay {
   bool up() const override { return up_.load(); }
   std::unique_lock<std::mutex> LockSeats() override;
   std::optional<std::string> TakeSeat(int capacity) override;
+  std::optional<bool> TakeNamedSeat(const std::string& room) override;
   void SetSeats(const std::string& room, int count, int capacity) override;
   void Publish(const std::string& room, RelayKind kind, const Message& message) override;
   std::optional<std::vector<RoomInfo>> Rooms() override;

@@ -137,6 +137,13 @@ TEST_F(SharedRooms, CapacityHoldsWhenProcessesSeatAtOnce) {
   ExpectPassed(RunScenario("capacity", servers), servers);
 }
 
+TEST_F(SharedRooms, AJoinByNameTakesThatRoomWhicheverProcessHoldsIt) {
+  auto first = StartServer();
+  auto second = StartServer();
+  const std::vector<RoomServerProcess*> servers = {first.get(), second.get()};
+  ExpectPassed(RunScenario("named", servers), servers);
+}
+
 TEST_F(SharedRooms, AKilledProcessLeavesNothingBehind) {
   auto doomed = StartServer();
   auto survivor = StartServer();

@@ -44,6 +44,12 @@ class FakeRelay : public server::RoomRelay {
     ++seats[seatIn];
     return seatIn;
   }
+  std::optional<bool> TakeNamedSeat(const std::string& room) override {
+    if (!isUp) return std::nullopt;
+    if (room != seatIn) return false;
+    ++seats[room];
+    return true;
+  }
   void SetSeats(const std::string& room, int count, int) override { seats[room] = count; }
   void Publish(const std::string& room, RelayKind kind, const Message& message) override {
     published.push_back(Published{room, kind, *message});

@@ -14,6 +14,8 @@ and exits 0, or prints "FAIL: why" and exits 1; exit code 3: websockets is missi
             other process, its seat frees, and the list forgets it
   restart   Redis stops (PAUSE stop-redis): each process goes on serving its own clients;
             Redis comes back (PAUSE start-redis): the processes register again and relay
+  named     a join by name on one process lands in the room of that name that the other
+            process opened, not the first with a place; a full room and an unknown one refuse
   burst     a burst of updates relayed to a roommate whose connection had been idle longer
             than the servers' --write-stall: it gets the newest and stays connected
 """
@@ -146,6 +148,30 @@ async def capacity(servers):
     await eventually("the rooms leave both lists", lambda: same_lists(servers) == [])
 
 
+async def named(servers):
+    (ws1, _), (ws2, _) = servers[0], servers[1]
+    first = [await Client(ws1).open() for _ in range(9)]
+    names = [await c.join() for c in first]
+    check(len(set(names[:8])) == 1 and names[8] != names[0],
+          "eight fill the first room on the first process, the ninth opens another")
+    await first[0].ws.close()
+    await eventually("the first room has a place again", lambda: same_lists(servers) is not None
+                     and [r["count"] for r in same_lists(servers)] == [7, 1])
+    chooser = await Client(ws2).open()
+    check(await chooser.join_named(names[8]) == names[8],
+          "a join by name on the other process lands in that room, not the first with a place")
+    await eventually("both processes count the newcomer there", lambda: same_lists(servers)
+                     is not None and [r["count"] for r in same_lists(servers)] == [7, 2])
+    refill = await Client(ws1).open()
+    check(await refill.join() == names[0], "the random join still takes the first with a place")
+    refused = await Client(ws2).open()
+    check(await refused.join_named(names[0]) is None, "a full room refuses the join by name")
+    check(await refused.join_named("Sala 404") is None, "so does a room no process has")
+    for c in first[1:] + [chooser, refill, refused]:
+        await c.ws.close()
+    await eventually("the rooms leave both lists", lambda: same_lists(servers) == [])
+
+
 async def sigkill(servers):
     (ws1, http1), (ws2, http2) = servers[0], servers[1]
     doomed = await Client(ws1).open()
@@ -247,7 +273,8 @@ def main():
     global DIR
     mode, DIR = sys.argv[1], sys.argv[2]
     servers = [tuple(int(p) for p in arg.split(",")) for arg in sys.argv[3:]]
-    modes = {"shared": shared, "capacity": capacity, "sigkill": sigkill, "restart": restart,
+    modes = {"shared": shared, "capacity": capacity, "named": named, "sigkill": sigkill,
+             "restart": restart,
              "burst": burst}
     try:
         asyncio.run(modes[mode](servers))
