@@ -328,7 +328,7 @@ void DemoDrive::Run() {
     MeetThePolice(ui_, *gps, police, pilot, look, true);
   if (wanted != nullptr && wanted->escaped() == 0)
     MeetThePolice(ui_, *gps, police, pilot, look, false);
-  DemoEvents(ui_, report_).Run();
+  if (DemoEvents::Wanted()) DemoEvents(ui_, report_).Run();
   report_.positions.push_back(Rounded("player", PlayerCar()->transform().position()));
   for (const game::PursuitAIControl* cop : police) {
     report_.positions.push_back(Rounded("police", cop->transform().position()));

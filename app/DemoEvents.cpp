@@ -77,6 +77,11 @@ bool StraightAhead(const kit::VehicleController& car, Vector3 point) {
 
 }  // namespace
 
+bool DemoEvents::Wanted() {
+  const char* value = std::getenv("CORVANTEL_DEMO_EVENTS");
+  return value == nullptr || std::string(value) != "0";
+}
+
 void DemoEvents::Run() {
   game::CityEvents* events = game::CityEvents::instance();
   game::GPS* gps = engine::FindObjectOfType<game::GPS>();

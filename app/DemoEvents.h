@@ -13,6 +13,9 @@ class DemoEvents {
  public:
   DemoEvents(UiDriver& ui, DemoReport& report) : ui_(ui), report_(report) {}
   void Run();
+  // False when $CORVANTEL_DEMO_EVENTS is "0": a session without the events, minutes shorter in
+  // the unoptimised build, for tests that need the rest of the drive only.
+  static bool Wanted();
 
   static constexpr double kMaxApproachSeconds = 200.0;  // to an event's marker
   static constexpr const char* kResultClose = "EventResult/Close";
