@@ -59,8 +59,9 @@ struct DemoOptions {
 
 // Plays a new player's first session without a window: guest login, the daily reward, a
 // redeem code against a web service the demo serves itself, buying, selecting and painting a
-// car, the drive with its score runs, police and GPS, the car shop, and back to the menu. It
-// runs in a fresh temporary data directory and leaves nothing behind.
+// car, the drive with its score runs, police and GPS, the car shop, one of each of the city's
+// events, and back to the menu. It runs in a fresh temporary data directory and leaves nothing
+// behind.
 class Demo {
  public:
   explicit Demo(DemoOptions options) : options_(options) {}

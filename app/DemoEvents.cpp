@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Objects.h"
 #include "engine/core/Transform.h"
+#include "engine/core/math/MathUtil.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
@@ -39,7 +40,10 @@ using engine::Vector3;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr float kBankablePoints = 100.0F;  // a score run above this is paid
-constexpr float kCircleRadius = 11.0F;     // m round a drift zone's middle
+// Within this of the drift zone's middle, with it this nearly straight ahead, the drift pilot
+// takes the car in: it comes in quicker than the route's pilot would.
+constexpr float kDriftRunUp = 60.0F;       // m
+constexpr float kDriftRunUpAngle = 25.0F;  // degrees
 
 kit::VehicleController* PlayerCar() {
   game::TargetManager* targets = game::TargetManager::instance();
@@ -56,11 +60,26 @@ void Trace(const char* what, int frame, const kit::VehicleController& car,
                car.speedPerHour(), event.Progress().c_str());
 }
 
+// Whether the pilot can head straight for `point` from the car: near and nearly ahead.
+bool StraightAhead(const kit::VehicleController& car, Vector3 point) {
+  const Vector3 at = car.transform().position();
+  Vector3 to = point - at;
+  to.y = 0.0F;
+  Vector3 forward = car.transform().forward();
+  forward.y = 0.0F;
+  const float distance = to.magnitude();
+  if (distance > kDriftRunUp) return false;
+  if (distance < 1.0F) return true;
+  const float cosine =
+      Vector3::Dot(to, forward) / (distance * std::max(forward.magnitude(), 1e-3F));
+  return cosine > std::cos(kDriftRunUpAngle * engine::kDeg2Rad);
+}
+
 }  // namespace
 
 bool DemoEvents::Wanted() {
   const char* value = std::getenv("CORVANTEL_DEMO_EVENTS");
-  return value != nullptr && std::string(value) != "0";
+  return value == nullptr || std::string(value) != "0";
 }
 
 void DemoEvents::Run() {
@@ -90,10 +109,18 @@ void DemoEvents::Run() {
                   engine::Ref<engine::GameObject>(event.gameObject()));
     const Vector3 marker = event.transform().position();
     const int approach = static_cast<int>(kMaxApproachSeconds / kFrameSeconds);
+    // The drift zone's own pilot, fresh for its run: it takes over on the last straight.
+    KeyboardPilot drifter;
+    bool runUp = false;
     for (int i = 0; i < approach && event.state() != game::EventState::kRunning; ++i) {
       kit::VehicleController* car = PlayerCar();
       if (car == nullptr) throw DemoError("the player's car went away");
-      pilot.Drive(*car, gps->route, marker);
+      runUp = runUp || (&event == drift && StraightAhead(*car, marker));
+      if (runUp) {
+        drifter.Drift(*car, marker);
+      } else {
+        pilot.Drive(*car, gps->route, marker);
+      }
       ui_.Frames(1);
       watch();
     }
@@ -103,17 +130,22 @@ void DemoEvents::Run() {
     }
     int outcomes = 0;
     game::EventOutcome last;
-    const engine::ListenerId listener =
-        event.onFinished.AddUnownedListener([&outcomes, &last](const game::EventOutcome& outcome) {
+    // What the wallet gained in the frame the run ended: the medal's coins, paid at once.
+    int coinsBeforeFrame = game::Save::coins();
+    int paid = 0;
+    const engine::ListenerId listener = event.onFinished.AddUnownedListener(
+        [&outcomes, &last, &paid, &coinsBeforeFrame](const game::EventOutcome& outcome) {
           ++outcomes;
           last = outcome;
+          paid = game::Save::coins() - coinsBeforeFrame;
         });
     const int frames = static_cast<int>((event.timeLimit + 2.0F) / kFrameSeconds);
     for (int i = 0; i < frames && outcomes == 0; ++i) {
       kit::VehicleController* car = PlayerCar();
       if (car == nullptr) throw DemoError("the player's car went away");
+      coinsBeforeFrame = game::Save::coins();
       if (&event == drift) {
-        pilot.Circle(*car, marker, kCircleRadius);
+        drifter.Drift(*car, marker);
       } else {
         const game::DeliveryRun* run = &event == delivery ? delivery : nullptr;
         const engine::Transform* address = run != nullptr ? run->nextAddress() : nullptr;
@@ -130,10 +162,11 @@ void DemoEvents::Run() {
     event.onFinished.RemoveListener(listener);
     if (outcomes == 0) throw DemoError(std::string(what) + " did not end");
     if (last.completed) ++report_.eventsCompleted;
-    medalCoins += last.coins;
+    medalCoins += paid;
     report_.eventCoins = medalCoins;
     report_.eventResults.push_back(std::string(what) + ": " + last.resultText + ", " +
-                                   game::MedalName(last.medal));
+                                   game::MedalName(last.medal) + " (" + std::to_string(last.coins) +
+                                   " coins), paid +" + std::to_string(paid) + " coins");
     ui_.Seconds(1.0);  // the car rolls to a stop under the result panel
     ui_.Click(kResultClose);
     ui_.Seconds(0.5);

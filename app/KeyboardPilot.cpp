@@ -23,6 +23,13 @@ using engine::Vector3;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr float kRadToDeg = 57.2957795F;
 constexpr float kPassOffset = 3.5F;  // m left of the route to pass a car: the other lane
+// The drift zone's doughnuts, tuned on the demo's cars: slower in, or a shorter release, and
+// the tail seldom stays out.
+constexpr float kDriftEntrySpeed = 45.0F;   // km/h at the handbrake's first pull
+constexpr float kDriftKickDistance = 5.0F;  // m short of the middle
+constexpr double kHandbrakeSeconds = 1.0;   // pulled …
+constexpr double kReleaseSeconds = 1.5;     // … then let go, in turn
+constexpr float kDriftReach = 15.0F;        // m from the middle before the car heads back
 
 void Hold(engine::ScriptedInputBackend& keys, KeyCode key, bool down) {
   if (down == engine::Input::GetKey(key)) return;
@@ -151,20 +158,56 @@ void KeyboardPilot::Drive(kit::VehicleController& car, const std::vector<Vector3
   Hold(keys, KeyCode::kA, steerAngle < -3.0F);
 }
 
-void KeyboardPilot::Circle(kit::VehicleController& car, Vector3 centre, float radius) {
+void KeyboardPilot::Drift(kit::VehicleController& car, Vector3 centre) {
+  engine::ScriptedInputBackend& keys = engine::Input::Script();
   const Vector3 at = car.transform().position();
-  const float around = std::atan2(at.x - centre.x, at.z - centre.z) + 1.0F;
-  const Vector3 aim = centre + Vector3{std::sin(around), 0.0F, std::cos(around)} * radius;
-  Drive(car, {aim}, aim);
-  if (escaping_ > 0.0 || turning_ > 0.0) return;
-  const float speed = car.speedPerHour();
   Vector3 forward = car.transform().forward();
   forward.y = 0.0F;
-  const float steer = AngleTo(forward, at, aim);
-  engine::ScriptedInputBackend& keys = engine::Input::Script();
-  Hold(keys, KeyCode::kW, speed < 50.0F);
+  const float speed = car.speedPerHour();
+  const float toCentre = AngleTo(forward, at, centre);
+  const float distance = Vector3::Distance({at.x, 0.0F, at.z}, {centre.x, 0.0F, centre.z});
+  Hold(keys, KeyCode::kLeftShift, false);
+  if (unstick_ > 0.0) {
+    // Against a kerb, a wall or a car: back off towards the middle, then carry on.
+    unstick_ -= kFrameSeconds;
+    Hold(keys, KeyCode::kW, false);
+    Hold(keys, KeyCode::kS, true);
+    Hold(keys, KeyCode::kSpace, false);
+    Hold(keys, KeyCode::kA, toCentre > 0.0F);
+    Hold(keys, KeyCode::kD, toCentre < 0.0F);
+    return;
+  }
+  stuck_ = speed < 3.0F ? stuck_ + kFrameSeconds : 0.0;
+  if (stuck_ > 1.5) {
+    stuck_ = 0.0;
+    unstick_ = 1.0;
+    return;
+  }
+  if (!spinning_) {
+    // On at the middle, quick enough for the tail to come round.
+    Hold(keys, KeyCode::kSpace, false);
+    Hold(keys, KeyCode::kW, speed < kDriftEntrySpeed + 4.0F);
+    Hold(keys, KeyCode::kS, speed > kDriftEntrySpeed + 12.0F && std::abs(toCentre) < 90.0F);
+    Hold(keys, KeyCode::kD, toCentre > 3.0F);
+    Hold(keys, KeyCode::kA, toCentre < -3.0F);
+    // A few metres short of it (the slide carries the car on), or once past it.
+    const bool close = distance < kDriftKickDistance && speed >= kDriftEntrySpeed;
+    if (close || std::abs(toCentre) > 90.0F) {
+      spinning_ = true;
+      spinTime_ = 0.0;
+    }
+    return;
+  }
+  spinTime_ += kFrameSeconds;
+  const double cycle = std::fmod(spinTime_, kHandbrakeSeconds + kReleaseSeconds);
+  const bool handbrake = cycle < kHandbrakeSeconds;
+  // Wandered towards the edge: straighten up towards the middle while the handbrake is off.
+  const bool back = !handbrake && distance > kDriftReach;
+  Hold(keys, KeyCode::kW, true);
   Hold(keys, KeyCode::kS, false);
-  Hold(keys, KeyCode::kSpace, std::abs(steer) > 20.0F && speed > 28.0F);
+  Hold(keys, KeyCode::kSpace, handbrake);
+  Hold(keys, KeyCode::kD, back ? toCentre > 3.0F : true);
+  Hold(keys, KeyCode::kA, back && toCentre < -3.0F);
 }
 
 float KeyboardPilot::NearestPolice(Vector3 at, bool pursuing) const {

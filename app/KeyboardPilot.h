@@ -26,9 +26,11 @@ class KeyboardPilot {
 
   void Drive(kit::VehicleController& car, const std::vector<engine::Vector3>& path,
              engine::Vector3 goal);
-  // Round `centre` (a drift zone's middle): aims at a point a sixth of a turn ahead on a circle
-  // of `radius`, with the handbrake pulled into the turn once the car is quick enough.
-  void Circle(kit::VehicleController& car, engine::Vector3 centre, float radius);
+  // Drifts round `centre` (a drift zone's middle), from wherever the car comes in: on at it at
+  // about 50 km/h, a pull of the handbrake with the wheel on full lock a few metres short of it,
+  // then doughnuts, the handbrake pulled and let go in turn with the throttle down, which keeps
+  // the tail out (the score's drift is a rear wheel sliding sideways) and the car on the spot.
+  void Drift(kit::VehicleController& car, engine::Vector3 centre);
   // Metres to the nearest police car (pursuing the car, with `pursuing`).
   float NearestPolice(engine::Vector3 at, bool pursuing) const;
 
@@ -42,6 +44,9 @@ class KeyboardPilot {
   double escaping_ = 0.0;
   double turning_ = 0.0;
   int escapeTry_ = 0;
+  bool spinning_ = false;  // the doughnuts have begun
+  double spinTime_ = 0.0;  // s since they began
+  double unstick_ = 0.0;   // s left backing off what the car is stuck against
 };
 
 }  // namespace app

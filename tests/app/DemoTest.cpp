@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -51,6 +53,35 @@ testing_support::RunResult RunDemo(const std::string& binary, int seed) {
   // The summary alone on stdout; the log goes to stderr.
   return testing_support::RunCommand(
       "'" + binary + "' --headless --demo --seed " + std::to_string(seed), false);
+}
+
+// Two sessions side by side: each is minutes of an unoptimised build, and they share nothing
+// (each has its own data directory and web service port).
+std::pair<testing_support::RunResult, testing_support::RunResult> RunTwoDemos(
+    const std::string& first, const std::string& second, int seed) {
+  auto other = std::async(std::launch::async, [&] { return RunDemo(second, seed); });
+  testing_support::RunResult one = RunDemo(first, seed);
+  return {std::move(one), other.get()};
+}
+
+// One city event's line of the summary: "  the race: 1:12.4, Bronze (150 coins), paid +150 coins".
+struct EventLine {
+  std::string result;
+  std::string medal;
+  int worth = -1;  // the medal's coins, as the event priced it
+  int paid = -1;   // what the wallet gained as the run ended
+};
+
+std::map<std::string, EventLine> EventLines(const std::string& summary) {
+  static const std::regex line(
+      R"(  (the race|the drift zone|the delivery): (.+), (Ouro|Prata|Bronze|Sem medalha) \((\d+) coins\), paid \+(-?\d+) coins)");
+  std::map<std::string, EventLine> events;
+  for (const std::string& text : Lines(summary)) {
+    std::smatch m;
+    if (!std::regex_match(text, m, line)) continue;
+    events[m[1].str()] = {m[2].str(), m[3].str(), std::stoi(m[4].str()), std::stoi(m[5].str())};
+  }
+  return events;
 }
 
 TEST(DemoCommandLine, TakesASeedAndRefusesWhatItCannotHonour) {
@@ -114,9 +145,8 @@ TEST(StateHash, SeparatesTextsAndFollowsEveryByte) {
 // The whole session, twice with one seed: it must run through, keep its books, and print the
 // same summary and hash both times.
 TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
-  const testing_support::RunResult first = RunDemo(CORVANTEL_BINARY, 4242);
+  const auto [first, second] = RunTwoDemos(CORVANTEL_BINARY, CORVANTEL_BINARY, 4242);
   ASSERT_EQ(first.exitCode, 0) << first.output;
-  const testing_support::RunResult second = RunDemo(CORVANTEL_BINARY, 4242);
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(first.output, second.output);
 
@@ -157,8 +187,28 @@ TEST(Demo, RunsThroughAndRepeatsItsSummaryAndHash) {
   const double sinceNoon = std::fmod(hours + 12.0, 24.0);
   EXPECT_GE(sinceNoon, std::fmod(gpsSeconds / 30.0, 24.0) - 1.0 / 60.0) << facts["time of day"];
   EXPECT_EQ(facts["car shop entered"], "yes");
-  // The events are played only when asked for (CORVANTEL_DEMO_EVENTS), the line is always there.
-  EXPECT_EQ(facts["events completed"], "0");
+  // One of each event, each finished, and each medal paid what it is worth as the run ended.
+  EXPECT_EQ(facts["events completed"], "3") << first.output;
+  const std::map<std::string, EventLine> events = EventLines(first.output);
+  int medalCoins = 0;
+  for (const char* name : {"the race", "the drift zone", "the delivery"}) {
+    SCOPED_TRACE(name);
+    const auto found = events.find(name);
+    ASSERT_NE(found, events.end()) << first.output;
+    const EventLine& event = found->second;
+    EXPECT_EQ(event.paid, event.worth);
+    EXPECT_EQ(event.worth > 0, event.medal != "Sem medalha") << event.medal;
+    medalCoins += event.paid;
+  }
+  EXPECT_EQ(Leading(facts["event medals"]), medalCoins);
+  // The drift pilot really drifts in the zone: the score system's own drift points, a medal's
+  // worth of them.
+  const EventLine& drift = events.at("the drift zone");
+  std::smatch points;
+  ASSERT_TRUE(std::regex_match(drift.result, points, std::regex(R"((\d+) pontos)")))
+      << drift.result;
+  EXPECT_GT(std::stoi(points[1].str()), 0);
+  EXPECT_NE(drift.medal, "Sem medalha") << drift.result;
   EXPECT_EQ(facts["back in the menu"], "yes");
   EXPECT_EQ(facts["errors logged"], "0");
   EXPECT_EQ(facts.count("stopped at"), 0U);
@@ -203,8 +253,7 @@ TEST(Demo, ReleaseBuildGivesTheSameHash) {
       fs::last_write_time(release, error) < fs::last_write_time(CORVANTEL_BINARY, error)) {
     GTEST_SKIP() << "no up-to-date release build; scripts/demo-check builds and compares one";
   }
-  const testing_support::RunResult dev = RunDemo(CORVANTEL_BINARY, 12345);
-  const testing_support::RunResult optimised = RunDemo(release.string(), 12345);
+  const auto [dev, optimised] = RunTwoDemos(CORVANTEL_BINARY, release.string(), 12345);
   ASSERT_EQ(dev.exitCode, 0) << dev.output;
   ASSERT_EQ(optimised.exitCode, 0) << optimised.output;
   EXPECT_EQ(dev.output, optimised.output);

@@ -45,9 +45,12 @@ testing_support::RunResult Replay(const std::string& binary, const std::string& 
 TEST(Replay, TheDemosDriveReplaysToItsOwnStateHash) {
   const testing_support::TempDir temp;
   const std::string file = (temp.path() / "demo.replay").string();
-  const auto demo = testing_support::RunCommand(
-      Quoted(CORVANTEL_BINARY) + " --headless --demo --seed 4242 --replay-out " + Quoted(file),
-      false);
+  // Without the city's events: the session and its replay in the unoptimised build would
+  // otherwise take most of the test's time limit.
+  const auto demo =
+      testing_support::RunCommand("CORVANTEL_DEMO_EVENTS=0 " + Quoted(CORVANTEL_BINARY) +
+                                      " --headless --demo --seed 4242 --replay-out " + Quoted(file),
+                                  false);
   ASSERT_EQ(demo.exitCode, 0) << demo.output;
   const std::string recorded = HashAfter(demo.output, "drive state hash");
   ASSERT_FALSE(recorded.empty()) << demo.output;
