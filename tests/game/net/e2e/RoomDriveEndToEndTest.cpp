@@ -33,6 +33,8 @@ struct Drive {
   std::map<std::string, Car> remoteAtEnd;
   int remoteCount = -1;
   std::map<std::string, Car> lastLogged;
+  std::map<std::string, double> lastLoggedAt;  // s since the epoch, when the line was written
+  double quitAt = 0.0;                         // s since the epoch, when the process had ended
 };
 
 Drive Read(const std::string& output) {
@@ -42,12 +44,22 @@ Drive Read(const std::string& output) {
   const std::regex own(R"(^own car: (\S+) at (\S+) (\S+) (\S+))");
   const std::regex remote(R"(^remote car (\S+): (\S+) at (\S+) (\S+) (\S+))");
   const std::regex count(R"(^remote cars seen: (\d+))");
+  const std::regex stamp(R"(^@(\d+\.\d+) )");
+  const std::regex quit(R"(^quit at (\d+\.\d+))");
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
+    // Lines that went through the stamping pipe carry their wall-clock time in front.
+    double at = 0.0;
+    if (std::regex_search(line, m, stamp)) {
+      at = std::stod(m[1]);
+      line = m.suffix();
+    }
+    if (std::regex_search(line, m, quit)) drive.quitAt = std::stod(m[1]);
     if (std::regex_search(line, m, connected)) drive.clientId = m[1];
     if (std::regex_search(line, m, logged)) {
       drive.lastLogged[m[1]] = Car{m[2], m[3], std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
+      drive.lastLoggedAt[m[1]] = at;
     }
     if (std::regex_search(line, m, own))
       drive.own = Car{m[1], "", std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
@@ -66,17 +78,23 @@ TEST(RoomDriveEndToEndTest, TwoDriversInOneRoomSeeEachOthersCarWhereItIsAndSeeIt
   // B drives the catalog's second car, A the first.
   std::ofstream(dataB.str() + "/prefs.json") << R"({"int":{"SelectedCar":1}})";
   // Both drive the demo's route towards the car shop for 3.5 s, one setting off 2 s after the
-  // other, and then stand (by 7 s). A stops after 9 s; B goes on for 4 s more, so its summary
-  // says whether A's car went within 5 s of A quitting.
+  // other, and then stand (by 7 s). A stops after 9 s of frames; B goes on for 10 s more.
+  // Loading the city takes each its own time on a busy machine, so the departure is checked on
+  // the wall clock: when A's process had ended, and when B last logged A's car (B's log lines
+  // are stamped as they are written).
   const std::string drive = std::string(CORVANTEL_BINARY) +
                             " --headless --realtime --scene Gameplay --room-url '" + rooms.Url() +
                             "' --room-join --frames ";
   const std::string outA = dataA.str() + "/out.txt";
   const std::string outB = dataB.str() + "/out.txt";
+  const std::string stampLines =
+      "python3 -u -c 'import sys, time\nfor line in sys.stdin: print(\"@%.3f %s\" % "
+      "(time.time(), line), end=\"\")'";
   const testing_support::RunResult run = testing_support::RunCommand(
-      "CORVANTEL_DATA_DIR=" + dataA.str() + " " + drive + "540 > " + outA + " 2>&1 & " +
-      "CORVANTEL_DATA_DIR=" + dataB.str() + " " + drive + "780 > " + outB + " 2>&1; wait; cat " +
-      outA + "; echo ==== ; cat " + outB);
+      "(CORVANTEL_DATA_DIR=" + dataA.str() + " " + drive + "540 > " + outA +
+      " 2>&1; echo \"quit at $(date +%s.%N)\" >> " + outA + ") & " +
+      "CORVANTEL_DATA_DIR=" + dataB.str() + " " + drive + "1140 2>&1 | " + stampLines + " > " +
+      outB + "; wait; cat " + outA + "; echo ==== ; cat " + outB);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::size_t split = run.output.find("====");
   ASSERT_NE(split, std::string::npos);
@@ -105,7 +123,12 @@ TEST(RoomDriveEndToEndTest, TwoDriversInOneRoomSeeEachOthersCarWhereItIsAndSeeIt
   EXPECT_EQ(aSeenByB.model, a.own.model);
   EXPECT_EQ(aSeenByB.paint, ownA.paint) << "in A's body colour";
   EXPECT_LT(Distance(aSeenByB, a.own), 1.5) << run.output;
-  // A quit 4 s before B's end: its car is gone for B.
+  // A's car is gone for B within 5 s of A quitting, and B was still looking then.
+  ASSERT_GT(a.quitAt, 0.0) << run.output;
+  ASSERT_GT(b.lastLoggedAt.at("own"), a.quitAt + 5.0)
+      << "B ended too soon after A to tell whether A's car went\n"
+      << run.output;
+  EXPECT_LT(b.lastLoggedAt.at(a.clientId), a.quitAt + 5.0) << run.output;
   EXPECT_EQ(b.remoteCount, 0) << run.output;
   EXPECT_TRUE(b.remoteAtEnd.empty());
   EXPECT_EQ(rooms.Stop(), 0) << rooms.Output();
