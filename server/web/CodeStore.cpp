@@ -42,18 +42,22 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-CodeStore::CodeStore(const std::string& path) {
-  const int opened =
-      sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+sqlite3* OpenStoreDatabase(const std::string& path, std::string_view what) {
+  sqlite3* db = nullptr;
+  const int opened = sqlite3_open_v2(
+      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (opened != SQLITE_OK) {
-    const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw StoreError(fmt::format("cannot open the code database {}: {}", path, why));
+    const std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(opened);
+    sqlite3_close(db);
+    throw StoreError(fmt::format("cannot open the {} database {}: {}", what, path, why));
   }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  return db;
+}
+
+CodeStore::CodeStore(const std::string& path) {
+  db_ = OpenStoreDatabase(path, "code");
   try {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
     Exec("PRAGMA journal_mode=WAL");
     // In WAL mode NORMAL never corrupts the file; a power cut may forget the last few

@@ -20,6 +20,10 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Opens (creating it if need be) a SQLite file for one thread at a time, with the busy timeout
+// every store uses; `what` names it in the error ("code", "leaderboard").
+sqlite3* OpenStoreDatabase(const std::string& path, std::string_view what);
+
 // One redeem code as the operator sees it.
 struct CodeRecord {
   std::string code;                    // lower-cased, as the game sends it

@@ -15,7 +15,6 @@ namespace server {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
 constexpr std::size_t kKeyBytes = 24;
 
 class Statement {
@@ -97,17 +96,8 @@ const char* AboveSql(bool higherIsBetter) {
 }  // namespace
 
 LeaderboardStore::LeaderboardStore(const std::string& path) {
-  const int opened =
-      sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (opened != SQLITE_OK) {
-    const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw StoreError(fmt::format("cannot open the leaderboard database {}: {}", path, why));
-  }
+  db_ = OpenStoreDatabase(path, "leaderboard");
   try {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
     // Tables of their own beside the codes: the codes' schema version is not theirs to change.
