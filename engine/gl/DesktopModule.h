@@ -54,6 +54,7 @@ class DesktopModule final : public EngineModule {
   UiRenderer* ui() const { return ui_.get(); }
   SceneRenderer* scene() const { return scene_.get(); }
   DebugOverlay* overlay() const { return overlay_.get(); }
+  SceneUpscaler* upscaler() const { return upscaler_.get(); }
 
   // The last drawn frame as a PNG with its alpha channel. False and a sentence in `error`
   // when nothing was drawn yet or the file cannot be written.

@@ -21,7 +21,27 @@ void main() {
 }
 )";
 
-constexpr const char* kFragment = R"(#version 330 core
+// The texel grid position of this pixel; its fraction between the two texel centres on each
+// axis goes through an S-curve: flat near a centre (the texel's own value is held longer) and
+// steep between them. uSteep stretches the curve's middle (1 = smoothstep); past 1 its ends
+// clip, so the step takes under one texel.
+constexpr const char* kSteepFragment = R"(#version 330 core
+uniform sampler2D uScene;
+uniform vec2 uSize;
+uniform vec2 uTexel;
+uniform float uSteep;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+  vec2 p = vUv * uSize - 0.5;
+  vec2 base = floor(p);
+  vec2 f = clamp((p - base - 0.5) * uSteep + 0.5, 0.0, 1.0);
+  f = f * f * (3.0 - 2.0 * f);
+  fragColor = texture(uScene, (base + f + 0.5) * uTexel);
+}
+)";
+
+constexpr const char* kCrossFragment = R"(#version 330 core
 uniform sampler2D uScene;
 uniform vec2 uTexel;
 uniform float uSharpness;
@@ -49,18 +69,22 @@ SceneUpscaler::~SceneUpscaler() {
 }
 
 bool SceneUpscaler::Initialize(std::string& error) {
-  program_ = ShaderProgram::Build("Upscale", kVertex, kFragment, error);
-  if (!program_) return false;
+  steep_ = ShaderProgram::Build("Upscale", kVertex, kSteepFragment, error);
+  if (!steep_) return false;
+  cross_ = ShaderProgram::Build("UpscaleCross", kVertex, kCrossFragment, error);
+  if (!cross_) return false;
   glGenVertexArrays(1, &vao_);
-  program_->Use();
-  glUniform1i(program_->Uniform("uScene"), 0);
+  for (ShaderProgram* program : {steep_.get(), cross_.get()}) {
+    program->Use();
+    glUniform1i(program->Uniform("uScene"), 0);
+  }
   glUseProgram(0);
   return true;
 }
 
 void SceneUpscaler::Draw(unsigned texture, int sourceWidth, int sourceHeight, unsigned framebuffer,
                          int width, int height) {
-  if (!program_ || sourceWidth < 1 || sourceHeight < 1) return;
+  if (!steep_ || sourceWidth < 1 || sourceHeight < 1) return;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
@@ -69,11 +93,18 @@ void SceneUpscaler::Draw(unsigned texture, int sourceWidth, int sourceHeight, un
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  program_->Use();
   // Sharpen more the more the picture was shrunk; at nearly full size a touch is enough.
   const float shrink = 1.0F - static_cast<float>(sourceWidth) / static_cast<float>(width);
-  glUniform1f(program_->Uniform("uSharpness"), std::clamp(0.1F + shrink * 0.5F, 0.1F, 0.35F));
-  glUniform2f(program_->Uniform("uTexel"), 1.0F / static_cast<float>(sourceWidth),
+  ShaderProgram& program = filter_ == Filter::kCross ? *cross_ : *steep_;
+  program.Use();
+  if (filter_ == Filter::kCross) {
+    glUniform1f(program.Uniform("uSharpness"), std::clamp(0.1F + shrink * 0.5F, 0.1F, 0.35F));
+  } else {
+    glUniform1f(program.Uniform("uSteep"), std::clamp(1.0F + shrink * 0.6F, 1.0F, 1.3F));
+    glUniform2f(program.Uniform("uSize"), static_cast<float>(sourceWidth),
+                static_cast<float>(sourceHeight));
+  }
+  glUniform2f(program.Uniform("uTexel"), 1.0F / static_cast<float>(sourceWidth),
               1.0F / static_cast<float>(sourceHeight));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
