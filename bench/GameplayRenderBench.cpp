@@ -16,7 +16,8 @@
 // BM_GameplayUpscale sets the upscale filters side by side in whole frames (the automatic
 // level, and level 0 at a fixed scene scale), BM_SceneUpscale the upscale pass alone (a
 // 1280 x 720 target filled from a scene target at the scale given), against a plain bilinear
-// blit.
+// blit. BM_WindowCopy times the copy of the finished frame onto the window; uiPassMs of the
+// Gameplay cases is the HUD's pass alone.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -167,6 +168,17 @@ void GameplayFrames(benchmark::State& state, bool drive, int shadowMode, Filter 
     frame();
   frame();  // the last measured frame's time
   glFinish();
+  // The HUD's pass alone, as the last frame left it, over a target of the window's size.
+  if (auto hud = engine::gl::RenderTarget::Create(options.width, options.height)) {
+    constexpr int kPasses = 30;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kPasses; ++i) {
+      desktop.ui()->Render(hud->framebuffer(), options.width, options.height);
+      glFinish();
+    }
+    state.counters["uiPassMs"] =
+        std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kPasses;
+  }
   state.counters["shadowRenders"] = desktop.scene()->shadowCacheRenders() - rendersBefore;
   state.counters["shadow"] = shadowMode;
   if (!frames.empty()) {
@@ -294,6 +306,36 @@ void BM_SceneUpscale(benchmark::State& state) {
   source.reset();
 }
 
+// The window copy alone: a full 1280 x 720 target blitted onto the window and swapped, as
+// each frame ends.
+void BM_WindowCopy(benchmark::State& state) {
+  engine::gl::WindowOptions options;
+  options.width = 1280;
+  options.height = 720;
+  options.hidden = true;
+  options.vsync = false;
+  options.videoDriver = "offscreen";
+  std::string error;
+  const std::unique_ptr<engine::gl::Window> window = engine::gl::Window::Open(options, error);
+  if (!window) {
+    state.SkipWithError(("no GL window: " + error).c_str());
+    return;
+  }
+  auto target = engine::gl::RenderTarget::Create(options.width, options.height);
+  if (!target) {
+    state.SkipWithError("no target");
+    return;
+  }
+  const bool swap = state.range(0) != 0;
+  for (auto _ : state) {
+    target->BlitToWindow(window->drawableWidth(), window->drawableHeight());
+    if (swap) window->SwapBuffers();
+    glFinish();
+  }
+  state.counters["swap"] = swap ? 1 : 0;
+  target.reset();
+}
+
 }  // namespace
 
 // Each level's shadow ways one after the other, so they meet the same load.
@@ -316,6 +358,12 @@ BENCHMARK(BM_GameplayFrame)
 BENCHMARK(BM_SceneUpscale)
     ->ArgNames({"scale", "filter"})
     ->ArgsProduct({{50, 60, 75}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK(BM_WindowCopy)
+    ->ArgName("swap")
+    ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
