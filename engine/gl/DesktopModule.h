@@ -27,7 +27,7 @@ class UiRenderer;
 // DisplaySettings wish (window mode, size, vsync) is applied at the start of the next render.
 // With dynamic resolution (Platform::dynamicResolution) the 3D scene is drawn into a smaller
 // target at the scale a SceneScaleController picks from the frame time and stretched over the
-// window with a sharpening filter before the UI is drawn at full size.
+// window with an edge-steepening stretch before the UI is drawn at full size.
 class DesktopModule final : public EngineModule {
  public:
   DesktopModule();
