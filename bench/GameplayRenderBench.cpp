@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -270,8 +271,9 @@ void BM_SceneUpscale(benchmark::State& state) {
     state.SkipWithError(("no GL window: " + error).c_str());
     return;
   }
-  const int sw = static_cast<int>(static_cast<float>(kWidth) * scale + 0.5F);
-  const int sh = static_cast<int>(static_cast<float>(kHeight) * scale + 0.5F);
+  // Sized as the game sizes its scene target.
+  const int sw = static_cast<int>(std::lround(static_cast<float>(kWidth) * scale));
+  const int sh = static_cast<int>(std::lround(static_cast<float>(kHeight) * scale));
   auto source = engine::gl::RenderTarget::Create(sw, sh);
   auto target = engine::gl::RenderTarget::Create(kWidth, kHeight);
   engine::gl::SceneUpscaler upscaler;
