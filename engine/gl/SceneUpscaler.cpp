@@ -3,7 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstddef>
 
+#include "engine/core/Log.h"
 #include "engine/gl/ShaderProgram.h"
 #include "engine/gl/Window.h"
 
@@ -34,10 +36,10 @@ in vec2 vUv;
 out vec4 fragColor;
 void main() {
   vec2 p = vUv * uSize - 0.5;
-  vec2 base = floor(p);
-  vec2 f = clamp((p - base - 0.5) * uSteep + 0.5, 0.0, 1.0);
-  f = f * f * (3.0 - 2.0 * f);
-  fragColor = texture(uScene, (base + f + 0.5) * uTexel);
+  vec2 f = fract(p);
+  vec2 s = clamp((f - 0.5) * uSteep + 0.5, 0.0, 1.0);
+  s = s * s * (3.0 - 2.0 * s);
+  fragColor = textureLod(uScene, (p - f + s + 0.5) * uTexel, 0.0);
 }
 )";
 
@@ -68,23 +70,33 @@ SceneUpscaler::~SceneUpscaler() {
   if (vao_ != 0 && Window::HasCurrentContext()) glDeleteVertexArrays(1, &vao_);
 }
 
-bool SceneUpscaler::Initialize(std::string& error) {
-  steep_ = ShaderProgram::Build("Upscale", kVertex, kSteepFragment, error);
-  if (!steep_) return false;
-  cross_ = ShaderProgram::Build("UpscaleCross", kVertex, kCrossFragment, error);
-  if (!cross_) return false;
+bool SceneUpscaler::Initialize(std::string& /*error*/) {
+  // The programs are built on first use: most runs never draw the scene below full size.
   glGenVertexArrays(1, &vao_);
-  for (ShaderProgram* program : {steep_.get(), cross_.get()}) {
-    program->Use();
-    glUniform1i(program->Uniform("uScene"), 0);
-  }
-  glUseProgram(0);
   return true;
+}
+
+ShaderProgram* SceneUpscaler::Program(Filter filter) {
+  const auto slot = static_cast<std::size_t>(filter);
+  if (!programs_[slot] && !failed_[slot]) {
+    std::string error;
+    programs_[slot] = filter == Filter::kCross
+                          ? ShaderProgram::Build("UpscaleCross", kVertex, kCrossFragment, error)
+                          : ShaderProgram::Build("Upscale", kVertex, kSteepFragment, error);
+    if (!programs_[slot]) {
+      failed_[slot] = true;  // said once, not every frame
+      Log::Error(error + " The scene is stretched without sharpening.");
+      return nullptr;
+    }
+    programs_[slot]->Use();
+    glUniform1i(programs_[slot]->Uniform("uScene"), 0);
+  }
+  return programs_[slot].get();
 }
 
 void SceneUpscaler::Draw(unsigned texture, int sourceWidth, int sourceHeight, unsigned framebuffer,
                          int width, int height) {
-  if (!steep_ || sourceWidth < 1 || sourceHeight < 1) return;
+  if (vao_ == 0 || sourceWidth < 1 || sourceHeight < 1) return;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
@@ -93,18 +105,31 @@ void SceneUpscaler::Draw(unsigned texture, int sourceWidth, int sourceHeight, un
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  ShaderProgram* program = Program(filter_);
+  if (program == nullptr) {
+    // A plain stretch still shows the scene.
+    GLuint source = 0;
+    glGenFramebuffers(1, &source);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &source);
+    return;
+  }
+  program->Use();
   // Sharpen more the more the picture was shrunk; at nearly full size a touch is enough.
   const float shrink = 1.0F - static_cast<float>(sourceWidth) / static_cast<float>(width);
-  ShaderProgram& program = filter_ == Filter::kCross ? *cross_ : *steep_;
-  program.Use();
   if (filter_ == Filter::kCross) {
-    glUniform1f(program.Uniform("uSharpness"), std::clamp(0.1F + shrink * 0.5F, 0.1F, 0.35F));
+    glUniform1f(program->Uniform("uSharpness"), std::clamp(0.1F + shrink * 0.5F, 0.1F, 0.35F));
   } else {
-    glUniform1f(program.Uniform("uSteep"), std::clamp(1.0F + shrink * 0.6F, 1.0F, 1.3F));
-    glUniform2f(program.Uniform("uSize"), static_cast<float>(sourceWidth),
+    glUniform1f(program->Uniform("uSteep"), std::clamp(1.0F + shrink * 0.6F, 1.0F, 1.3F));
+    glUniform2f(program->Uniform("uSize"), static_cast<float>(sourceWidth),
                 static_cast<float>(sourceHeight));
   }
-  glUniform2f(program.Uniform("uTexel"), 1.0F / static_cast<float>(sourceWidth),
+  glUniform2f(program->Uniform("uTexel"), 1.0F / static_cast<float>(sourceWidth),
               1.0F / static_cast<float>(sourceHeight));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);

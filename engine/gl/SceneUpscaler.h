@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,11 @@ class SceneUpscaler {
             int height);
 
  private:
-  std::unique_ptr<ShaderProgram> steep_;
-  std::unique_ptr<ShaderProgram> cross_;
+  // Built on first use; null when that failed.
+  ShaderProgram* Program(Filter filter);
+
+  std::array<std::unique_ptr<ShaderProgram>, 2> programs_;  // by Filter
+  std::array<bool, 2> failed_{};
   unsigned vao_ = 0;
   Filter filter_ = Filter::kSteep;
 };
