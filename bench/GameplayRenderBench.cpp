@@ -13,14 +13,21 @@
 // renderer with LP_NUM_THREADS=4 to compare with a laptop. Set CORVANTEL_BENCH_PNG_DIR for a
 // picture of the end of each drive, CORVANTEL_BENCH_SHADOW_BUDGET for another share budget,
 // CORVANTEL_BENCH_SCENE_SCALE to draw the fixed levels at a scene scale.
+// BM_GameplayUpscale sets the upscale filters side by side in whole frames (the automatic
+// level, and level 0 at a fixed scene scale), BM_SceneUpscale the upscale pass alone (a
+// 1280 x 720 target filled from a scene target at the scale given), against a plain bilinear
+// blit. BM_WindowCopy times the copy of the finished frame onto the window; uiPassMs of the
+// Gameplay cases is the HUD's pass alone.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +39,9 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Prefs.h"
 #include "engine/gl/DesktopModule.h"
+#include "engine/gl/RenderTarget.h"
 #include "engine/gl/SceneRenderer.h"
+#include "engine/gl/SceneUpscaler.h"
 #include "engine/gl/UiRenderer.h"
 #include "kit/VehicleController.h"
 #include "services/AdNetwork.h"
@@ -59,9 +68,13 @@ class NoAds : public services::AdNetwork {
   void UnsubscribeAppState(int /*id*/) override {}
 };
 
-void GameplayFrames(benchmark::State& state, bool drive) {
+using Filter = engine::gl::SceneUpscaler::Filter;
+
+// `sceneScale` 0 keeps the level's own scale (dynamic at the automatic level, else 1 or
+// CORVANTEL_BENCH_SCENE_SCALE); otherwise the scene is drawn at that fixed scale.
+void GameplayFrames(benchmark::State& state, bool drive, int shadowMode, Filter filter,
+                    float sceneScale) {
   const int level = static_cast<int>(state.range(0));
-  const int shadowMode = static_cast<int>(state.range(1));
   const bool shadowCache = shadowMode != 0;
   const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                      ("corvantel-gameplay-bench-" + std::to_string(level));
@@ -93,6 +106,7 @@ void GameplayFrames(benchmark::State& state, bool drive) {
     return;
   }
   desktop.scene()->SetShadowCache(shadowCache);
+  desktop.upscaler()->filter() = filter;
   if (shadowMode == 1) desktop.scene()->SetShadowCacheBudget(0);
   // CORVANTEL_BENCH_SHADOW_BUDGET: another triangle budget a frame for the spread way.
   if (const char* budget = std::getenv("CORVANTEL_BENCH_SHADOW_BUDGET");
@@ -137,6 +151,10 @@ void GameplayFrames(benchmark::State& state, bool drive) {
       scale != nullptr && level != kAutomatic) {
     engine::Platform::fixedSceneScale() = static_cast<float>(std::atof(scale));
   }
+  if (sceneScale > 0.0F) {
+    engine::Platform::dynamicResolution() = false;
+    engine::Platform::fixedSceneScale() = sceneScale;
+  }
   while (std::chrono::duration<double>(Clock::now() - begin).count() < warmup) {
     findCar();
     frame();
@@ -151,6 +169,17 @@ void GameplayFrames(benchmark::State& state, bool drive) {
     frame();
   frame();  // the last measured frame's time
   glFinish();
+  // The HUD's pass alone, as the last frame left it, over a target of the window's size.
+  if (auto hud = engine::gl::RenderTarget::Create(options.width, options.height)) {
+    constexpr int kPasses = 30;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kPasses; ++i) {
+      desktop.ui()->Render(hud->framebuffer(), options.width, options.height);
+      glFinish();
+    }
+    state.counters["uiPassMs"] =
+        std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kPasses;
+  }
   state.counters["shadowRenders"] = desktop.scene()->shadowCacheRenders() - rendersBefore;
   state.counters["shadow"] = shadowMode;
   if (!frames.empty()) {
@@ -210,11 +239,103 @@ void GameplayFrames(benchmark::State& state, bool drive) {
 }
 
 void BM_GameplayFrame(benchmark::State& state) {
-  GameplayFrames(state, false);
+  GameplayFrames(state, false, static_cast<int>(state.range(1)), Filter::kSteep, 0.0F);
 }
 
 void BM_GameplayDrive(benchmark::State& state) {
-  GameplayFrames(state, true);
+  GameplayFrames(state, true, static_cast<int>(state.range(1)), Filter::kSteep, 0.0F);
+}
+
+// Arguments: level, scene scale in percent (0: the level's own), filter (0 steep, 1 cross).
+void BM_GameplayUpscale(benchmark::State& state) {
+  GameplayFrames(state, false, 2, state.range(2) == 0 ? Filter::kSteep : Filter::kCross,
+                 static_cast<float>(state.range(1)) / 100.0F);
+  state.counters["filter"] = static_cast<double>(state.range(2));
+}
+
+// Arguments: scene scale in percent, filter (0 steep, 1 cross, 2 a plain bilinear blit).
+void BM_SceneUpscale(benchmark::State& state) {
+  constexpr int kWidth = 1280;
+  constexpr int kHeight = 720;
+  const float scale = static_cast<float>(state.range(0)) / 100.0F;
+  const int filter = static_cast<int>(state.range(1));
+  engine::gl::WindowOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.hidden = true;
+  options.vsync = false;
+  options.videoDriver = "offscreen";
+  std::string error;
+  const std::unique_ptr<engine::gl::Window> window = engine::gl::Window::Open(options, error);
+  if (!window) {
+    state.SkipWithError(("no GL window: " + error).c_str());
+    return;
+  }
+  // Sized as the game sizes its scene target.
+  const int sw = static_cast<int>(std::lround(static_cast<float>(kWidth) * scale));
+  const int sh = static_cast<int>(std::lround(static_cast<float>(kHeight) * scale));
+  auto source = engine::gl::RenderTarget::Create(sw, sh);
+  auto target = engine::gl::RenderTarget::Create(kWidth, kHeight);
+  engine::gl::SceneUpscaler upscaler;
+  if (!source || !target || !upscaler.Initialize(error)) {
+    state.SkipWithError(("no targets or shader: " + error).c_str());
+    return;
+  }
+  upscaler.filter() = filter == 1 ? Filter::kCross : Filter::kSteep;
+  // Stripes, so the texels differ as a scene's do.
+  glBindFramebuffer(GL_FRAMEBUFFER, source->framebuffer());
+  glEnable(GL_SCISSOR_TEST);
+  for (int x = 0; x < sw; x += 4) {
+    glScissor(x, 0, 2, sh);
+    glClearColor(static_cast<float>(x % 256) / 255.0F, 0.5F, 0.25F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glFinish();
+  for (auto _ : state) {
+    if (filter == 2) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer());
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->framebuffer());
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    } else {
+      upscaler.Draw(source->colorTexture(), sw, sh, target->framebuffer(), kWidth, kHeight);
+    }
+    glFinish();
+  }
+  state.counters["filter"] = filter;
+  state.counters["scale"] = scale;
+  target.reset();
+  source.reset();
+}
+
+// The window copy alone: a full 1280 x 720 target blitted onto the window and swapped, as
+// each frame ends.
+void BM_WindowCopy(benchmark::State& state) {
+  engine::gl::WindowOptions options;
+  options.width = 1280;
+  options.height = 720;
+  options.hidden = true;
+  options.vsync = false;
+  options.videoDriver = "offscreen";
+  std::string error;
+  const std::unique_ptr<engine::gl::Window> window = engine::gl::Window::Open(options, error);
+  if (!window) {
+    state.SkipWithError(("no GL window: " + error).c_str());
+    return;
+  }
+  auto target = engine::gl::RenderTarget::Create(options.width, options.height);
+  if (!target) {
+    state.SkipWithError("no target");
+    return;
+  }
+  const bool swap = state.range(0) != 0;
+  for (auto _ : state) {
+    target->BlitToWindow(window->drawableWidth(), window->drawableHeight());
+    if (swap) window->SwapBuffers();
+    glFinish();
+  }
+  state.counters["swap"] = swap ? 1 : 0;
+  target.reset();
 }
 
 }  // namespace
@@ -233,6 +354,30 @@ BENCHMARK(BM_GameplayFrame)
     ->Apply([](benchmark::internal::Benchmark* b) {
       Levels(b, {kAutomatic, 0, 1, 2, 3, 4, 5}, {0, 2});
     })
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0)
+    ->UseRealTime();
+BENCHMARK(BM_SceneUpscale)
+    ->ArgNames({"scale", "filter"})
+    ->ArgsProduct({{50, 60, 75}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK(BM_WindowCopy)
+    ->ArgName("swap")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+// Each case's filters back to back, so they meet the same load.
+BENCHMARK(BM_GameplayUpscale)
+    ->ArgNames({"level", "scale", "filter"})
+    ->Args({kAutomatic, 0, 1})
+    ->Args({kAutomatic, 0, 0})
+    ->Args({0, 50, 1})
+    ->Args({0, 50, 0})
+    ->Args({0, 60, 1})
+    ->Args({0, 60, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(4.0)
     ->UseRealTime();

@@ -27,7 +27,7 @@ class UiRenderer;
 // DisplaySettings wish (window mode, size, vsync) is applied at the start of the next render.
 // With dynamic resolution (Platform::dynamicResolution) the 3D scene is drawn into a smaller
 // target at the scale a SceneScaleController picks from the frame time and stretched over the
-// window with a sharpening filter before the UI is drawn at full size.
+// window with an edge-steepening stretch before the UI is drawn at full size.
 class DesktopModule final : public EngineModule {
  public:
   DesktopModule();
@@ -54,6 +54,7 @@ class DesktopModule final : public EngineModule {
   UiRenderer* ui() const { return ui_.get(); }
   SceneRenderer* scene() const { return scene_.get(); }
   DebugOverlay* overlay() const { return overlay_.get(); }
+  SceneUpscaler* upscaler() const { return upscaler_.get(); }
 
   // The last drawn frame as a PNG with its alpha channel. False and a sentence in `error`
   // when nothing was drawn yet or the file cannot be written.

@@ -15,8 +15,14 @@
 namespace engine::gl::testing {
 namespace {
 
-constexpr int kSourceWidth = 32;
+constexpr int kSourceWidth = 30;
 constexpr int kSourceHeight = 16;
+
+struct Case {
+  SceneUpscaler::Filter filter;
+  int width;  // target pixels
+  int height;
+};
 
 // Paints a rectangle of `target` (GL rows from the bottom) in one colour.
 void Paint(const RenderTarget& target, int x, int y, int w, int h, float grey, float alpha) {
@@ -28,16 +34,20 @@ void Paint(const RenderTarget& target, int x, int y, int w, int h, float grey, f
   glDisable(GL_SCISSOR_TEST);
 }
 
+class SceneUpscalerTest : public ::testing::TestWithParam<Case> {};
+
 // A dark and a light half side by side (opaque below, transparent above) stretched to twice
-// its size: the edge comes out steeper than a plain bilinear stretch of it, no pixel leaves
-// the range of the two greys (no halo), and alpha is what was drawn.
-TEST(SceneUpscalerTest, AnEdgeIsSteeperThanBilinearWithoutAHaloAndKeepsItsAlpha) {
+// its size and from the smallest automatic scale's neighbour (0.6): the edge comes out steeper
+// than a plain bilinear stretch of it, no pixel leaves the range of the two greys (no halo),
+// and alpha is what was drawn.
+TEST_P(SceneUpscalerTest, AnEdgeIsSteeperThanBilinearWithoutAHaloAndKeepsItsAlpha) {
   std::string why;
   const std::unique_ptr<Window> window = OpenTestWindow(why);
   if (!window) GTEST_SKIP() << "No OpenGL context on this machine: " << why;
+  const Case c = GetParam();
   const auto source = RenderTarget::Create(kSourceWidth, kSourceHeight);
-  const auto scaled = RenderTarget::Create(2 * kSourceWidth, 2 * kSourceHeight);
-  const auto bilinear = RenderTarget::Create(2 * kSourceWidth, 2 * kSourceHeight);
+  const auto scaled = RenderTarget::Create(c.width, c.height);
+  const auto bilinear = RenderTarget::Create(c.width, c.height);
   ASSERT_TRUE(source && scaled && bilinear);
   constexpr float kDark = 64.0F / 255.0F;
   constexpr float kLight = 192.0F / 255.0F;
@@ -51,6 +61,7 @@ TEST(SceneUpscalerTest, AnEdgeIsSteeperThanBilinearWithoutAHaloAndKeepsItsAlpha)
   SceneUpscaler upscaler;
   std::string error;
   ASSERT_TRUE(upscaler.Initialize(error)) << error;
+  upscaler.filter() = c.filter;
   upscaler.Draw(source->colorTexture(), kSourceWidth, kSourceHeight, scaled->framebuffer(),
                 scaled->width(), scaled->height());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer());
@@ -84,6 +95,13 @@ TEST(SceneUpscalerTest, AnEdgeIsSteeperThanBilinearWithoutAHaloAndKeepsItsAlpha)
   EXPECT_LT(sharpSteps, softSteps * 9 / 10) << "the edge is steeper than bilinear's";
   EXPECT_GT(sharpSteps, 0) << "and still stretched, not cut";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FiltersAndScales, SceneUpscalerTest,
+    ::testing::Values(Case{SceneUpscaler::Filter::kSteep, 2 * kSourceWidth, 2 * kSourceHeight},
+                      Case{SceneUpscaler::Filter::kSteep, 50, 27},
+                      Case{SceneUpscaler::Filter::kCross, 2 * kSourceWidth, 2 * kSourceHeight},
+                      Case{SceneUpscaler::Filter::kCross, 50, 27}));
 
 }  // namespace
 }  // namespace engine::gl::testing
