@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/OffscreenGl.h"
 #include "content/BuildList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -94,12 +95,7 @@ void GameplayFrames(benchmark::State& state, bool drive, int shadowMode, Filter 
   engine::Engine engine;
   content::RegisterBuildList();
   auto& desktop = engine.Module<engine::gl::DesktopModule>();
-  engine::gl::WindowOptions options;
-  options.width = 1280;
-  options.height = 720;
-  options.hidden = true;
-  options.vsync = false;
-  options.videoDriver = "offscreen";
+  const engine::gl::WindowOptions options = bench::OffscreenWindowOptions(1280, 720);
   std::string error;
   if (!desktop.Open(options, error)) {
     state.SkipWithError(("no GL window: " + error).c_str());
@@ -259,12 +255,7 @@ void BM_SceneUpscale(benchmark::State& state) {
   constexpr int kHeight = 720;
   const float scale = static_cast<float>(state.range(0)) / 100.0F;
   const int filter = static_cast<int>(state.range(1));
-  engine::gl::WindowOptions options;
-  options.width = kWidth;
-  options.height = kHeight;
-  options.hidden = true;
-  options.vsync = false;
-  options.videoDriver = "offscreen";
+  const engine::gl::WindowOptions options = bench::OffscreenWindowOptions(kWidth, kHeight);
   std::string error;
   const std::unique_ptr<engine::gl::Window> window = engine::gl::Window::Open(options, error);
   if (!window) {
@@ -311,12 +302,7 @@ void BM_SceneUpscale(benchmark::State& state) {
 // The window copy alone: a full 1280 x 720 target blitted onto the window and swapped, as
 // each frame ends.
 void BM_WindowCopy(benchmark::State& state) {
-  engine::gl::WindowOptions options;
-  options.width = 1280;
-  options.height = 720;
-  options.hidden = true;
-  options.vsync = false;
-  options.videoDriver = "offscreen";
+  const engine::gl::WindowOptions options = bench::OffscreenWindowOptions(1280, 720);
   std::string error;
   const std::unique_ptr<engine::gl::Window> window = engine::gl::Window::Open(options, error);
   if (!window) {

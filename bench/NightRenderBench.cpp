@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/OffscreenGl.h"
 #include "content/BuildList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -42,12 +43,7 @@ void BM_StreetFrame(benchmark::State& state) {
   engine::Engine engine;
   content::RegisterBuildList();
   auto& desktop = engine.Module<engine::gl::DesktopModule>();
-  engine::gl::WindowOptions options;
-  options.width = 1280;
-  options.height = 720;
-  options.hidden = true;
-  options.vsync = false;
-  options.videoDriver = "offscreen";
+  const engine::gl::WindowOptions options = bench::OffscreenWindowOptions(1280, 720);
   std::string error;
   if (!desktop.Open(options, error)) {
     state.SkipWithError(("no GL window: " + error).c_str());

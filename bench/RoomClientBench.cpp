@@ -29,16 +29,8 @@ std::vector<std::uint8_t> Message(std::int32_t type, game::Handlers code, const 
   return packet.bytes;
 }
 
-// A room client holding `count` copies of other players' objects.
-game::ClientServer& RoomOf(int count) {
-  auto& client = engine::GameObject::Create("Room").AddComponent<game::ClientServer>();
-  client.url = "ws://127.0.0.1:1/";
-  client.autoConnect = false;
-  client.store.list.push_back(
-      engine::Prefab{"Cube", [](engine::Transform* parent) -> engine::GameObject& {
-                       return engine::GameObject::Create("Cube", parent);
-                     }});
-  engine::Engine::Current().Step();
+// The server's welcome, then `count` objects of another player ("o0", "o1" …) announced.
+void AnnounceOthers(game::ClientServer& client, int count) {
   client.OnMessage(Message(4, game::Handlers::ON_CONNECTED, "me"));
   for (int i = 0; i < count; ++i) {
     game::BytePacket add;
@@ -50,6 +42,19 @@ game::ClientServer& RoomOf(int count) {
     add.Write("o" + std::to_string(i));
     client.OnMessage(add.bytes);
   }
+}
+
+// A room client holding `count` copies of other players' objects.
+game::ClientServer& RoomOf(int count) {
+  auto& client = engine::GameObject::Create("Room").AddComponent<game::ClientServer>();
+  client.url = "ws://127.0.0.1:1/";
+  client.autoConnect = false;
+  client.store.list.push_back(
+      engine::Prefab{"Cube", [](engine::Transform* parent) -> engine::GameObject& {
+                       return engine::GameObject::Create("Cube", parent);
+                     }});
+  engine::Engine::Current().Step();
+  AnnounceOthers(client, count);
   engine::Engine::Current().Step();
   return client;
 }
@@ -130,17 +135,7 @@ void BM_FrameOfRemoteCars(benchmark::State& state) {
                        return car;
                      }});
   engine.Step();
-  client.OnMessage(Message(4, game::Handlers::ON_CONNECTED, "me"));
-  for (int i = 0; i < count; ++i) {
-    game::BytePacket add;
-    add.Write(std::int32_t{9});
-    add.Write(game::Code(game::Handlers::ADD_OBJECT));
-    add.Write(std::string("you"));
-    add.Write(std::int32_t{0});
-    add.Write(std::int32_t{0});
-    add.Write("o" + std::to_string(i));
-    client.OnMessage(add.bytes);
-  }
+  AnnounceOthers(client, count);
   engine.Step();
   int frame = 0;
   const auto send = [&] {
@@ -208,17 +203,7 @@ void BM_RemoveRemoteCars(benchmark::State& state) {
       client.autoConnect = false;
       client.store.list.push_back(WheeledCarTemplate());
       engine.Step();
-      client.OnMessage(Message(4, game::Handlers::ON_CONNECTED, "me"));
-      for (int i = 0; i < count; ++i) {
-        game::BytePacket add;
-        add.Write(std::int32_t{9});
-        add.Write(game::Code(game::Handlers::ADD_OBJECT));
-        add.Write(std::string("you"));
-        add.Write(std::int32_t{0});
-        add.Write(std::int32_t{0});
-        add.Write("o" + std::to_string(i));
-        client.OnMessage(add.bytes);
-      }
+      AnnounceOthers(client, count);
       engine.Step();
       engine.Step();  // in the world, stepped once
       state.ResumeTiming();

@@ -185,12 +185,15 @@ void RoomHub::Receive(Client& client, std::span<const std::uint8_t> message) {
   }
 }
 
-void RoomHub::Join(Client& client) {
+bool RoomHub::StaysInItsRoom(Client& client) {
   // The client has no way to leave, so a second request keeps it where it is and tells it so.
-  if (client.room_) {
-    client.peer_->Deliver(StringMessage(RoomCode::kJoinRandomRoom, client.room_->name));
-    return;
-  }
+  if (!client.room_) return false;
+  client.peer_->Deliver(StringMessage(RoomCode::kJoinRandomRoom, client.room_->name));
+  return true;
+}
+
+void RoomHub::Join(Client& client) {
+  if (StaysInItsRoom(client)) return;
   std::unique_lock<std::mutex> seats;
   if (relay_ != nullptr) {
     seats = relay_->LockSeats();
@@ -221,11 +224,7 @@ void RoomHub::Join(Client& client) {
 }
 
 void RoomHub::JoinNamed(Client& client, const std::string& name) {
-  // Already in a room: as the random join, it stays there and is told which.
-  if (client.room_) {
-    client.peer_->Deliver(StringMessage(RoomCode::kJoinRandomRoom, client.room_->name));
-    return;
-  }
+  if (StaysInItsRoom(client)) return;
   // A shared room's seats are counted by the directory, over every process.
   std::unique_lock<std::mutex> seats;
   if (relay_ != nullptr) {

@@ -166,6 +166,8 @@ class RoomHub {
  private:
   void Join(Client& client);
   void JoinNamed(Client& client, const std::string& name);
+  // A client in a room already is told which and stays there; true when it was.
+  static bool StaysInItsRoom(Client& client);
   void AddObject(Client& client, game::BytePacket& packet);
   void UpdateObject(Client& client, std::span<const std::uint8_t> message,
                     game::BytePacket& packet);

@@ -16,17 +16,22 @@ struct OffscreenGl {
   std::string error;
 };
 
+// A hidden window of that size on Mesa's offscreen driver, unpaced.
+inline engine::gl::WindowOptions OffscreenWindowOptions(int width, int height) {
+  engine::gl::WindowOptions options;
+  options.width = width;
+  options.height = height;
+  options.hidden = true;
+  options.vsync = false;
+  options.videoDriver = "offscreen";
+  return options;
+}
+
 // One per program: the first call's size holds for all.
 inline OffscreenGl& SharedOffscreenGl(int width, int height) {
   static OffscreenGl gl = [width, height] {
     OffscreenGl g;
-    engine::gl::WindowOptions options;
-    options.width = width;
-    options.height = height;
-    options.hidden = true;
-    options.vsync = false;
-    options.videoDriver = "offscreen";
-    g.window = engine::gl::Window::Open(options, g.error);
+    g.window = engine::gl::Window::Open(OffscreenWindowOptions(width, height), g.error);
     if (g.window) g.target = engine::gl::RenderTarget::Create(width, height);
     return g;
   }();

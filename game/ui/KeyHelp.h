@@ -17,7 +17,8 @@ class KeyHelp : public engine::Component {
   std::string keyboard;  // e.g. "{throttle}{steer_left}{brake}{steer_right}: dirigir"
   std::string pad;       // shown while the pad is in use
 
-  // `text` with its placeholders filled from the current bindings.
+  // `text` with each "{action}" replaced by that action's first key in the current bindings;
+  // braces that name no action are kept as written.
   static std::string Fill(const std::string& text);
 
  protected:

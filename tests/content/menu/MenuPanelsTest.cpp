@@ -402,7 +402,22 @@ TEST_F(MenuPanelsTest, ThePlaceChosenBeforeADriveIsWhereTheGameplaySceneStartsTh
 
 // The rooms list as a room server gives it, from a local server, and the room socket nowhere:
 // the drive's room client just keeps trying.
-class RoomsMenuTest : public MenuPanelsTest {
+// "Salas" pointed at a rooms list and a room server, through the settings' environment.
+class RoomsPanelTest : public MenuPanelsTest {
+ protected:
+  void SetUpWith(const std::string& listAddress, const std::string& roomsUrl) {
+    setenv("CORVANTEL_ROOMS_LIST", listAddress.c_str(), 1);
+    setenv("CORVANTEL_ROOMS_URL", roomsUrl.c_str(), 1);
+    MenuPanelsTest::SetUp();
+  }
+  void TearDown() override {
+    MenuPanelsTest::TearDown();
+    unsetenv("CORVANTEL_ROOMS_LIST");
+    unsetenv("CORVANTEL_ROOMS_URL");
+  }
+};
+
+class RoomsMenuTest : public RoomsPanelTest {
  protected:
   void SetUp() override {
     list.server().Get("/rooms", [](const httplib::Request&, httplib::Response& response) {
@@ -411,15 +426,7 @@ class RoomsMenuTest : public MenuPanelsTest {
                            "application/json");
     });
     list.Start();
-    const std::string address = "127.0.0.1:" + std::to_string(list.port()) + "/rooms";
-    setenv("CORVANTEL_ROOMS_LIST", address.c_str(), 1);
-    setenv("CORVANTEL_ROOMS_URL", "ws://127.0.0.1:1/socket.io/", 1);
-    MenuPanelsTest::SetUp();
-  }
-  void TearDown() override {
-    MenuPanelsTest::TearDown();
-    unsetenv("CORVANTEL_ROOMS_LIST");
-    unsetenv("CORVANTEL_ROOMS_URL");
+    SetUpWith("127.0.0.1:" + std::to_string(list.port()) + "/rooms", "ws://127.0.0.1:1/socket.io/");
   }
   // Opens "Salas" and clicks the listed room `name`.
   void ChooseRoom(const std::string& name) {
@@ -490,19 +497,11 @@ class Roommate {
 };
 
 // "Salas" against a real room server whose rooms take two players each.
-class RoomsByNameTest : public MenuPanelsTest {
+class RoomsByNameTest : public RoomsPanelTest {
  protected:
   void SetUp() override {
     if (!rooms.started()) GTEST_SKIP() << rooms.problem();
-    const std::string address = "127.0.0.1:" + std::to_string(rooms.httpPort()) + "/rooms";
-    setenv("CORVANTEL_ROOMS_LIST", address.c_str(), 1);
-    setenv("CORVANTEL_ROOMS_URL", rooms.Url().c_str(), 1);
-    MenuPanelsTest::SetUp();
-  }
-  void TearDown() override {
-    MenuPanelsTest::TearDown();
-    unsetenv("CORVANTEL_ROOMS_LIST");
-    unsetenv("CORVANTEL_ROOMS_URL");
+    SetUpWith("127.0.0.1:" + std::to_string(rooms.httpPort()) + "/rooms", rooms.Url());
   }
   // Opens "Salas" and clicks the listed room `name`.
   void ChooseRoom(const std::string& name) {
